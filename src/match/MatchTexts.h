@@ -1,0 +1,34 @@
+#pragma once
+
+#include <string>
+
+#include "match/MatchRules.h"
+
+// Player-facing texts of the match against the computer in the current language: Spanish when
+// the stored language is exactly "es", English otherwise.
+class MatchTexts {
+  public:
+    explicit MatchTexts(const std::string& lang) : spanish_(lang == "es") {}
+
+    bool Spanish() const { return spanish_; }
+
+    const char* DealAlert(bool playerIsDealer) const;
+    const char* ShuffleAlert() const;
+    const char* CloseAlert(MatchRules::CloseGameType type) const;
+    const char* MatchResult(bool playerWon) const;
+    // "Player : 3       CPU : 12"
+    std::string RoundPoints(int playerPoints, int cpuPoints) const;
+
+    // Button captions and the turn marker; in Spanish the scene's own captions.
+    const char* KnockCaption() const { return spanish_ ? "Cierre" : "Knock"; }
+    const char* MenosDiezCaption() const { return "-10"; }
+    const char* RunColorCaption() const { return spanish_ ? "Tolvená" : "Tolvena"; }
+    const char* ContinueCaption() const { return spanish_ ? "Continuar" : "Continue"; }
+    const char* ShuffleCaption() const { return spanish_ ? "Barajar" : "Shuffle"; }
+    const char* TurnCaption() const { return spanish_ ? "Turno" : "Turn"; }
+    const char* MatchesWonCaption() const { return spanish_ ? "Partidas ganadas" : "Matches won"; }
+    const char* PlayerName() const { return spanish_ ? "Jugador" : "Player"; }
+
+  private:
+    bool spanish_;
+};
