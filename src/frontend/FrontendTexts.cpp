@@ -1,0 +1,37 @@
+#include "frontend/FrontendTexts.h"
+
+std::string_view FrontendTexts::LevelName(int level, bool spanish) {
+    switch (level) {
+        case 0:
+            return spanish ? "Básica" : "Basic";
+        case 1:
+            return "Normal";
+        case 2:
+            return spanish ? "Difícil" : "Hard";
+        case 3:
+            return spanish ? "Muy difícil" : "Very hard";
+        default:
+            return spanish ? "Extrema" : "Extreme";
+    }
+}
+
+std::string FrontendTexts::CloseValueText(int value, bool spanish) {
+    return std::to_string(value) + (spanish ? "   inclusive" : "   included");
+}
+
+const std::array<std::string_view, FrontendTexts::kCaptionCount>& FrontendTexts::OptionCaptions(
+    bool spanish) {
+    static constexpr std::array<std::string_view, kCaptionCount> kEnglish = {
+        "Knock",    "Deck",        "Jokers",     "Velocity",     "Sound",
+        "Order by", "Group melds", "Difficulty", "Colour melds", "Combine six cards limit",
+        "None",     "Golden as",   "Jokers",     "Rank",         "Suit",
+        "Free",
+    };
+    static constexpr std::array<std::string_view, kCaptionCount> kSpanish = {
+        "Cierre",      "Baraja",          "Comodines",  "Velocidad",        "Sonido",
+        "Ordenar por", "Agrupar jugadas", "Dificultad", "Colorear jugadas", "Límite de seis cartas",
+        "Ninguno",     "As de oros",      "Comodines",  "Número",           "Palo",
+        "Libre",
+    };
+    return spanish ? kSpanish : kEnglish;
+}
