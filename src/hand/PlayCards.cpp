@@ -1,0 +1,70 @@
+#include "hand/PlayCards.h"
+
+#include <algorithm>
+
+#include "cards/Card.h"
+#include "cards/Constants.h"
+
+bool MeldIndexList::push_back(int meld) {
+    if (count_ == CAPACITY) {
+        return false;
+    }
+    items_[count_++] = meld;
+    return true;
+}
+
+bool MeldIndexList::operator==(const MeldIndexList& other) const {
+    return std::equal(begin(), end(), other.begin(), other.end());
+}
+
+void PlayCards::Reset(int pointsHand) {
+    melds.clear();
+    numCards = 0;
+    unusedCards = 0;
+    numJokers = 0;
+    deadwood = pointsHand;
+}
+
+void PlayCards::CalculateStats(const GroupList& multiList, const CardList& handPlayer,
+                               int totalPointsHand) {
+    numJokers = 0;
+    numCards = 0;
+    int meldPoints = 0;
+    int meldCount = 0;
+    std::vector<bool> marked(handPlayer.size(), false);
+
+    for (int index : melds) {
+        const CardList& group = multiList[static_cast<std::size_t>(index)];
+        for (const Card* card : group) {
+            meldPoints += card->points;
+            if (card->IsJoker()) {
+                ++numJokers;
+            }
+            auto it = std::find(handPlayer.begin(), handPlayer.end(), card);
+            if (it != handPlayer.end()) {
+                marked[static_cast<std::size_t>(it - handPlayer.begin())] = true;
+            }
+        }
+        numCards += static_cast<int>(group.size());
+        meldCount += static_cast<int>(group.size());
+    }
+    unusedCards = Constants::HANDSIZE - meldCount;
+
+    if (handPlayer.size() != Constants::HANDSIZE + 1) {
+        deadwood = totalPointsHand - meldPoints;
+        return;
+    }
+    // Eight cards: the highest unmelded card is the one to be discarded.
+    const Card* discard = nullptr;
+    for (std::size_t i = 0; i < handPlayer.size(); ++i) {
+        if (!marked[i] && (discard == nullptr || handPlayer[i]->points > discard->points)) {
+            discard = handPlayer[i];
+        }
+    }
+    if (unusedCards == 0) {
+        deadwood = 0;
+    } else if (discard != nullptr) {
+        deadwood = totalPointsHand - meldPoints - discard->points;
+    }
+    // All eight melded: deadwood keeps its start value, so the play is never the best.
+}

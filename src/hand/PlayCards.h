@@ -1,0 +1,73 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <vector>
+
+class Card;
+
+// A hand list: card objects owned by the deck, in some order.
+using CardList = std::vector<Card*>;
+// Candidate groups of an evaluation, each a list of its own.
+using GroupList = std::vector<CardList>;
+
+// Positions of a play's melds in the evaluation's group list. A play of disjoint groups of at
+// least three cards holds at most a third of the hand, so a fixed capacity serves and a play
+// never touches the heap.
+class MeldIndexList {
+  public:
+    static constexpr std::size_t CAPACITY = 8;
+
+    std::size_t size() const { return count_; }
+    bool empty() const { return count_ == 0; }
+    static constexpr std::size_t capacity() { return CAPACITY; }
+    bool full() const { return count_ == CAPACITY; }
+
+    int operator[](std::size_t i) const { return items_[i]; }
+    int& operator[](std::size_t i) { return items_[i]; }
+    int front() const { return items_[0]; }
+    int back() const { return items_[count_ - 1]; }
+
+    const int* begin() const { return items_.data(); }
+    const int* end() const { return items_.data() + count_; }
+
+    // Appends when there is room; a full list is left as it is (returns false).
+    bool push_back(int meld);
+    void clear() { count_ = 0; }
+
+    bool operator==(const MeldIndexList& other) const;
+
+  private:
+    std::array<int, CAPACITY> items_{};
+    std::size_t count_ = 0;
+};
+
+// One selection of card-disjoint melds of a hand, scored by its deadwood.
+class PlayCards {
+  public:
+    PlayCards() : PlayCards(0) {}
+    explicit PlayCards(int pointsHand) { Reset(pointsHand); }
+
+    // No melds, no cards, no jokers, deadwood `pointsHand`.
+    void Reset(int pointsHand);
+
+    // Fills numCards, unusedCards, numJokers and deadwood from the groups named in `melds`.
+    // handPlayer is the evaluated hand (sorted copy); with eight cards the highest unmelded
+    // card, the one to be discarded, is not counted.
+    void CalculateStats(const GroupList& multiList, const CardList& handPlayer,
+                        int totalPointsHand);
+
+    MeldIndexList melds;
+    int numCards = 0;
+    int unusedCards = 0;
+    int deadwood = 0;
+    int numJokers = 0;
+};
+
+// Declared with the hand; no operation creates or reads it.
+struct Move {
+    std::vector<int> lists;
+    int usedCards = 0;
+    int unusedCards = 0;
+    int unusedCardsSum = 0;
+};
