@@ -1,0 +1,188 @@
+#include "backends/enet/EnetClientEndpoint.h"
+
+#include <enet/enet.h>
+
+#include <vector>
+
+#include "backends/enet/EnetLibrary.h"
+#include "online/NetDataReader.h"
+#include "online/NetDataWriter.h"
+#include "platform/ConnectionKey.h"
+#include "platform/Log.h"
+
+namespace {
+
+constexpr std::size_t kMaxPacketBytes = 16384;
+
+DisconnectReason ReasonFromData(enet_uint32 data) {
+    if (data <= static_cast<enet_uint32>(DisconnectReason::Refused)) {
+        return static_cast<DisconnectReason>(data);
+    }
+    return DisconnectReason::Closed;
+}
+
+}  // namespace
+
+EnetClientEndpoint::~EnetClientEndpoint() {
+    Stop();
+}
+
+bool EnetClientEndpoint::Start() {
+    if (host_ != nullptr) {
+        return true;
+    }
+    if (!EnetLibrary::Acquire()) {
+        Log::Error("network: ENet could not be initialised");
+        return false;
+    }
+    libraryHeld_ = true;
+    host_ = enet_host_create(nullptr, 1, EnetLibrary::ChannelCount, 0, 0);
+    if (host_ == nullptr) {
+        Log::Error("network: could not create the client socket");
+        EnetLibrary::Release();
+        libraryHeld_ = false;
+        return false;
+    }
+    host_->maximumPacketSize = kMaxPacketBytes;
+    host_->maximumWaitingData = kMaxPacketBytes * 2;
+    return true;
+}
+
+bool EnetClientEndpoint::Connect(const std::string& address, int port, const std::string& key) {
+    if (host_ == nullptr || port <= 0 || port > 65535) {
+        return false;
+    }
+    DropServer();
+    ENetAddress target{};
+    if (enet_address_set_host(&target, address.c_str()) != 0) {
+        Log::Warning("network: unknown server address " + address);
+        return false;
+    }
+    target.port = static_cast<enet_uint16>(port);
+    server_ =
+        enet_host_connect(host_, &target, EnetLibrary::ChannelCount, ConnectionKey::Hash(key));
+    if (server_ == nullptr) {
+        return false;
+    }
+    enet_peer_ping_interval(server_, static_cast<enet_uint32>(updateIntervalMs_));
+    const auto timeout = static_cast<enet_uint32>(disconnectTimeoutMs_);
+    enet_peer_timeout(server_, 0, timeout, timeout);
+    key_ = key;
+    state_ = State::Connecting;
+    enet_host_flush(host_);
+    return true;
+}
+
+void EnetClientEndpoint::Poll(NetworkEventHandler& handler) {
+    ENetEvent event;
+    while (host_ != nullptr) {
+        const int serviced = enet_host_service(host_, &event, 0);
+        if (serviced < 0) {
+            handler.OnNetworkError(serviced);
+            return;
+        }
+        if (serviced == 0) {
+            return;
+        }
+        switch (event.type) {
+            case ENET_EVENT_TYPE_CONNECT:
+                if (event.peer != server_) {
+                    enet_peer_disconnect_now(event.peer,
+                                             static_cast<enet_uint32>(DisconnectReason::Refused));
+                    handler.OnConnectionRequest();
+                    break;
+                }
+                {
+                    NetDataWriter hello;
+                    if (hello.PutString(key_)) {
+                        ENetPacket* packet = enet_packet_create(hello.Data().data(), hello.Length(),
+                                                                ENET_PACKET_FLAG_RELIABLE);
+                        enet_peer_send(server_, EnetLibrary::HandshakeChannel, packet);
+                        enet_host_flush(host_);
+                    }
+                    key_.assign(key_.size(), '\0');
+                    key_.clear();
+                    state_ = State::Handshaking;
+                }
+                break;
+            case ENET_EVENT_TYPE_RECEIVE: {
+                const std::span<const std::uint8_t> data(event.packet->data,
+                                                         event.packet->dataLength);
+                if (event.peer == server_) {
+                    if (event.channelID == EnetLibrary::HandshakeChannel) {
+                        HandleHandshakeReply(handler, data);
+                    } else if (state_ == State::Connected &&
+                               event.channelID == EnetLibrary::GameChannel) {
+                        handler.OnNetworkReceive(ServerPeer, data);
+                    }
+                }
+                enet_packet_destroy(event.packet);
+                break;
+            }
+            case ENET_EVENT_TYPE_DISCONNECT:
+                if (event.peer == server_) {
+                    DisconnectReason reason = ReasonFromData(event.data);
+                    if (state_ == State::Connecting && reason == DisconnectReason::Closed) {
+                        reason = DisconnectReason::ConnectFailed;
+                    }
+                    server_ = nullptr;
+                    state_ = State::Idle;
+                    handler.OnPeerDisconnected(ServerPeer, reason);
+                }
+                break;
+            case ENET_EVENT_TYPE_NONE:
+                break;
+        }
+    }
+}
+
+void EnetClientEndpoint::HandleHandshakeReply(NetworkEventHandler& handler,
+                                              std::span<const std::uint8_t> data) {
+    if (state_ != State::Handshaking) {
+        return;
+    }
+    NetDataReader reader(data);
+    if (reader.GetString() == EnetLibrary::Accepted && !reader.Failed()) {
+        state_ = State::Connected;
+        handler.OnPeerConnected(ServerPeer);
+    }
+}
+
+bool EnetClientEndpoint::Send(std::span<const std::uint8_t> message) {
+    if (host_ == nullptr || server_ == nullptr || state_ != State::Connected) {
+        return false;
+    }
+    ENetPacket* packet =
+        enet_packet_create(message.data(), message.size(), ENET_PACKET_FLAG_RELIABLE);
+    if (packet == nullptr) {
+        return false;
+    }
+    if (enet_peer_send(server_, EnetLibrary::GameChannel, packet) != 0) {
+        enet_packet_destroy(packet);
+        return false;
+    }
+    enet_host_flush(host_);
+    return true;
+}
+
+void EnetClientEndpoint::DropServer() {
+    if (server_ != nullptr) {
+        enet_peer_disconnect_now(server_, static_cast<enet_uint32>(DisconnectReason::Closed));
+        server_ = nullptr;
+    }
+    state_ = State::Idle;
+    key_.clear();
+}
+
+void EnetClientEndpoint::Stop() {
+    if (host_ != nullptr) {
+        DropServer();
+        enet_host_flush(host_);
+        enet_host_destroy(host_);
+        host_ = nullptr;
+    }
+    if (libraryHeld_) {
+        EnetLibrary::Release();
+        libraryHeld_ = false;
+    }
+}

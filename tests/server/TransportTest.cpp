@@ -1,0 +1,222 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "backends/enet/EnetClientEndpoint.h"
+#include "backends/enet/EnetServerHost.h"
+
+#include <enet/enet.h>
+#include "platform/ConnectionKey.h"
+#include "platform/LoopbackNetwork.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// Records every event it is given.
+struct Recorder : NetworkEventHandler {
+    std::vector<NetPeerId> connected;
+    std::vector<std::pair<NetPeerId, DisconnectReason>> disconnected;
+    std::vector<std::pair<NetPeerId, Bytes>> received;
+
+    void OnPeerConnected(NetPeerId peer) override { connected.push_back(peer); }
+    void OnPeerDisconnected(NetPeerId peer, DisconnectReason reason) override {
+        disconnected.emplace_back(peer, reason);
+    }
+    void OnNetworkReceive(NetPeerId peer, std::span<const std::uint8_t> message) override {
+        received.emplace_back(peer, Bytes(message.begin(), message.end()));
+    }
+};
+
+const std::string kKey = "llavesecreta\xC3\xA1";  // 12 characters, 13 bytes
+
+TEST(ConnectionKey, HashDependsOnEveryByteAndMatchesIsExact) {
+    EXPECT_EQ(ConnectionKey::Hash(kKey), ConnectionKey::Hash(kKey));
+    EXPECT_NE(ConnectionKey::Hash(kKey), ConnectionKey::Hash("llavesecreta\xC3\xA9"));
+    EXPECT_NE(ConnectionKey::Hash(""), ConnectionKey::Hash("a"));
+    EXPECT_TRUE(ConnectionKey::Matches(kKey, kKey));
+    EXPECT_FALSE(ConnectionKey::Matches(kKey.substr(0, 12), kKey));
+    EXPECT_FALSE(ConnectionKey::Matches(kKey + "x", kKey));
+    EXPECT_FALSE(ConnectionKey::Matches("x", ""));
+    EXPECT_FALSE(ConnectionKey::Matches("", "x"));
+    EXPECT_TRUE(ConnectionKey::Matches("", ""));
+}
+
+TEST(LoopbackNetwork, ConnectsSendsBothWaysAndReportsDisconnects) {
+    LoopbackNetwork net;
+    auto host = net.CreateHost();
+    HostSettings settings;
+    settings.key = kKey;
+    settings.maxPeers = 2;
+    ASSERT_TRUE(host->Start(settings));
+
+    auto client = net.CreateClient();
+    ASSERT_TRUE(client->Start());
+    ASSERT_TRUE(client->Connect("127.0.0.1", settings.port, kKey));
+    Recorder hostEvents, clientEvents;
+    host->Poll(hostEvents, 0);
+    client->Poll(clientEvents);
+    ASSERT_EQ(hostEvents.connected.size(), 1u);
+    ASSERT_EQ(clientEvents.connected, std::vector<NetPeerId>{NetworkEndpoint::ServerPeer});
+
+    const NetPeerId peer = hostEvents.connected[0];
+    ASSERT_TRUE(client->Send(Bytes{1, 2, 3}));
+    ASSERT_TRUE(host->Send(peer, Bytes{9}));
+    host->Poll(hostEvents, 0);
+    client->Poll(clientEvents);
+    ASSERT_EQ(hostEvents.received.size(), 1u);
+    EXPECT_EQ(hostEvents.received[0].second, (Bytes{1, 2, 3}));
+    ASSERT_EQ(clientEvents.received.size(), 1u);
+    EXPECT_EQ(clientEvents.received[0].second, (Bytes{9}));
+
+    host->Disconnect(peer, DisconnectReason::Flooding);
+    client->Poll(clientEvents);
+    ASSERT_EQ(clientEvents.disconnected.size(), 1u);
+    EXPECT_EQ(clientEvents.disconnected[0].second, DisconnectReason::Flooding);
+    EXPECT_FALSE(client->Send(Bytes{1}));
+    host->Poll(hostEvents, 0);
+    EXPECT_TRUE(hostEvents.disconnected.empty()) << "a host-side disconnect makes no host event";
+}
+
+TEST(LoopbackNetwork, RefusesWrongKeyFullHostAndMissingHost) {
+    LoopbackNetwork net;
+    auto host = net.CreateHost();
+    HostSettings settings;
+    settings.key = kKey;
+    settings.maxPeers = 1;
+    ASSERT_TRUE(host->Start(settings));
+
+    struct Case {
+        std::string key;
+        int port;
+        DisconnectReason expected;
+    };
+    auto first = net.CreateClient();
+    ASSERT_TRUE(first->Start());
+    ASSERT_TRUE(first->Connect("127.0.0.1", settings.port, kKey));
+    for (const Case& c : {Case{"otra", settings.port, DisconnectReason::WrongKey},
+                          Case{kKey, settings.port, DisconnectReason::ServerFull},
+                          Case{kKey, settings.port + 1, DisconnectReason::ConnectFailed}}) {
+        auto client = net.CreateClient();
+        ASSERT_TRUE(client->Start());
+        ASSERT_TRUE(client->Connect("127.0.0.1", c.port, c.key));
+        Recorder events;
+        client->Poll(events);
+        EXPECT_TRUE(events.connected.empty());
+        ASSERT_EQ(events.disconnected.size(), 1u);
+        EXPECT_EQ(events.disconnected[0].second, c.expected);
+    }
+    Recorder hostEvents;
+    host->Poll(hostEvents, 0);
+    EXPECT_EQ(hostEvents.connected.size(), 1u) << "refused clients never reach the host";
+}
+
+// Polls both sides until `done` or the time runs out (bounded: at most about three seconds).
+template <typename Done>
+bool PumpUntil(NetworkHost& host, Recorder& hostEvents, std::vector<NetworkEndpoint*> clients,
+               std::vector<Recorder*> clientEvents, Done done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (std::chrono::steady_clock::now() < deadline) {
+        host.Poll(hostEvents, 5);
+        for (std::size_t i = 0; i < clients.size(); ++i) {
+            clients[i]->Poll(*clientEvents[i]);
+        }
+        if (done()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+TEST(EnetTransport, KeyAcceptedMessagesFlowAndWrongKeyRefused) {
+    EnetServerHost host;
+    HostSettings settings;
+    settings.bindAddress = "127.0.0.1";
+    settings.port = 0;
+    settings.key = kKey;
+    settings.maxPeers = 8;
+    ASSERT_TRUE(host.Start(settings));
+    ASSERT_GT(host.BoundPort(), 0);
+
+    EnetClientEndpoint good, bad;
+    ASSERT_TRUE(good.Start());
+    ASSERT_TRUE(bad.Start());
+    ASSERT_TRUE(good.Connect("127.0.0.1", host.BoundPort(), kKey));
+    ASSERT_TRUE(bad.Connect("127.0.0.1", host.BoundPort(), "llavesecretx\xC3\xA1"));
+
+    Recorder hostEvents, goodEvents, badEvents;
+    ASSERT_TRUE(PumpUntil(host, hostEvents, {&good, &bad}, {&goodEvents, &badEvents}, [&] {
+        return !goodEvents.connected.empty() && !badEvents.disconnected.empty();
+    }));
+    EXPECT_TRUE(badEvents.connected.empty());
+    EXPECT_EQ(badEvents.disconnected[0].second, DisconnectReason::WrongKey);
+    ASSERT_EQ(hostEvents.connected.size(), 1u);
+
+    const NetPeerId peer = hostEvents.connected[0];
+    ASSERT_TRUE(good.Send(Bytes{7, 0, 0, 0}));
+    ASSERT_TRUE(good.Send(Bytes{8, 0, 0, 0}));
+    ASSERT_TRUE(host.Send(peer, Bytes{2, 0, 0, 0}));
+    ASSERT_TRUE(PumpUntil(host, hostEvents, {&good}, {&goodEvents}, [&] {
+        return hostEvents.received.size() == 2 && goodEvents.received.size() == 1;
+    }));
+    EXPECT_EQ(hostEvents.received[0].second, (Bytes{7, 0, 0, 0}));
+    EXPECT_EQ(hostEvents.received[1].second, (Bytes{8, 0, 0, 0})) << "ordered delivery";
+    EXPECT_EQ(goodEvents.received[0].second, (Bytes{2, 0, 0, 0}));
+
+    host.Disconnect(peer, DisconnectReason::ProtocolViolation);
+    ASSERT_TRUE(PumpUntil(host, hostEvents, {&good}, {&goodEvents},
+                          [&] { return !goodEvents.disconnected.empty(); }));
+    EXPECT_EQ(goodEvents.disconnected[0].second, DisconnectReason::ProtocolViolation);
+}
+
+TEST(EnetTransport, ClientThatNeverPresentsTheKeyIsDropped) {
+    EnetServerHost host;
+    HostSettings settings;
+    settings.bindAddress = "127.0.0.1";
+    settings.port = 0;
+    settings.key = kKey;
+    settings.handshakeTimeoutMs = 200;
+    ASSERT_TRUE(host.Start(settings));
+
+    // A bare ENet connection with the right hash that never sends the key: built by hand.
+    ASSERT_EQ(enet_initialize(), 0);
+    ENetHost* raw = enet_host_create(nullptr, 1, 2, 0, 0);
+    ASSERT_NE(raw, nullptr);
+    ENetAddress address{};
+    enet_address_set_host_ip(&address, "127.0.0.1");
+    address.port = static_cast<enet_uint16>(host.BoundPort());
+    ENetPeer* peer = enet_host_connect(raw, &address, 2, ConnectionKey::Hash(kKey));
+    ASSERT_NE(peer, nullptr);
+
+    Recorder hostEvents;
+    bool connected = false;
+    bool dropped = false;
+    enet_uint32 reason = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (!dropped && std::chrono::steady_clock::now() < deadline) {
+        host.Poll(hostEvents, 5);
+        ENetEvent event;
+        while (enet_host_service(raw, &event, 0) > 0) {
+            if (event.type == ENET_EVENT_TYPE_CONNECT) {
+                connected = true;
+            } else if (event.type == ENET_EVENT_TYPE_DISCONNECT) {
+                dropped = true;
+                reason = event.data;
+            } else if (event.type == ENET_EVENT_TYPE_RECEIVE) {
+                enet_packet_destroy(event.packet);
+            }
+        }
+    }
+    enet_host_destroy(raw);
+    enet_deinitialize();
+    EXPECT_TRUE(connected);
+    EXPECT_TRUE(dropped);
+    EXPECT_EQ(reason, static_cast<enet_uint32>(DisconnectReason::HandshakeTimeout));
+    EXPECT_TRUE(hostEvents.connected.empty());
+}
+
+}  // namespace
