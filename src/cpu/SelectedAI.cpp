@@ -1,0 +1,32 @@
+#include "cpu/SelectedAI.h"
+
+SelectedAI SelectedAIFromNumber(int value) {
+    switch (value) {
+        case 0:
+            return SelectedAI::Basic;
+        case 1:
+            return SelectedAI::Normal;
+        case 2:
+            return SelectedAI::Hard;
+        case 3:
+            return SelectedAI::VeryHard;
+        default:
+            return SelectedAI::InsaneAI;
+    }
+}
+
+const char* SelectedAIName(SelectedAI level) {
+    switch (level) {
+        case SelectedAI::Basic:
+            return "Basic";
+        case SelectedAI::Normal:
+            return "Normal";
+        case SelectedAI::Hard:
+            return "Hard";
+        case SelectedAI::VeryHard:
+            return "VeryHard";
+        case SelectedAI::InsaneAI:
+            return "InsaneAI";
+    }
+    return "InsaneAI";
+}

@@ -1,0 +1,10 @@
+#pragma once
+
+// Skill level of the computer opponent. InsaneAI is the level shown as "Extreme".
+enum class SelectedAI { Basic, Normal, Hard, VeryHard, InsaneAI };
+
+// The level for a level number: 0 Basic, 1 Normal, 2 Hard, 3 VeryHard, anything else InsaneAI.
+SelectedAI SelectedAIFromNumber(int value);
+
+// "Basic", "Normal", "Hard", "VeryHard" or "InsaneAI".
+const char* SelectedAIName(SelectedAI level);
