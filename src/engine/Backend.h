@@ -1,0 +1,34 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "engine/DrawList.h"
+#include "platform/InputState.h"
+#include "platform/SoundClip.h"
+#include "platform/Vec.h"
+
+// What a window backend (SDL, headless) provides to the engine's frame loop.
+class Backend {
+  public:
+    virtual ~Backend() = default;
+
+    // Screen (drawable) size in pixels.
+    virtual Vec2i ScreenSize() const = 0;
+    // Moves the pending events into the frame's input (the engine has already called
+    // input.BeginFrame()). Returns false when the user asked to close the program.
+    virtual bool PumpEvents(InputState& input) = 0;
+    // Draws the frame and presents it.
+    virtual void Draw(const DrawList& frame) = 0;
+    virtual void PlaySound(const SoundClip& clip) = 0;
+    // Width and height in design pixels of a text drawn at `size`; backends without fonts may
+    // keep this estimate.
+    virtual Vec2 MeasureText(std::string_view text, float size) const;
+    // Two-letter code of the system language, lower case ("es", "en").
+    virtual std::string SystemLanguage() const = 0;
+    // Opens an http(s) address in the browser; the engine has already checked the address.
+    virtual bool OpenURL(std::string_view url) = 0;
+    // Monotonic clock in seconds, and a wait until that clock reaches `seconds` (frame pacing).
+    virtual double NowSeconds() const = 0;
+    virtual void SleepUntil(double seconds) = 0;
+};

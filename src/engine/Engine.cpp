@@ -1,0 +1,152 @@
+#include "engine/Engine.h"
+
+#include <algorithm>
+#include <string>
+
+#include "platform/GameObject.h"
+#include "platform/Log.h"
+
+Engine::Engine(Backend& backend) : backend_(backend), screen_(backend.ScreenSize()) {}
+
+Engine::~Engine() {
+    Shutdown();
+}
+
+void Engine::Shutdown() {
+    if (scene_) {
+        scene_->Teardown();
+        scene_.reset();
+    }
+    widgets_.Reset();
+}
+
+void Engine::LoadScene(std::string_view name) {
+    if (!registry_.Has(name)) {
+        Log::Error("Unknown scene \"" + std::string(name) + "\"; the current scene stays");
+        return;
+    }
+    pendingScene_ = std::string(name);
+}
+
+void Engine::ApplySceneLoad() {
+    std::string name = std::move(pendingScene_);
+    pendingScene_.clear();
+    const SceneFactory* factory = registry_.Find(name);
+    if (!factory) {
+        return;
+    }
+    Shutdown();
+    Log::Debug("Loading scene " + name);
+    scene_ = std::make_unique<SceneWorld>(*this, name);
+    (*factory)(*scene_);
+}
+
+void Engine::PlaySound(const SoundClip* clip) {
+    if (soundOn_ && clip) {
+        backend_.PlaySound(*clip);
+    }
+}
+
+bool Engine::IsSafeUrl(std::string_view url) {
+    bool scheme = url.starts_with("https://") || url.starts_with("http://");
+    if (!scheme || url.size() > 2048) {
+        return false;
+    }
+    return std::none_of(url.begin(), url.end(), [](char c) {
+        auto u = static_cast<unsigned char>(c);
+        return u <= 0x20 || u == 0x7F || c == '"' || c == '\'' || c == '\\' || c == '`';
+    });
+}
+
+bool Engine::OpenURL(std::string_view url) {
+    if (!IsSafeUrl(url)) {
+        Log::Warning("Refused to open the address \"" + std::string(url) + "\"");
+        return false;
+    }
+    return backend_.OpenURL(url);
+}
+
+void Engine::Frame(float dt) {
+    dt = std::max(0.0f, dt);
+    input_.BeginFrame();
+    if (!backend_.PumpEvents(input_)) {
+        quit_ = true;
+    }
+    screen_ = backend_.ScreenSize();
+    if (!pendingScene_.empty()) {
+        ApplySceneLoad();
+    }
+    if (scene_) {
+        SceneWorld& scene = *scene_;
+        scene.BeginFrame(dt);
+        widgets_.Process(scene, input_);
+        scene.RunStarts();
+        scene.RunUpdates(dt);
+        scene.AdvanceTweens(dt);
+        scene.RunLateUpdates(dt);
+        scene.FlushDestroyed();
+    }
+    BuildDrawList();
+    backend_.Draw(drawList_);
+    ++frameCount_;
+}
+
+void Engine::Run(float maxFrameTime) {
+    double last = backend_.NowSeconds();
+    while (!quit_) {
+        double start = backend_.NowSeconds();
+        auto dt = static_cast<float>(std::min<double>(start - last, maxFrameTime));
+        last = start;
+        Frame(dt);
+        if (targetFrameRate_ > 0) {
+            backend_.SleepUntil(start + 1.0 / targetFrameRate_);
+        }
+    }
+}
+
+void Engine::BuildDrawList() {
+    drawList_.Clear();
+    drawList_.screen = screen_;
+    if (!scene_) {
+        return;
+    }
+    const auto& objects = scene_->Objects();
+    // Camera passes in increasing depth; equal depths keep creation order.
+    for (const auto& o : objects) {
+        if (o->camera && !o->IsDestroyed() && o->IsVisibleInHierarchy()) {
+            drawList_.passes.push_back({*o->camera, o->position, 0, 0});
+        }
+    }
+    if (drawList_.passes.empty()) {
+        drawList_.passes.push_back({Camera{}, Vec3{}, 0, 0});
+    }
+    std::stable_sort(drawList_.passes.begin(), drawList_.passes.end(),
+                     [](const DrawList::Pass& a, const DrawList::Pass& b) {
+                         return a.camera.depth < b.camera.depth;
+                     });
+    for (DrawList::Pass& pass : drawList_.passes) {
+        pass.first = static_cast<int>(drawList_.objects.size());
+        for (const auto& o : objects) {
+            bool drawable =
+                o->sprite || o->label || o->button || o->slider || o->toggle || o->inputField;
+            if (!drawable || o->IsDestroyed() || !o->IsVisibleInHierarchy()) {
+                continue;
+            }
+            if ((pass.camera.cullingMask & (1u << static_cast<unsigned>(o->layer))) == 0) {
+                continue;
+            }
+            drawList_.objects.push_back(o.get());
+        }
+        pass.count = static_cast<int>(drawList_.objects.size()) - pass.first;
+        auto begin = drawList_.objects.begin() + pass.first;
+        std::sort(begin, begin + pass.count, [](const GameObject* a, const GameObject* b) {
+            if (a->sortingLayer != b->sortingLayer) {
+                return a->sortingLayer < b->sortingLayer;
+            }
+            if (a->sortingOrder != b->sortingOrder) {
+                return a->sortingOrder < b->sortingOrder;
+            }
+            return a->CreationIndex() < b->CreationIndex();
+        });
+    }
+}

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "engine/AssetTable.h"
+#include "engine/Backend.h"
+#include "engine/DrawList.h"
+#include "engine/SceneWorld.h"
+#include "engine/WidgetInput.h"
+#include "platform/InputState.h"
+#include "platform/SceneRegistry.h"
+
+// Scene manager and frame loop. One frame, in this order: input is sampled; a pending scene load
+// replaces the current scene (teardown, then creation of the new one); widgets take their input
+// (button clicks run here); Start of new behaviours, then every behaviour's Update in attach
+// order; tweens and named animations advance; LateUpdate; destroyed objects are removed; the
+// frame is drawn.
+class Engine {
+  public:
+    explicit Engine(Backend& backend);
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    SceneRegistry& Registry() { return registry_; }
+    // Requests a scene; it replaces the current one at the start of the next frame. An unknown
+    // name is logged and ignored.
+    void LoadScene(std::string_view name);
+    const std::string& PendingScene() const { return pendingScene_; }
+
+    // Runs one frame with the given frame time (seconds).
+    void Frame(float dt);
+    // Runs frames against the backend's clock until Quit() or the backend asks to close.
+    // dt is the measured frame time, capped at maxFrameTime.
+    void Run(float maxFrameTime = 0.1f);
+    // Tears the current scene down (also done by the destructor).
+    void Shutdown();
+
+    SceneWorld* CurrentScene() { return scene_.get(); }
+    const InputState& Input() const { return input_; }
+    InputState& MutableInput() { return input_; }
+    AssetTable& Assets() { return assets_; }
+    Backend& GetBackend() { return backend_; }
+    const DrawList& LastDrawList() const { return drawList_; }
+    Vec2i ScreenSize() const { return screen_; }
+    long long FrameCount() const { return frameCount_; }
+
+    void SetSoundOn(bool on) { soundOn_ = on; }
+    bool SoundOn() const { return soundOn_; }
+    void PlaySound(const SoundClip* clip);
+    void SetTargetFrameRate(int fps) { targetFrameRate_ = fps; }
+    int TargetFrameRate() const { return targetFrameRate_; }
+    bool OpenURL(std::string_view url);
+    void Quit() { quit_ = true; }
+    bool QuitRequested() const { return quit_; }
+
+    // Whether an address may be handed to the browser: http or https, no spaces or control bytes.
+    static bool IsSafeUrl(std::string_view url);
+
+  private:
+    void ApplySceneLoad();
+    void BuildDrawList();
+
+    Backend& backend_;
+    SceneRegistry registry_;
+    AssetTable assets_;
+    InputState input_;
+    WidgetInput widgets_;
+    DrawList drawList_;
+    std::unique_ptr<SceneWorld> scene_;
+    std::string pendingScene_;
+    Vec2i screen_;
+    bool soundOn_ = true;
+    bool quit_ = false;
+    int targetFrameRate_ = 60;
+    long long frameCount_ = 0;
+};

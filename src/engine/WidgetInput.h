@@ -1,0 +1,31 @@
+#pragma once
+
+#include "platform/InputState.h"
+
+class GameObject;
+class SceneWorld;
+
+// Delivers the frame's pointer and keyboard input to the scene's widgets: hover and press
+// states, button clicks and toggle flips on release over the pressed widget, slider drags, text
+// typed into the focused field, Tab focus cycling, Enter/Space on the focused button or toggle,
+// Left/Right on the focused slider. The raw input stays readable by game code as it was.
+class WidgetInput {
+  public:
+    void Process(SceneWorld& scene, const InputState& input);
+    // Forgets pressed and focused widgets (at a scene change).
+    void Reset();
+
+    GameObject* Focused() const { return focused_; }
+    // Whether the pointer was over a widget in the last processed frame.
+    bool PointerOverWidget() const { return overWidget_; }
+
+  private:
+    GameObject* TopWidgetAt(SceneWorld& scene, Vec2 world);
+    void Activate(GameObject& o);
+    void FocusNext(SceneWorld& scene);
+    void HandleKeys(const InputState& input);
+
+    GameObject* pressed_ = nullptr;
+    GameObject* focused_ = nullptr;
+    bool overWidget_ = false;
+};

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <string>
+
+#include "platform/Vec.h"
+
+enum class TextAlignment { Left = 0, Center = 1, Right = 2 };
+
+// Text drawn at its object's position. `size` is the font height in design pixels; the
+// alignment anchors the text's left end, middle or right end at the position.
+struct TextLabel {
+    std::string text;
+    float size = 32.0f;
+    Color color = Color::White();
+    TextAlignment alignment = TextAlignment::Center;
+};
