@@ -1,6 +1,7 @@
 #include "backends/store/JsonPreferenceStore.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <cmath>
@@ -360,6 +361,13 @@ TEST_F(JsonPreferenceStoreTest, UnreadableFileIsNeverOverwritten) {
     EXPECT_EQ(log_.Count(LogLevel::Error, "not saving"), 1);
     EXPECT_TRUE(fs::is_directory(folder_ / "settings.json" / "inside"));
     EXPECT_TRUE(FilesStartingWith(folder_.Path(), "settings.json.corrupt-").empty());
+}
+
+TEST_F(JsonPreferenceStoreTest, AFifoInTheFilesPlaceDoesNotHangTheStart) {
+    ASSERT_EQ(::mkfifo((folder_ / "settings.json").c_str(), 0600), 0);
+    JsonPreferenceStore store(folder_.Path());
+    EXPECT_EQ(store.OpenedAs(), JsonPreferenceStore::OpenResult::Unreadable);
+    EXPECT_EQ(store.GetString("lang", "en"), "en");
 }
 
 TEST_F(JsonPreferenceStoreTest, TextThatIsNotUtf8StillSaves) {
