@@ -7,9 +7,11 @@
 
 // The ad mediation service: started once with an app key, it then hands out interstitial ads.
 //
-// Every callback runs on the game thread: events are queued and delivered by Poll(), which the
-// frame loop calls once per frame before the scenes' frame steps (tests call it themselves).
-// Nothing blocks; a failure is only ever reported through a callback.
+// Every callback runs on the game thread: events are queued and delivered by Poll(), called
+// once per frame by the frame loop before the scenes' frame steps, or by the controller that
+// uses the service at the start of its own frame step (tests call it themselves). Extra calls
+// are harmless: each delivers what is queued. Nothing blocks; a failure is only ever reported
+// through a callback.
 //
 // Use from a scene controller (SceneController of the match against the CPU):
 //

@@ -10,6 +10,16 @@
 //   1. the --data-dir override, when given;
 //   2. else $XDG_DATA_HOME/tolvena/, when XDG_DATA_HOME is an absolute path;
 //   3. else $HOME/.local/share/tolvena/ (HOME from the environment, else the user database).
+//
+// A program's start:
+//     auto folder = DataDirectory::Prepare(dataDirFlag);
+//     std::unique_ptr<PreferenceStore> store;
+//     if (folder) store = std::make_unique<JsonPreferenceStore>(*folder);
+//     else store = std::make_unique<MemoryPreferenceStore>();  // plays on, nothing persists
+//     DeploymentConfig deployment =
+//         !configFlag.empty() ? DeploymentConfig::LoadFile(configFlag, true)
+//         : folder            ? DeploymentConfig::LoadFromDataDirectory(*folder)
+//                             : DeploymentConfig{};
 class DataDirectory {
   public:
     // Looks up an environment variable; nullopt when it is not set.
