@@ -140,16 +140,34 @@ TEST(ScriptedAdServiceTest, HandlerMayDestroyItsOwnAd) {
     std::unique_ptr<InterstitialAd> ad = ads.CreateInterstitial("u");
     Lines events;
     InterstitialHandlers h;
-    h.onAdClosed = [&](const AdInfo& info) {
-        events.push_back("closed " + info.adUnitId);
+    // The capture is large enough to live on the heap, so a handler freed mid-call shows.
+    h.onAdClosed = [&, tag = std::string(64, 'c')](const AdInfo& info) {
         ad->Destroy();
+        events.push_back("closed " + info.adUnitId + " " + tag.substr(0, 1));
     };
     h.onAdInfoChanged = [&](const AdInfo&) { events.push_back("infoChanged"); };
     ad->SetHandlers(std::move(h));
     ads.Fire(InterstitialEvent::Closed);
     ads.Fire(InterstitialEvent::InfoChanged);
     ads.Poll();
-    EXPECT_EQ(events, Lines{"closed u"});
+    EXPECT_EQ(events, Lines{"closed u c"});
+}
+
+TEST(ScriptedAdServiceTest, StartHandlerMayClearTheHandlers) {
+    ScriptedAdService ads;
+    Lines events;
+    ads.SetInitializationHandlers(
+        [&, tag = std::string(64, 's')](const AdSdkConfiguration& c) {
+            ads.ClearInitializationHandlers();
+            events.push_back(c.appKey + " " + tag.substr(0, 1));
+        },
+        [&](const AdError&) { events.push_back("failed"); });
+    ads.Start("k");
+    ads.Start("k");
+    ads.CompleteStart();
+    ads.FailStart();
+    ads.Poll();
+    EXPECT_EQ(events, Lines{"k s"});
 }
 
 TEST(ScriptedAdServiceTest, AutoRespondPlaysLoadsAndShowsLikeANetwork) {
