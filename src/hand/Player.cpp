@@ -15,16 +15,16 @@ constexpr std::size_t kGroupCapacity = 128;
 constexpr std::size_t kPlayCapacity = 512;
 
 // Stable insertion sort: hands are a handful of cards and this needs no buffer.
-template <typename Less>
-void StableSort(CardList& cards, Less less) {
-    for (std::size_t i = 1; i < cards.size(); ++i) {
-        Card* card = cards[i];
+template <typename T, typename Less>
+void StableSort(std::vector<T>& items, Less less) {
+    for (std::size_t i = 1; i < items.size(); ++i) {
+        T item = items[i];
         std::size_t j = i;
-        while (j > 0 && less(card, cards[j - 1])) {
-            cards[j] = cards[j - 1];
+        while (j > 0 && less(item, items[j - 1])) {
+            items[j] = items[j - 1];
             --j;
         }
-        cards[j] = card;
+        items[j] = item;
     }
 }
 
@@ -36,6 +36,8 @@ Player::Player() {
     multiList.reserve(kGroupCapacity);
     spareGroups_.reserve(kGroupCapacity);
     summaries_.reserve(kGroupCapacity);
+    meldGroups_.reserve(kGroupCapacity);
+    discardOrder_.reserve(MAX_EVALUATED_CARDS);
     playCards.reserve(kPlayCapacity);
     bestPlayCards.Reset(0);
 }
@@ -74,6 +76,9 @@ void Player::InitPlayerHandAux() {
 }
 
 void Player::ResetMultiList(GroupList& groups) {
+    if (&groups == &multiList) {
+        summaries_.clear();
+    }
     for (CardList& group : groups) {
         group.clear();
         // Keep the emptied list's buffer for the next evaluation.
@@ -159,11 +164,20 @@ void Player::AddGroup(const Draft& draft) {
         group = std::move(spareGroups_.back());
         spareGroups_.pop_back();
     }
+    GroupSummary summary;
+    summary.size = draft.size;
+    std::array<Card*, MAX_EVALUATED_CARDS> cards{};
     for (int i = 0; i < draft.size; ++i) {
-        group.push_back(
-            handPlayerAux[static_cast<std::size_t>(draft.pos[static_cast<std::size_t>(i)])]);
+        const auto p = static_cast<std::size_t>(draft.pos[static_cast<std::size_t>(i)]);
+        Card* card = handPlayerAux[p];
+        cards[static_cast<std::size_t>(i)] = card;
+        summary.cards |= Mask{1} << p;
+        summary.points += card->points;
+        summary.jokers += joker_[p] ? 1 : 0;
     }
+    group.assign(cards.begin(), cards.begin() + draft.size);
     multiList.push_back(std::move(group));
+    summaries_.push_back(summary);
 }
 
 void Player::BuildNaturalGroups() {
@@ -292,58 +306,83 @@ void Player::BuildJokerRuns() {
     }
 }
 
-void Player::FindPlays() {
-    SetPointsHand();
-    playCards.clear();
-    bestPlayCards.Reset(handPoints);
-
-    // Summaries of the groups: the hand positions they cover as a mask make the disjointness
-    // tests single operations.
+void Player::SummarizeGroups() {
+    // The search summarised each group as it built it; a group changed since (or a list filled
+    // from outside) is summarised again from its cards.
     const CardList& h = handPlayerAux;
     const std::size_t m = multiList.size();
     summaries_.resize(m);
     for (std::size_t g = 0; g < m; ++g) {
+        const CardList& group = multiList[g];
         GroupSummary& s = summaries_[g];
-        s = GroupSummary{};
-        for (const Card* card : multiList[g]) {
-            s.points += card->points;
-            if (card->IsJoker()) {
-                ++s.jokers;
-            }
-            for (std::size_t p = 0;
-                 p < h.size() && p < static_cast<std::size_t>(MAX_EVALUATED_CARDS); ++p) {
-                if (h[p] == card) {
-                    s.cards |= Mask{1} << p;
-                    break;
-                }
-            }
-        }
-        s.size = static_cast<int>(multiList[g].size());
-    }
-
-    for (std::size_t i = 0; i < m; ++i) {
-        const GroupSummary& gi = summaries_[i];
-        if (gi.size < 3) {
+        if (s.size == static_cast<int>(group.size()) && s.size > 0) {
             continue;
         }
-        for (std::size_t j = 0; j < m; ++j) {
-            const GroupSummary& gj = summaries_[j];
-            if (j == i || gj.size < 3 || (gi.cards & gj.cards) != 0) {
+        s = GroupSummary{};
+        s.size = static_cast<int>(group.size());
+        for (const Card* card : group) {
+            s.points += card->points;
+            s.jokers += card->IsJoker() ? 1 : 0;
+            const auto it = std::find(h.begin(), h.end(), card);
+            const auto p = static_cast<std::size_t>(it - h.begin());
+            if (it != h.end() && p < static_cast<std::size_t>(MAX_EVALUATED_CARDS)) {
+                s.cards |= Mask{1} << p;
+            }
+        }
+    }
+}
+
+void Player::FindPlays() {
+    SetPointsHand();
+    playCards.clear();
+    bestPlayCards.Reset(handPoints);
+    if (handPlayerAux.size() > static_cast<std::size_t>(MAX_EVALUATED_CARDS)) {
+        return;
+    }
+    SummarizeGroups();
+
+    // With eight cards the discard is the first unmelded card in this order: highest points
+    // first, hand order among equals.
+    const std::size_t n = handPlayerAux.size();
+    discardOrder_.clear();
+    for (std::size_t p = 0; p < n; ++p) {
+        discardOrder_.push_back(static_cast<int>(p));
+    }
+    StableSort(discardOrder_, [this](int a, int b) {
+        return handPlayerAux[static_cast<std::size_t>(a)]->points >
+               handPlayerAux[static_cast<std::size_t>(b)]->points;
+    });
+
+    // Only groups of three or more are melds; the disjointness tests are mask operations.
+    meldGroups_.clear();
+    for (std::size_t g = 0; g < summaries_.size(); ++g) {
+        if (summaries_[g].size >= 3) {
+            meldGroups_.push_back(static_cast<int>(g));
+        }
+    }
+    const std::size_t count = meldGroups_.size();
+    for (std::size_t a = 0; a < count; ++a) {
+        const int i = meldGroups_[a];
+        const GroupSummary& gi = summaries_[static_cast<std::size_t>(i)];
+        for (std::size_t b = 0; b < count; ++b) {
+            const int j = meldGroups_[b];
+            const GroupSummary& gj = summaries_[static_cast<std::size_t>(j)];
+            if (b == a || (gi.cards & gj.cards) != 0) {
                 continue;
             }
             PlayCards& play = playCards.emplace_back(handPoints);
-            play.melds.push_back(static_cast<int>(i));
-            play.melds.push_back(static_cast<int>(j));
+            play.melds.push_back(i);
+            play.melds.push_back(j);
             Mask melded = gi.cards | gj.cards;
             int meldPoints = gi.points + gj.points;
             play.numCards = gi.size + gj.size;
             play.numJokers = gi.jokers + gj.jokers;
-            for (std::size_t k = j + 1; k < m && !play.melds.full(); ++k) {
-                const GroupSummary& gk = summaries_[k];
-                if (gk.size < 3 || (melded & gk.cards) != 0) {
+            for (std::size_t c = b + 1; c < count && !play.melds.full(); ++c) {
+                const GroupSummary& gk = summaries_[static_cast<std::size_t>(meldGroups_[c])];
+                if ((melded & gk.cards) != 0) {
                     continue;
                 }
-                play.melds.push_back(static_cast<int>(k));
+                play.melds.push_back(meldGroups_[c]);
                 melded |= gk.cards;
                 meldPoints += gk.points;
                 play.numCards += gk.size;
@@ -352,7 +391,7 @@ void Player::FindPlays() {
             ScorePlay(play, melded, meldPoints);
         }
         PlayCards& single = playCards.emplace_back(handPoints);
-        single.melds.push_back(static_cast<int>(i));
+        single.melds.push_back(i);
         single.numCards = gi.size;
         single.numJokers = gi.jokers;
         ScorePlay(single, gi.cards, gi.points);
@@ -361,23 +400,21 @@ void Player::FindPlays() {
 
 void Player::ScorePlay(PlayCards& play, Mask melded, int meldPoints) const {
     play.unusedCards = Constants::HANDSIZE - play.numCards;
-    const CardList& h = handPlayerAux;
-    if (h.size() != kHandCapacity) {
+    if (handPlayerAux.size() != kHandCapacity) {
         play.deadwood = handPoints - meldPoints;
         return;
     }
     // Eight cards: the highest unmelded card is the one to be discarded and does not count.
-    int discard = -1;
-    for (std::size_t p = 0; p < h.size(); ++p) {
-        if ((melded & (Mask{1} << p)) == 0 &&
-            (discard < 0 || h[p]->points > h[static_cast<std::size_t>(discard)]->points)) {
-            discard = static_cast<int>(p);
-        }
-    }
     if (play.unusedCards == 0) {
         play.deadwood = 0;
-    } else if (discard >= 0) {
-        play.deadwood = handPoints - meldPoints - h[static_cast<std::size_t>(discard)]->points;
+        return;
+    }
+    for (int p : discardOrder_) {
+        if ((melded & (Mask{1} << p)) == 0) {
+            play.deadwood =
+                handPoints - meldPoints - handPlayerAux[static_cast<std::size_t>(p)]->points;
+            return;
+        }
     }
     // All eight melded: the start value stays, so the play never becomes the best one.
 }

@@ -112,6 +112,7 @@ class Player {
     void BuildJokerRuns();
     void AddGroup(const Draft& draft);
     int NextRunPosition(const Draft& draft, int suitOf) const;
+    void SummarizeGroups();
     void ScorePlay(PlayCards& play, Mask melded, int meldPoints) const;
     void DetectCloses();
     void LogBestPlay() const;
@@ -124,6 +125,10 @@ class Player {
     int jokerCount_ = 0;
     // One entry per group of multiList.
     std::vector<GroupSummary> summaries_;
+    // Positions of the groups of three or more cards.
+    std::vector<int> meldGroups_;
+    // Positions of handPlayerAux by points, highest first.
+    std::vector<int> discardOrder_;
     // Emptied groups kept for reuse, so a warm evaluation does not allocate.
     GroupList spareGroups_;
 };

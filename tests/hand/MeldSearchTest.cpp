@@ -169,9 +169,10 @@ TEST(MeldSearch, OversizedHandGetsNoGroups) {
     for (int i = 0; i < Player::MAX_EVALUATED_CARDS + 1; ++i) {
         p.handPlayer.push_back(deck.All()[static_cast<std::size_t>(i)].get());
     }
+    const LogLevel before = Log::Level();
     Log::SetLevel(LogLevel::Error);
     p.FindBestPlay();
-    Log::SetLevel(LogLevel::Info);
+    Log::SetLevel(before);
     EXPECT_EQ(p.handPlayerAux.size(), p.handPlayer.size());
     EXPECT_TRUE(p.multiList.empty());
     EXPECT_EQ(p.GetDeadwood(), p.handPoints);
