@@ -2,6 +2,9 @@
 
 #include <cmath>
 
+#include "frontend/SettingsKeys.h"
+#include "platform/PreferenceStore.h"
+
 namespace {
 
 // Truncation toward zero that cannot overflow; values out of int range give `outside`.
@@ -52,4 +55,24 @@ void MatchSettings::SetOrdering(int rankValue, int suitValue, int freeValue) {
         sortByRank = true;
         sortBySuit = false;
     }
+}
+
+MatchSettings MatchSettings::Read(const PreferenceStore& store) {
+    namespace K = SettingsKeys;
+    MatchSettings s;
+    s.timeTransition = TimeTransition(store.GetFloat(K::Velocity, 0.5f));
+    s.cpuLevel = CpuLevel(store.GetFloat(K::Difficulty, 0.1f));
+    int storedDeck = store.GetInt(K::DeckSize, 48);
+    s.sound = store.GetInt(K::Sound, 1) == 1;
+    int rank = store.GetInt(K::RankValue, 1);
+    int suit = store.GetInt(K::SuitValue, 0);
+    int free = store.GetInt(K::FreeValue, 0);
+    s.SetOrdering(rank, suit, free);
+    s.sortByMelds = store.GetInt(K::MeldsValue, 1) == 1;
+    s.colorPlayCards = store.GetInt(K::ColorValue, 1) == 1;
+    s.deckSize = DeckSize(storedDeck);
+    s.closeNumber = CloseNumber(store.GetFloat(K::CloseValue, 5.0f));
+    s.typeJoker = TypeJoker(store.GetInt(K::TypeJoker, 2));
+    s.sixCardsValue = SixCards(store.GetInt(K::SixCardsValue, 1));
+    return s;
 }

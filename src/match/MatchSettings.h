@@ -1,5 +1,7 @@
 #pragma once
 
+class PreferenceStore;
+
 // The settings a match against the computer reads when its scene is created, after the
 // readers' clamps. Defaults are those of an empty store.
 struct MatchSettings {
@@ -15,6 +17,9 @@ struct MatchSettings {
     int closeNumber = 5;
     int typeJoker = 2;
     int sixCardsValue = 1;
+
+    // Reads every setting in the order the match reads them, with the clamps below.
+    static MatchSettings Read(const PreferenceStore& store);
 
     // Raw stored values in, values the match uses out.
     static float TimeTransition(float velocity);

@@ -1,0 +1,1340 @@
+#include "match/SceneController.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "ads/AdConfig.h"
+#include "cards/Card.h"
+#include "cards/Constants.h"
+#include "cards/Deck.h"
+#include "frontend/SettingsKeys.h"
+#include "match/GameSceneTemplates.h"
+#include "platform/AdService.h"
+#include "platform/GameObject.h"
+#include "platform/Log.h"
+#include "platform/PreferenceStore.h"
+#include "platform/RandomSource.h"
+#include "platform/Scene.h"
+
+namespace {
+
+constexpr int HANDSIZE = Constants::HANDSIZE;
+constexpr int NUM_CARDS = Constants::NUM_CARDS;
+constexpr float kMarkerY = -1.14f;  // posCircles
+
+Vec2 World(float designX, float designY) {
+    Constants::Coord c = Constants::ChangeCoord(designX, designY);
+    return {c.x, c.y};
+}
+
+// Removes the first occurrence of the card; true when it was there.
+bool RemoveCard(CardList& list, const Card* card) {
+    auto it = std::find(list.begin(), list.end(), card);
+    if (it == list.end()) {
+        return false;
+    }
+    list.erase(it);
+    return true;
+}
+
+bool Holds(const CardList& list, const Card* card) {
+    return std::find(list.begin(), list.end(), card) != list.end();
+}
+
+int Size(const CardList& list) {
+    return static_cast<int>(list.size());
+}
+
+}  // namespace
+
+SceneController::SceneController(Services services) : cpu(*services.random), services_(services) {}
+
+SceneController::~SceneController() = default;
+
+// --- Creation ------------------------------------------------------------------------------------
+
+void SceneController::Awake() {
+    Scene& scene = *GetScene();
+    scene.SetTargetFrameRate(60);
+    lang = services_.store->GetString(SettingsKeys::Lang, "en");
+    texts_ = MatchTexts(lang);
+    cardsTable.clear();
+    usedCardsTable.clear();
+    alertMsg = &scene.Instantiate(*scene.GetTemplate(GameSceneTemplates::Alert));
+    alertMsg->sortingLayer = SortingLayer::Labels;
+    alertMsg->visible = false;
+    gameState = GameState::Shuffling;
+    turnGame = TurnGame::SinglePlayer;
+    LoadPoints();
+    LoadMatches();
+    LoadPreferences();
+    player.CloseLimitNumber = closeNumber;
+    cpu.CloseLimitNumber = closeNumber;
+    player.SixCardsLimit = sixCardsValue;
+    cpu.SixCardsLimit = sixCardsValue;
+    GameObject& deckObject = scene.Instantiate(*scene.GetTemplate(GameSceneTemplates::DeckObject));
+    deck = &deckObject.AddBehaviour<Deck>();
+    deck->random = services_.random;
+    deck->CardPrefab = scene.GetTemplate(GameSceneTemplates::CardPrefab);
+    deck->InitComponents(deckSize, typeJoker);
+    InitComponents();
+    player.sortByManual = sortByManual;
+}
+
+void SceneController::LoadPreferences() {
+    MatchSettings s = MatchSettings::Read(*services_.store);
+    timeTransition = s.timeTransition;
+    cpu.SetAIDifficulty(s.cpuLevel);
+    deckSize = s.deckSize;
+    sound = s.sound;
+    sortByRank = s.sortByRank;
+    sortBySuit = s.sortBySuit;
+    sortByManual = s.sortByManual;
+    sortByMelds = s.sortByMelds;
+    colorPlayCards = s.colorPlayCards;
+    closeNumber = s.closeNumber;
+    typeJoker = s.typeJoker;
+    sixCardsValue = s.sixCardsValue;
+    GetScene()->SetSoundOn(sound);
+}
+
+void SceneController::LoadPoints() {
+    player.totalPoints = services_.store->GetInt(SettingsKeys::TotalPointsPlayer, 0);
+    cpu.totalPoints = services_.store->GetInt(SettingsKeys::TotalPointsCpu, 0);
+}
+
+void SceneController::SavePoints() {
+    services_.store->SetInt(SettingsKeys::TotalPointsPlayer, player.totalPoints);
+    services_.store->SetInt(SettingsKeys::TotalPointsCpu, cpu.totalPoints);
+    services_.store->Save();
+}
+
+void SceneController::LoadMatches() {
+    totalWinMatchesPlayer = services_.store->GetInt(SettingsKeys::TotalWinMatchesPlayer, 0);
+    totalWinMatchesCpu = services_.store->GetInt(SettingsKeys::TotalWinMatchesCpu, 0);
+}
+
+void SceneController::SaveMatches() {
+    services_.store->SetInt(SettingsKeys::TotalWinMatchesPlayer, totalWinMatchesPlayer);
+    services_.store->SetInt(SettingsKeys::TotalWinMatchesCpu, totalWinMatchesCpu);
+    services_.store->Save();
+}
+
+void SceneController::InitComponents() {
+    Scene& scene = *GetScene();
+    auto make = [&scene](std::string_view tpl) -> GameObject* {
+        return &scene.Instantiate(*scene.GetTemplate(tpl));
+    };
+    auto hidden = [](GameObject* o) {
+        o->visible = false;
+        return o;
+    };
+    for (int i = 0; i < HANDSIZE; ++i) {
+        yellowCircles.push_back(hidden(make(GameSceneTemplates::YellowCircle)));
+        whiteCircles.push_back(hidden(make(GameSceneTemplates::WhiteCircle)));
+        greenCircles.push_back(hidden(make(GameSceneTemplates::GreenCircle)));
+    }
+
+    auto picture = [&scene](std::string_view name, std::string_view sprite, Vec3 at) {
+        GameObject& o = scene.CreateObject(name);
+        o.sprite = scene.LoadSprite(sprite);
+        o.sortingLayer = SortingLayer::UI;
+        o.sortingOrder = static_cast<int>(SortingLayer::UI);
+        o.position = at;
+        return &o;
+    };
+    playerIcon =
+        picture("PlayerIcon", texts_.Spanish() ? "Images/PlayerIcon" : "Images/PlayerIconEn",
+                Vec3(World(60, 150), 0));
+    cpuIcon = picture("CpuIcon", "Images/CpuIcon", Vec3(World(60, 500), 0));
+    trophyPanel = hidden(picture("trophy", "Images/trophy", Vec3()));
+    totalWinsPanel = hidden(picture("TotalWins", "Images/totalwinsplayers", Vec3()));
+
+    deckAvailableAnimation = hidden(make(GameSceneTemplates::Glow));
+    deckAvailableAnimation->position = Vec3(-4.97f, 0.0f, 0.0f);
+    cardsTableAvailableAnimation = hidden(make(GameSceneTemplates::Glow));
+    cardsTableAvailableAnimation->position = Vec3(-3.14f, 0.0f, 0.0f);
+    for (GameObject* glow : {deckAvailableAnimation, cardsTableAvailableAnimation}) {
+        Tween pulse = scene.Tweens().ColorTo(*glow, Color{0.75f, 0.65f, 0.30f, 1.0f}, 1.0f);
+        pulse.SetLoops(-1, LoopType::Yoyo);
+    }
+
+    shuffleSound = scene.LoadSound(GameSceneTemplates::ShuffleSoundPath);
+
+    auto label = [&](std::string_view name, Vec2 at, bool visible) {
+        GameObject* o = make(GameSceneTemplates::Label);
+        o->name = std::string(name);
+        o->position = Vec3(at, 0);
+        o->visible = visible;
+        return o;
+    };
+    const int sx = Constants::SCREEN_SIZEX;
+    const int sy = Constants::SCREEN_SIZEY;
+    totalWinsPlayerLabel = label("totalwinsplayer", World(sx / 2 - 110, sy / 2 - 91), false);
+    totalWinsCpuLabel = label("totalwinscpu", World(sx / 2 + 110, sy / 2 - 91), false);
+    localizedStringWin = label("localizedStringWin", World(sx / 2, sy / 4), false);
+    playerPointsLabel = label("playerPointsLabel", {-5.1f, -2.11f}, true);
+    cpuPointsLabel = label("cpuPointsLabel", {-5.1f, 1.4f}, true);
+    roundPointsLabel = label("roundPointsLabel", {0.0f, -0.09f}, false);
+    SetText(roundPointsLabel, "0");
+
+    scorePanel = hidden(picture("scorePanel", "Images/Score", Vec3()));
+
+    knockButton = scene.Find(GameSceneTemplates::KnockButton);
+    menosDiezButton = scene.Find(GameSceneTemplates::MenosDiezButton);
+    runColorButton = scene.Find(GameSceneTemplates::RunColorButton);
+    continueButton = scene.Find(GameSceneTemplates::ContinueButton);
+    shuffleDiscardedCardsButton = scene.Find(GameSceneTemplates::ShuffleButton);
+    turnText = scene.Find(GameSceneTemplates::TurnMarker);
+    knockButton->GetButton().onClick = [this] { KnockClick(); };
+    menosDiezButton->GetButton().onClick = [this] { MenosDiezClick(); };
+    runColorButton->GetButton().onClick = [this] { RunColorClick(); };
+    continueButton->GetButton().onClick = [this] { ContinueClick(); };
+    shuffleDiscardedCardsButton->GetButton().onClick = [this] { ShuffleClick(); };
+    continueButton->visible = false;
+
+    if (!texts_.Spanish()) {
+        SetText(knockButton, texts_.KnockCaption());
+        SetText(menosDiezButton, texts_.MenosDiezCaption());
+        SetText(runColorButton, texts_.RunColorCaption());
+        SetText(continueButton, texts_.ContinueCaption());
+        SetText(shuffleDiscardedCardsButton, texts_.ShuffleCaption());
+        SetText(turnText, texts_.TurnCaption());
+    }
+    turnText->visible = false;
+
+    keyHighlight = hidden(make(GameSceneTemplates::KeyHighlight));
+
+    for (int i = 0; i < Size(deck->_deck); ++i) {
+        SetCardOrder(deck->_deck[static_cast<std::size_t>(i)], NUM_CARDS + i);
+    }
+    ShowPoints();
+}
+
+// --- Frame step ----------------------------------------------------------------------------------
+
+void SceneController::Update(float dt) {
+    SetVisibilityButtons();
+    const InputState& input = GetScene()->Input();
+    HandlePointer(input);
+    HandleKeyboard(input);
+    if (colorPlayCards) {
+        DrawPlayCircles();
+    }
+    switch (gameState) {
+        case GameState::Shuffling:
+            StepShuffling(dt);
+            break;
+        case GameState::DealCards:
+            StepDealCards();
+            break;
+        case GameState::Playing:
+            StepPlaying();
+            break;
+        case GameState::DiscardCard:
+            StepHumanClose();
+            break;
+        case GameState::LayOff:
+            StepLayOff();
+            break;
+        case GameState::RoundEnd:
+            StepRoundEnd();
+            break;
+        case GameState::GameOver:
+            if (!CheckAnimations() && !IsVisible(continueButton)) {
+                SetVisible(continueButton, true);
+            }
+            break;
+        case GameState::TotalMatches:
+            if (!CheckAnimations() && !IsVisible(continueButton)) {
+                SetVisible(continueButton, true);
+                ShowTotalWins();
+            }
+            break;
+        case GameState::Menu:
+        case GameState::Options:
+            break;
+    }
+    PlaceKeyHighlight();
+}
+
+void SceneController::StepShuffling(float dt) {
+    if (elapsedTime == 0.0f) {
+        deck->Shuffle();
+        if (sound) {
+            GetScene()->PlaySound(shuffleSound);
+        }
+        for (int i = 0; i < Size(deck->_deck); ++i) {
+            SetCardOrder(deck->_deck[static_cast<std::size_t>(i)], NUM_CARDS - i);
+        }
+        deck->ShowShuffleAnimation();
+        elapsedTime += dt;
+    } else if (elapsedTime > 4.0f) {
+        gameState = GameState::DealCards;
+        elapsedTime = 0.0f;
+        LoadAd();
+    } else {
+        elapsedTime += dt;
+    }
+}
+
+void SceneController::StepDealCards() {
+    TurnGame nextTurn;
+    const char* alert;
+    if (playerIsDealer) {
+        if (!CheckAnimations() && cpu.handPlayer.empty()) {
+            DealToCpu();
+            ReorderDrawCards();
+        }
+        if (!CheckAnimations() && player.handPlayer.empty()) {
+            DealToPlayer();
+        }
+        nextTurn = TurnGame::MachinePlayer;
+    } else {
+        if (!CheckAnimations() && player.handPlayer.empty()) {
+            DealToPlayer();
+        }
+        if (!CheckAnimations() && cpu.handPlayer.empty()) {
+            DealToCpu();
+            ReorderDrawCards();
+        }
+        nextTurn = TurnGame::SinglePlayer;
+    }
+    alert = texts_.DealAlert(playerIsDealer);
+    if (CheckAnimations() || player.handPlayer.empty() || cpu.handPlayer.empty()) {
+        return;
+    }
+    InitDeal();
+    gameState = GameState::Playing;
+    turnGame = nextTurn;
+    ShowAlert(alert);
+    player.FindBestPlay();
+    cpu.FindBestPlay();
+    if (sortByManual) {
+        SortHandPlayer();
+    } else {
+        AutoSortHandPlayer();
+    }
+    ReorderDrawCards();
+}
+
+void SceneController::StepPlaying() {
+    ReorderDrawCards();
+    if (CheckAnimations()) {
+        return;
+    }
+    if (playerThrowcard) {
+        playerThrowcard = false;
+        if (turnGame == TurnGame::SinglePlayer) {
+            turnGame = TurnGame::MachinePlayer;
+            if (!usedCardsTable.empty()) {
+                const Card* top = usedCardsTable.back();
+                auto& taken = cpu.cardsTakenByPlayer;
+                auto it = std::find_if(taken.begin(), taken.end(),
+                                       [top](const Card* c) { return c->CardID == top->CardID; });
+                if (it != taken.end()) {
+                    taken.erase(it);
+                }
+            }
+        } else {
+            turnGame = TurnGame::SinglePlayer;
+        }
+        return;
+    }
+    if (turnGame == TurnGame::SinglePlayer) {
+        SetVisible(deckAvailableAnimation, false);
+        SetVisible(cardsTableAvailableAnimation, false);
+        if (Size(player.handPlayer) == HANDSIZE && !CheckAnimations()) {
+            SetVisible(deckAvailableAnimation, true);
+            SetVisible(cardsTableAvailableAnimation, true);
+        }
+    } else {
+        StepCpuTurn();
+    }
+}
+
+void SceneController::SetVisibilityButtons() {
+    SetVisible(knockButton, false);
+    SetVisible(menosDiezButton, false);
+    SetVisible(runColorButton, false);
+    SetVisible(shuffleDiscardedCardsButton, false);
+    if (gameState == GameState::Playing && turnGame == TurnGame::SinglePlayer) {
+        if (cardsThrowPlayer >= 1 && cardsThrowCpu >= 1) {
+            if (player.IsRunColor) {
+                SetVisible(runColorButton, true);
+            } else if (player.IsMenosDiez) {
+                SetVisible(menosDiezButton, true);
+            } else if (player.IsKnock) {
+                SetVisible(knockButton, true);
+            }
+        }
+        if (cardsTable.empty() && Size(player.handPlayer) == HANDSIZE && !playerThrowcard) {
+            SetVisible(shuffleDiscardedCardsButton, true);
+        }
+    }
+    if (gameState == GameState::Playing) {
+        turnText->position = turnGame == TurnGame::MachinePlayer ? Vec3(-5.1f, 1.1f, 0.0f)
+                                                                 : Vec3(-5.1f, -2.55f, 0.0f);
+        turnText->visible = true;
+    } else {
+        turnText->visible = false;
+    }
+}
+
+bool SceneController::CheckAnimations() const {
+    if (alertMsg != nullptr && alertMsg->visible) {
+        return true;
+    }
+    if (deck == nullptr) {
+        return false;
+    }
+    for (const Card* card : deck->_deck) {
+        if (card->IsAnimate() || card->Object()->TweenCount() > 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// --- The deal ------------------------------------------------------------------------------------
+
+void SceneController::DealToPlayer() {
+    for (int i = 0; i < HANDSIZE; ++i) {
+        Card* card = deck->_deck[static_cast<std::size_t>(deck->deckIndex)];
+        card->isFlipDownToUp = true;
+        card->isStartedFlip = true;
+        MoveCard(card, {Constants::CARD_WIDTH * 0.6f * static_cast<float>(i) +
+                            Constants::PLAYER_HAND_POSX + Constants::CARD_HEIGHT / 2,
+                        Constants::PLAYER_HAND_POSY});
+        deck->deckIndex += 1;
+        player.handPlayer.push_back(card);
+    }
+}
+
+void SceneController::DealToCpu() {
+    for (int i = 0; i < HANDSIZE; ++i) {
+        Card* card = deck->_deck[static_cast<std::size_t>(deck->deckIndex)];
+        MoveCard(card, {Constants::CARD_WIDTH * 0.6f * static_cast<float>(i) +
+                            Constants::PLAYER_HAND_POSX + Constants::CARD_HEIGHT / 2,
+                        Constants::MACHINE_HAND_POSY});
+        deck->deckIndex += 1;
+        cpu.handPlayer.push_back(card);
+    }
+}
+
+void SceneController::InitDeal() {
+    Card* card = deck->_deck[static_cast<std::size_t>(deck->deckIndex)];
+    card->StartTransition(timeTransition, DiscardPilePosition());
+    card->isFlipDownToUp = true;
+    card->isStartedFlip = true;
+    deck->deckIndex += 1;
+    usedCardsTable.push_back(card);
+    InitCardsTable();
+}
+
+void SceneController::InitCardsTable() {
+    for (int i = deck->deckIndex; i < Size(deck->_deck); ++i) {
+        cardsTable.push_back(deck->_deck[static_cast<std::size_t>(i)]);
+    }
+    for (int k = 0; k < Size(cardsTable); ++k) {
+        SetCardOrder(cardsTable[static_cast<std::size_t>(k)], NUM_CARDS - k);
+    }
+}
+
+// --- Table drawing -------------------------------------------------------------------------------
+
+void SceneController::ReorderDrawCards() {
+    for (int k = 0; k < Size(usedCardsTable); ++k) {
+        SetCardOrder(usedCardsTable[static_cast<std::size_t>(k)], NUM_CARDS + 100 + k);
+    }
+    for (int k = 0; k < Size(cardsTable); ++k) {
+        SetCardOrder(cardsTable[static_cast<std::size_t>(k)], NUM_CARDS - k);
+    }
+    for (int k = 0; k < Size(player.handPlayer); ++k) {
+        SetCardOrder(player.handPlayer[static_cast<std::size_t>(k)], NUM_CARDS + 50 + k);
+    }
+    for (int k = 0; k < Size(cpu.handPlayer); ++k) {
+        SetCardOrder(cpu.handPlayer[static_cast<std::size_t>(k)], NUM_CARDS + 50 + k);
+    }
+    // A card in the stock and somewhere else at once would be a fault of the table's lists.
+    auto check = [this](const CardList& list, const char* where) {
+        for (const Card* card : list) {
+            for (const Card* stock : cardsTable) {
+                if (card->CardID == stock->CardID) {
+                    Log::Error("Duplicidad de la carta " + card->CardID + where);
+                }
+            }
+        }
+    };
+    check(player.handPlayer, " en las cartas del jugador y el mazo");
+    check(cpu.handPlayer, " en las cartas de la cpu y el mazo");
+    check(usedCardsTable, " en las usadas y el mazo");
+}
+
+void SceneController::SortHandPlayer() {
+    for (int i = 0; i < Size(player.handPlayer); ++i) {
+        MoveCard(player.handPlayer[static_cast<std::size_t>(i)],
+                 {Constants::CARD_WIDTH * 0.8f * static_cast<float>(i) +
+                      Constants::PLAYER_HAND_POSX + 10 + Constants::CARD_WIDTH / 2,
+                  Constants::PLAYER_HAND_POSY});
+    }
+}
+
+void SceneController::AutoSortHandPlayer() {
+    if (sortByMelds) {
+        player.SortByMelds(sortByRank, sortBySuit);
+    } else if (sortByRank) {
+        player.SortByRank();
+    } else if (sortBySuit) {
+        player.SortBySuit();
+    }
+    SortHandPlayer();
+}
+
+void SceneController::SortHandCpu() {
+    cpu.SortByMelds(true, false);
+    for (int i = 0; i < Size(cpu.handPlayer); ++i) {
+        MoveCard(cpu.handPlayer[static_cast<std::size_t>(i)],
+                 {Constants::CARD_WIDTH * 0.8f * static_cast<float>(i) +
+                      Constants::PLAYER_HAND_POSX + 10 + Constants::CARD_WIDTH / 2,
+                  Constants::MACHINE_HAND_POSY});
+    }
+}
+
+void SceneController::DrawPlayCircles() {
+    for (auto* list : {&yellowCircles, &whiteCircles, &greenCircles}) {
+        for (GameObject* marker : *list) {
+            marker->visible = false;
+        }
+    }
+    if (gameState != GameState::Playing && gameState != GameState::LayOff &&
+        gameState != GameState::RoundEnd) {
+        return;
+    }
+    const auto& melds = player.bestPlayCards.melds;
+    for (std::size_t m = 0; m < melds.size(); ++m) {
+        const CardList& group = player.multiList[static_cast<std::size_t>(melds[m])];
+        auto& colour = m == 0 ? yellowCircles : m == 1 ? whiteCircles : greenCircles;
+        // Each colour has HANDSIZE markers; an eighth card of one meld goes unmarked.
+        for (std::size_t k = 0; k < group.size() && k < colour.size(); ++k) {
+            const GameObject* cardObject = group[k]->Object();
+            colour[k]->position = Vec3(cardObject->position.x, kMarkerY, cardObject->position.z);
+            colour[k]->visible = true;
+        }
+    }
+}
+
+void SceneController::ShowAlert(const std::string& msg) {
+    alertMsg->visible = true;
+    SetText(alertMsg, msg);
+    Tweener& tweens = GetScene()->Tweens();
+    Tween grow = tweens.ScaleTo(*alertMsg, Vec3(1.1f, 1.1f, 1.0f), 1.0f);
+    GameObject* banner = alertMsg;
+    grow.OnComplete([&tweens, banner] {
+        tweens.Kill(*banner);
+        banner->visible = false;
+    });
+}
+
+void SceneController::ShuffleClick() {
+    ShowAlert(texts_.ShuffleAlert());
+    PassAndShuffleCardsTable();
+    InitDealUsedCards();
+}
+
+void SceneController::PassAndShuffleCardsTable() {
+    cardsTable = usedCardsTable;
+    const int n = Size(cardsTable);
+    for (int i = 0; i < n; ++i) {
+        int r = services_.random->Range(0, n);
+        std::swap(cardsTable[static_cast<std::size_t>(i)], cardsTable[static_cast<std::size_t>(r)]);
+    }
+    Vec2 stock = World(Constants::DECK_POSX, Constants::DECK_POSY);
+    for (Card* card : usedCardsTable) {
+        card->Reset(stock);
+    }
+    usedCardsTable.clear();
+}
+
+void SceneController::InitDealUsedCards() {
+    if (cardsTable.empty()) {
+        return;
+    }
+    Card* card = cardsTable.front();
+    card->StartTransition(timeTransition, DiscardPilePosition());
+    card->isFlipDownToUp = true;
+    card->isStartedFlip = true;
+    deck->deckIndex += 1;
+    usedCardsTable.push_back(card);
+    cardsTable.erase(cardsTable.begin());
+}
+
+// --- The human's input ---------------------------------------------------------------------------
+
+void SceneController::HandlePointer(const InputState& input) {
+    if (CheckAnimations()) {
+        return;
+    }
+    Scene& scene = *GetScene();
+    const bool touch = input.touchCount > 0;
+    const Vec2 screen = touch ? input.GetTouch(0).position : input.mousePosition;
+    if (sortByManual) {
+        bool active = touch || input.mouseDown || input.mouseUp || input.mouseHeld;
+        if (active) {
+            HandleInputManual(scene.ScreenToWorld(screen));
+        }
+        return;
+    }
+    bool released = touch ? input.GetTouch(0).phase == TouchPhase::Ended : input.mouseUp;
+    if (released) {
+        HandleInput(scene.ScreenToWorld(screen));
+    }
+}
+
+void SceneController::HandleInput(Vec2 pos) {
+    if (gameState == GameState::LayOff) {
+        if (!sortByManual && FindTouchCard(pos)) {
+            HandleInputPlayerHand();
+        }
+        return;
+    }
+    if (gameState != GameState::Playing) {
+        return;
+    }
+    if (!sortByManual && FindTouchCard(pos)) {
+        HandleInputPlayerHand();
+    } else {
+        if (!usedCardsTable.empty() && usedCardsTable.back()->IntersectWith(pos)) {
+            HandleInputUsedCards();
+        } else if (!cardsTable.empty() && cardsTable.front()->IntersectWith(pos)) {
+            HandleInputDeck();
+        } else {
+            if (!sortByManual) {
+                touchCard = nullptr;
+            }
+            return;
+        }
+        if (sortByManual) {
+            SortHandPlayer();
+        } else {
+            AutoSortHandPlayer();
+        }
+    }
+    if (!sortByManual) {
+        touchCard = nullptr;
+    }
+}
+
+void SceneController::HandleInputManual(Vec2 pos) {
+    const InputState& input = GetScene()->Input();
+    enum class Action { None, Grab, Drag, ReleaseTouch, ReleaseMouse };
+    Action action = Action::None;
+    if (input.touchCount > 0) {
+        switch (input.GetTouch(0).phase) {
+            case TouchPhase::Ended:
+                action = Action::ReleaseTouch;
+                break;
+            case TouchPhase::Moved:
+                action = Action::Drag;
+                break;
+            case TouchPhase::Began:
+                action = Action::Grab;
+                break;
+            case TouchPhase::Stationary:
+            case TouchPhase::Canceled:
+                break;
+        }
+    } else if (input.mouseDown) {
+        action = Action::Grab;
+    } else if (input.mouseHeld) {
+        action = Action::Drag;
+    } else if (input.mouseUp) {
+        action = Action::ReleaseMouse;
+    }
+
+    switch (action) {
+        case Action::None:
+            return;
+        case Action::Grab:
+            FindTouchCard(pos);
+            return;
+        case Action::ReleaseTouch:
+            ReleaseTouchOrMouse(pos);
+            return;
+        case Action::Drag: {
+            if (touchCard == nullptr) {
+                return;
+            }
+            touchCard->Object()->position = Vec3(pos, 0.0f);
+            touchCard->Position = pos;
+            CardList& hand = player.handPlayer;
+            auto found = std::find(hand.begin(), hand.end(), touchCard);
+            if (found == hand.end()) {
+                return;
+            }
+            const int i = static_cast<int>(found - hand.begin());
+            auto xAt = [&hand](int index) {
+                return hand[static_cast<std::size_t>(index)]->Object()->position.x;
+            };
+            if (i < Size(hand) - 1 && xAt(i) > xAt(i + 1)) {
+                player.Swap(i, i + 1);
+            }
+            if (i > 0 && i < Size(hand) && hand[static_cast<std::size_t>(i)] == touchCard &&
+                xAt(i) < xAt(i - 1)) {
+                player.Swap(i, i - 1);
+            }
+            ReorderDrawCards();
+            return;
+        }
+        case Action::ReleaseMouse: {
+            if (touchCard == nullptr) {
+                HandleInput(pos);
+                return;
+            }
+            const float y = touchCard->Object()->position.y;
+            if ((y >= 0.0f && Size(player.handPlayer) == HANDSIZE + 1) ||
+                (gameState == GameState::LayOff && y >= 0.0f)) {
+                HandleInputPlayerHand();
+            }
+            touchCard = nullptr;
+            SortHandPlayer();
+            return;
+        }
+    }
+}
+
+void SceneController::ReleaseTouchOrMouse(Vec2 pos) {
+    if (touchCard == nullptr) {
+        HandleInput(pos);
+        return;
+    }
+    const float y = touchCard->Object()->position.y;
+    // A raised card lays off in LayOff as it does with the mouse.
+    if ((y >= 0.0f && Size(player.handPlayer) == HANDSIZE + 1) ||
+        (gameState == GameState::LayOff && y >= 0.0f)) {
+        HandleInputPlayerHand();
+    }
+    touchCard = nullptr;
+    SortHandPlayer();
+}
+
+bool SceneController::FindTouchCard(Vec2 pos) {
+    for (int i = Size(player.handPlayer) - 1; i >= 0; --i) {
+        Card* card = player.handPlayer[static_cast<std::size_t>(i)];
+        if (card->IntersectWith(pos)) {
+            touchCard = card;
+            return true;
+        }
+    }
+    return false;
+}
+
+void SceneController::HandleInputPlayerHand() {
+    if (touchCard == nullptr) {
+        return;
+    }
+    if (gameState == GameState::Playing && turnGame == TurnGame::SinglePlayer &&
+        Size(player.handPlayer) > HANDSIZE) {
+        playerThrowcard = true;
+        cardsThrowPlayer += 1;
+        usedCardsTable.push_back(touchCard);
+        RemoveCard(player.handPlayer, touchCard);
+        touchCard->StartTransition(timeTransition, DiscardPilePosition());
+        player.FindBestPlay();
+        if (sortByManual) {
+            SortHandPlayer();
+        } else {
+            AutoSortHandPlayer();
+        }
+        return;
+    }
+    if (gameState == GameState::LayOff && playerWhoCloseGame == TurnGame::MachinePlayer) {
+        CardList deadwood = player.GetListOfDeadwoodCards();
+        if (Holds(deadwood, touchCard) && cpu.CardCanCombineWithClosePlay(touchCard)) {
+            cpu.handPlayer.push_back(touchCard);
+            RemoveCard(player.handPlayer, touchCard);
+            SortHandCpu();
+            player.FindBestPlay();
+            ReorderDrawCards();
+        }
+    }
+}
+
+void SceneController::HandleInputUsedCards() {
+    if (gameState == GameState::Playing && turnGame == TurnGame::SinglePlayer &&
+        Size(player.handPlayer) == HANDSIZE && !playerThrowcard) {
+        UsedCardToPlayerHand();
+        player.FindBestPlay();
+    }
+}
+
+void SceneController::UsedCardToPlayerHand() {
+    Card* top = usedCardsTable.back();
+    usedCardsTable.pop_back();
+    player.handPlayer.push_back(top);
+    cpu.cardsTakenByPlayer.push_back(top);
+}
+
+void SceneController::HandleInputDeck() {
+    if (gameState == GameState::Playing && turnGame == TurnGame::SinglePlayer &&
+        Size(player.handPlayer) < HANDSIZE + 1 && !playerThrowcard) {
+        Card* card = cardsTable.front();
+        cardsTable.erase(cardsTable.begin());
+        card->StartFlipDownToUp();
+        player.handPlayer.push_back(card);
+        player.FindBestPlay();
+    }
+}
+
+// --- The computer's turn -------------------------------------------------------------------------
+
+void SceneController::StepCpuTurn() {
+    cpu.FindBestPlay();
+    if (cpu.CpuCanClose() && cardsThrowPlayer >= 1 && cardsThrowCpu >= 1) {
+        CpuCloseGame();
+        return;
+    }
+    if (Size(cpu.handPlayer) == HANDSIZE + 1) {
+        cardsThrowCpu += 1;
+        Card* t = cpu.ThrowCard(usedCardsTable, player.totalPoints);
+        if (t == nullptr) {
+            // Every card is melded but the computer may not close yet: it lays down the card it
+            // would close with, so the turn passes instead of waiting for ever.
+            t = cpu.GetCardCloseGame();
+        }
+        if (t != nullptr) {
+            RemoveCard(cpu.handPlayer, t);
+            CpuDiscard(t);
+        }
+        return;
+    }
+    AICpu();
+}
+
+void SceneController::CpuDiscard(Card* card) {
+    card->StartFlipDownToUp();
+    card->StartTransition(timeTransition, DiscardPilePosition());
+    usedCardsTable.push_back(card);
+    playerThrowcard = true;
+}
+
+void SceneController::AICpu() {
+    if (usedCardsTable.empty()) {
+        if (cardsTable.empty() && Size(cpu.handPlayer) == HANDSIZE) {
+            ShuffleClick();
+        }
+        return;
+    }
+    Card* top = usedCardsTable.back();
+    if (cpu.IsValidCard(top, usedCardsTable)) {
+        const int meldedBefore = cpu.bestPlayCards.numCards;
+        cpu.handPlayer.push_back(top);
+        cpu.FindBestPlay();
+        Card* t = cpu.ThrowCard(usedCardsTable, player.totalPoints);
+        if (cpu.CpuCanClose() && cardsThrowPlayer >= 1 && cardsThrowCpu >= 1) {
+            usedCardsTable.pop_back();
+            CpuCloseGame();
+            cpu.FindBestPlay();
+            SortHandCpu();
+            return;
+        }
+        if (cpu.bestPlayCards.numCards > meldedBefore && t != nullptr && t != top) {
+            cardsThrowCpu += 1;
+            top->StartFlipUpToDown();
+            t->StartFlipDownToUp();
+            usedCardsTable.pop_back();
+            RemoveCard(cpu.handPlayer, t);
+            usedCardsTable.push_back(t);
+            t->StartTransition(timeTransition, DiscardPilePosition());
+            playerThrowcard = true;
+            cpu.FindBestPlay();
+            SortHandCpu();
+            return;
+        }
+        RemoveCard(cpu.handPlayer, top);
+        cpu.FindBestPlay();
+    }
+    if (cardsTable.empty() && Size(cpu.handPlayer) == HANDSIZE) {
+        ShuffleClick();
+        cpu.FindBestPlay();
+        SortHandCpu();
+        return;
+    }
+    if (cardsTable.empty()) {
+        return;
+    }
+    Card* drawn = cardsTable.front();
+    cardsTable.erase(cardsTable.begin());
+    cpu.handPlayer.push_back(drawn);
+    cpu.FindBestPlay();
+    SortHandCpu();
+}
+
+void SceneController::CpuCloseGame() {
+    playerWhoCloseGame = TurnGame::MachinePlayer;
+    flipCpuCards = true;
+    if (cpu.RunColor()) {
+        closeGameType = CloseGameType::runcolor;
+    } else if (cpu.bestPlayCards.deadwood != 0) {
+        closeGameType = CloseGameType::knock;
+    } else {
+        closeGameType = CloseGameType::menosdiez;
+    }
+    ShowAlert(texts_.CloseAlert(closeGameType));
+    if (Size(cpu.handPlayer) == HANDSIZE + 1) {
+        Card* c = cpu.GetCardCloseGame();
+        if (c != nullptr) {
+            c->StartTransition(timeTransition, DiscardPilePosition());
+            closeCard = c;
+            RemoveCard(cpu.handPlayer, c);
+            usedCardsTable.push_back(c);
+            cpu.FindBestPlay();
+        }
+    } else if (!usedCardsTable.empty()) {
+        closeCard = usedCardsTable.back();
+        closeCard->StartFlipUpToDown();
+    }
+    gameState = closeGameType == CloseGameType::knock ? GameState::LayOff : GameState::RoundEnd;
+}
+
+// --- The human's closes --------------------------------------------------------------------------
+
+void SceneController::KnockClick() {
+    SetVisible(knockButton, false);
+    playerWhoCloseGame = TurnGame::SinglePlayer;
+    closeGameType = CloseGameType::knock;
+    gameState = GameState::DiscardCard;
+}
+
+void SceneController::MenosDiezClick() {
+    SetVisible(menosDiezButton, false);
+    playerWhoCloseGame = TurnGame::SinglePlayer;
+    closeGameType = CloseGameType::menosdiez;
+    gameState = GameState::DiscardCard;
+}
+
+void SceneController::RunColorClick() {
+    SetVisible(runColorButton, false);
+    playerWhoCloseGame = TurnGame::SinglePlayer;
+    closeGameType = CloseGameType::runcolor;
+    gameState = GameState::DiscardCard;
+}
+
+void SceneController::StepHumanClose() {
+    ReorderDrawCards();
+    if (CheckAnimations()) {
+        return;
+    }
+    if (playerWhoCloseGame == TurnGame::SinglePlayer && Size(player.handPlayer) == HANDSIZE + 1) {
+        closeCard = player.GetCardCloseGame();
+        if (closeCard != nullptr) {
+            closeCard->StartFlipUpToDown();
+            closeCard->StartTransition(timeTransition, DiscardPilePosition());
+            RemoveCard(player.handPlayer, closeCard);
+            usedCardsTable.push_back(closeCard);
+            player.FindBestPlay();
+            if (!sortByManual) {
+                AutoSortHandPlayer();
+            }
+        }
+    } else if (playerWhoCloseGame == TurnGame::SinglePlayer && !usedCardsTable.empty()) {
+        closeCard = usedCardsTable.back();
+        closeCard->StartFlipUpToDown();
+    }
+    flipCpuCards = true;
+    gameState = closeGameType == CloseGameType::knock ? GameState::LayOff : GameState::RoundEnd;
+}
+
+// --- Lay-off and round end -----------------------------------------------------------------------
+
+void SceneController::StepLayOff() {
+    ReorderDrawCards();
+    if (CheckAnimations() || IsVisible(continueButton)) {
+        return;
+    }
+    if (flipCpuCards) {
+        flipCpuCards = false;
+        cpu.FindBestPlay();
+        for (Card* card : cpu.handPlayerAux) {
+            card->StartFlipDownToUp();
+        }
+        SortHandCpu();
+        return;
+    }
+    if (playerWhoCloseGame == TurnGame::MachinePlayer) {
+        SetVisible(continueButton, true);
+        return;
+    }
+    if (!cpuPutLayoffCards) {
+        bool moved = false;
+        for (Card* card : cpu.GetListOfDeadwoodCards()) {
+            if (player.CardCanCombineWithClosePlay(card)) {
+                player.handPlayer.push_back(card);
+                RemoveCard(cpu.handPlayer, card);
+                moved = true;
+            }
+        }
+        cpu.FindBestPlay();
+        if (!moved) {
+            cpuPutLayoffCards = true;
+            SetVisible(continueButton, true);
+        }
+        AutoSortHandPlayer();
+        ReorderDrawCards();
+    }
+}
+
+void SceneController::StepRoundEnd() {
+    ReorderDrawCards();
+    if (CheckAnimations() || IsVisible(continueButton)) {
+        return;
+    }
+    if (flipCpuCards) {
+        flipCpuCards = false;
+        cpu.FindBestPlay();
+        for (Card* card : cpu.handPlayerAux) {
+            card->StartFlipDownToUp();
+        }
+        SortHandCpu();
+    }
+    SetVisible(continueButton, true);
+    CalculateRoundPoints();
+    SetVisible(scorePanel, true);
+    SetVisible(roundPointsLabel, true);
+    playerIsDealer = !playerIsDealer;
+    SavePoints();
+    LoadPoints();
+    SetVisible(deckAvailableAnimation, false);
+    SetVisible(cardsTableAvailableAnimation, false);
+    if (onRoundScored) {
+        onRoundScored(*this);
+    }
+}
+
+void SceneController::CalculateRoundPoints() {
+    const bool humanClosed = playerWhoCloseGame == TurnGame::SinglePlayer;
+    Player& closer = humanClosed ? static_cast<Player&>(player) : static_cast<Player&>(cpu);
+    Player& opponent = humanClosed ? static_cast<Player&>(cpu) : static_cast<Player&>(player);
+    const int jokers = static_cast<int>(closer.FindJokersInHand().size());
+    auto [closerPoints, opponentPoints] = MatchRules::RoundPoints(
+        closeGameType, jokers, closer.GetDeadwood(), opponent.GetDeadwood());
+    if (!(closeGameType == CloseGameType::runcolor && jokers == 0)) {
+        closer.roundPoints = closerPoints;
+    }
+    opponent.roundPoints = opponentPoints;
+    SetText(roundPointsLabel, texts_.RoundPoints(player.roundPoints, cpu.roundPoints));
+    player.totalPoints += player.roundPoints;
+    cpu.totalPoints += cpu.roundPoints;
+    ShowPoints();
+}
+
+void SceneController::ContinueClick() {
+    switch (gameState) {
+        case GameState::LayOff:
+            if (!CheckAnimations()) {
+                SetVisible(continueButton, false);
+                gameState = GameState::RoundEnd;
+            }
+            break;
+        case GameState::RoundEnd: {
+            SetVisible(continueButton, false);
+            auto outcome = MatchRules::Decide(player.totalPoints, cpu.totalPoints);
+            if (outcome == MatchRules::MatchOutcome::Continue) {
+                gameState = GameState::Shuffling;
+                ResetRound();
+            } else {
+                const bool human = outcome == MatchRules::MatchOutcome::PlayerWins;
+                if (human) {
+                    totalWinMatchesPlayer += 1;
+                } else {
+                    totalWinMatchesCpu += 1;
+                }
+                SaveMatches();
+                LoadMatches();
+                playerWhoWinMatch = human ? TurnGame::SinglePlayer : TurnGame::MachinePlayer;
+                gameState = GameState::GameOver;
+                ShowGameOver();
+                ShowAd();
+            }
+            SetVisible(scorePanel, false);
+            SetVisible(roundPointsLabel, false);
+            break;
+        }
+        case GameState::GameOver:
+            UnshowGameOver();
+            gameState = GameState::TotalMatches;
+            ResetGameOver();
+            SetVisible(continueButton, false);
+            SavePoints();
+            LoadPoints();
+            ShowPoints();
+            break;
+        case GameState::TotalMatches:
+            UnshowTotalWins();
+            gameState = GameState::Shuffling;
+            SetVisible(continueButton, false);
+            break;
+        default:
+            break;
+    }
+}
+
+void SceneController::ShowGameOver() {
+    SetVisible(trophyPanel, true);
+    SetVisible(localizedStringWin, true);
+    SetText(localizedStringWin, texts_.MatchResult(playerWhoWinMatch != TurnGame::MachinePlayer));
+}
+
+void SceneController::UnshowGameOver() {
+    SetVisible(trophyPanel, false);
+    SetVisible(localizedStringWin, false);
+}
+
+void SceneController::ShowTotalWins() {
+    SetVisible(totalWinsPanel, true);
+    SetVisible(totalWinsPlayerLabel, true);
+    SetVisible(totalWinsCpuLabel, true);
+    SetText(totalWinsPlayerLabel, std::to_string(totalWinMatchesPlayer));
+    SetText(totalWinsCpuLabel, std::to_string(totalWinMatchesCpu));
+}
+
+void SceneController::UnshowTotalWins() {
+    SetVisible(totalWinsPanel, false);
+    SetVisible(totalWinsPlayerLabel, false);
+    SetVisible(totalWinsCpuLabel, false);
+}
+
+void SceneController::ResetRound() {
+    deck->Reset();
+    player.Reset();
+    cpu.Reset();
+    cardsTable.clear();
+    usedCardsTable.clear();
+    elapsedTime = 0.0f;
+    cardsThrowCpu = 0;
+    cardsThrowPlayer = 0;
+    cpuPutLayoffCards = false;
+    closeCard = nullptr;
+    touchCard = nullptr;
+    highlightIndex_ = -1;
+}
+
+void SceneController::ResetGameOver() {
+    ResetRound();
+    player.totalPoints = 0;
+    cpu.totalPoints = 0;
+    ShowPoints();
+}
+
+// --- Ads -----------------------------------------------------------------------------------------
+
+void SceneController::Start() {
+    if (services_.ads == nullptr) {
+        return;
+    }
+    Log::Debug("Registrando los eventos de inicio del servicio de anuncios");
+    services_.ads->SetInitializationHandlers(
+        [this](const AdSdkConfiguration& config) { SdkInitializationCompletedEvent(config); },
+        [this](const AdError& error) { SdkInitializationFailedEvent(error); });
+    const AdConfig* config = services_.adConfig;
+    if (config == nullptr) {
+        defaultAdConfig_ = std::make_unique<AdConfig>();
+        config = defaultAdConfig_.get();
+    }
+    Log::Debug("Iniciando el servicio de anuncios");
+    services_.ads->Start(config->GetAppKey());
+}
+
+void SceneController::OnDestroy() {
+    if (services_.ads != nullptr) {
+        services_.ads->ClearInitializationHandlers();
+    }
+    if (interstitialAd != nullptr) {
+        interstitialAd->Destroy();
+        interstitialAd.reset();
+    }
+}
+
+void SceneController::SdkInitializationCompletedEvent(const AdSdkConfiguration& config) {
+    Log::Debug("Servicio de anuncios iniciado: " + config.ToString());
+    EnableAds();
+    enableAds = true;
+}
+
+void SceneController::SdkInitializationFailedEvent(const AdError& error) {
+    Log::Debug("El servicio de anuncios no pudo iniciarse: " + error.ToString());
+}
+
+void SceneController::EnableAds() {
+    const AdConfig* config = services_.adConfig;
+    if (config == nullptr) {
+        if (defaultAdConfig_ == nullptr) {
+            defaultAdConfig_ = std::make_unique<AdConfig>();
+        }
+        config = defaultAdConfig_.get();
+    }
+    interstitialAd = services_.ads->CreateInterstitial(config->GetInterstitialAdUnitId());
+    InterstitialHandlers handlers;
+    handlers.onAdLoaded = [this](const AdInfo& i) { InterstitialOnAdLoadedEvent(i); };
+    handlers.onAdLoadFailed = [this](const AdError& e) { InterstitialOnAdLoadFailedEvent(e); };
+    handlers.onAdDisplayed = [this](const AdInfo& i) { InterstitialOnAdDisplayedEvent(i); };
+    handlers.onAdDisplayFailed = [this](const AdInfo& i, const AdError& e) {
+        InterstitialOnAdDisplayFailedEvent(i, e);
+    };
+    handlers.onAdClicked = [this](const AdInfo& i) { InterstitialOnAdClickedEvent(i); };
+    handlers.onAdClosed = [this](const AdInfo& i) { InterstitialOnAdClosedEvent(i); };
+    handlers.onAdInfoChanged = [this](const AdInfo& i) { InterstitialOnAdInfoChangedEvent(i); };
+    interstitialAd->SetHandlers(std::move(handlers));
+}
+
+void SceneController::LoadAd() {
+    if (interstitialAd != nullptr) {
+        interstitialAd->Load();
+    }
+}
+
+void SceneController::ShowAd() {
+    if (interstitialAd != nullptr) {
+        interstitialAd->Show();
+    }
+}
+
+void SceneController::InterstitialOnAdLoadedEvent(const AdInfo& adInfo) {
+    Log::Debug("Anuncio intersticial cargado: " + adInfo.ToString());
+}
+
+void SceneController::InterstitialOnAdLoadFailedEvent(const AdError& error) {
+    Log::Debug("Fallo al cargar el anuncio intersticial: " + error.ToString());
+}
+
+void SceneController::InterstitialOnAdDisplayedEvent(const AdInfo& adInfo) {
+    Log::Debug("Anuncio intersticial mostrado: " + adInfo.ToString());
+}
+
+void SceneController::InterstitialOnAdDisplayFailedEvent(const AdInfo& adInfo,
+                                                         const AdError& error) {
+    Log::Debug("Fallo al mostrar el anuncio intersticial: " + adInfo.ToString() + " " +
+               error.ToString());
+}
+
+void SceneController::InterstitialOnAdClickedEvent(const AdInfo& adInfo) {
+    Log::Debug("Anuncio intersticial pulsado: " + adInfo.ToString());
+}
+
+void SceneController::InterstitialOnAdClosedEvent(const AdInfo& adInfo) {
+    Log::Debug("Anuncio intersticial cerrado: " + adInfo.ToString());
+}
+
+void SceneController::InterstitialOnAdInfoChangedEvent(const AdInfo& adInfo) {
+    Log::Debug("Informacion del anuncio intersticial cambiada: " + adInfo.ToString());
+}
+
+// --- Keyboard ------------------------------------------------------------------------------------
+
+void SceneController::HandleKeyboard(const InputState& input) {
+    if (CheckAnimations()) {
+        return;
+    }
+    const int n = Size(player.handPlayer);
+    if (input.GetKeyDown(Key::Left) || input.GetKeyDown(Key::Right)) {
+        if (n > 0) {
+            const int step = input.GetKeyDown(Key::Right) ? 1 : -1;
+            if (highlightIndex_ < 0) {
+                highlightIndex_ = step > 0 ? 0 : n - 1;
+            } else {
+                highlightIndex_ = std::clamp(highlightIndex_ + step, 0, n - 1);
+            }
+        }
+    }
+    const bool cardPlay =
+        (gameState == GameState::Playing && turnGame == TurnGame::SinglePlayer &&
+         n == HANDSIZE + 1) ||
+        (gameState == GameState::LayOff && playerWhoCloseGame == TurnGame::MachinePlayer);
+    const bool highlighted = highlightIndex_ >= 0 && highlightIndex_ < n;
+    const bool enter = input.GetKeyDown(Key::Enter);
+    if ((input.GetKeyDown(Key::Space) || (enter && cardPlay)) && highlighted) {
+        touchCard = player.handPlayer[static_cast<std::size_t>(highlightIndex_)];
+        HandleInputPlayerHand();
+        touchCard = nullptr;
+        highlightIndex_ = std::min(highlightIndex_, Size(player.handPlayer) - 1);
+        return;
+    }
+    if (input.GetKeyDown(Key::C) || (enter && !(cardPlay && highlighted))) {
+        PressButton(continueButton);
+        return;
+    }
+    if (gameState == GameState::Playing) {
+        if (input.GetKeyDown(Key::S) && IsVisible(shuffleDiscardedCardsButton)) {
+            PressButton(shuffleDiscardedCardsButton);
+        } else if (input.GetKeyDown(Key::S) && !cardsTable.empty()) {
+            HandleInputDeck();
+        } else if (input.GetKeyDown(Key::D) && !usedCardsTable.empty()) {
+            HandleInputUsedCards();
+        }
+        if (Size(player.handPlayer) != n) {
+            if (sortByManual) {
+                SortHandPlayer();
+            } else {
+                AutoSortHandPlayer();
+            }
+        }
+    }
+    if (input.GetKeyDown(Key::K)) {
+        PressButton(knockButton);
+    } else if (input.GetKeyDown(Key::M)) {
+        PressButton(menosDiezButton);
+    } else if (input.GetKeyDown(Key::T)) {
+        PressButton(runColorButton);
+    }
+}
+
+void SceneController::PlaceKeyHighlight() {
+    const int n = Size(player.handPlayer);
+    const bool show = highlightIndex_ >= 0 && highlightIndex_ < n &&
+                      (gameState == GameState::Playing || gameState == GameState::LayOff ||
+                       gameState == GameState::DiscardCard);
+    keyHighlight->visible = show;
+    if (show) {
+        const GameObject* card =
+            player.handPlayer[static_cast<std::size_t>(highlightIndex_)]->Object();
+        keyHighlight->position = Vec3(card->position.x, card->position.y, card->position.z);
+        keyHighlight->sortingOrder = NUM_CARDS + 49;
+    }
+}
+
+// --- Helpers -------------------------------------------------------------------------------------
+
+void SceneController::ShowPoints() {
+    SetText(playerPointsLabel, std::to_string(player.totalPoints));
+    SetText(cpuPointsLabel, std::to_string(cpu.totalPoints));
+}
+
+void SceneController::SetVisible(GameObject* object, bool visible) {
+    object->visible = visible;
+}
+
+bool SceneController::IsVisible(const GameObject* object) const {
+    return object->visible;
+}
+
+void SceneController::SetText(GameObject* object, const std::string& text) {
+    object->Label().text = text;
+}
+
+void SceneController::SetCardOrder(Card* card, int order) {
+    card->Object()->sortingOrder = order;
+}
+
+void SceneController::MoveCard(Card* card, Vec2 designPos) {
+    card->StartTransition(timeTransition, World(designPos.x, designPos.y));
+}
+
+Vec2 SceneController::DiscardPilePosition() const {
+    return World(Constants::CARD_WIDTH * 1.5f + Constants::DECK_POSX, Constants::DECK_POSY);
+}
+
+void SceneController::PressButton(GameObject* button) {
+    if (button != nullptr && button->visible) {
+        button->GetButton().Click();
+    }
+}
