@@ -4,3 +4,4 @@
 // so argv[0] is the command's own name. Returns the process exit status: 0 on success, 2 for
 // bad usage or input.
 int RunEvalCommand(int argc, char** argv);
+int RunCpuCommand(int argc, char** argv);

@@ -15,6 +15,7 @@ struct Command {
 // Add a command here and declare its entry point in Commands.h.
 constexpr Command kCommands[] = {
     {"eval", RunEvalCommand, "evaluate hands of cards and print the evaluation as JSON"},
+    {"cpu", RunCpuCommand, "question one computer player through a JSON script"},
 };
 
 void PrintUsage(std::FILE* to) {

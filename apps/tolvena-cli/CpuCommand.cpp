@@ -1,0 +1,49 @@
+// tolvena-cli cpu: questions one computer player through a script read on standard input.
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+
+#include "Commands.h"
+#include "cpu/CpuScript.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: tolvena-cli cpu < script.json\n"
+    "\n"
+    "Reads one JSON document and questions one computer player through its steps, so that\n"
+    "what it keeps from turn to turn is exercised:\n"
+    "  {\"deck\":48, \"jokers\":2, \"level\":3, \"seed\":1, \"closeLimit\":5, \"sixCards\":1,\n"
+    "   \"steps\":[{\"hand\":[\"1O\",\"2O\",...], \"usedCards\":[...], \"ask\":\"ThrowCard\"}, "
+    "...]}\n"
+    "\n"
+    "  deck 40|48 (default 48), jokers 0|1|2 (default 2), level 0 Basic .. 4 Extreme (default 3),\n"
+    "  seed of the Normal level's draw (default 1), closeLimit (default 5), sixCards 0|1\n"
+    "  (default 1).\n"
+    "\n"
+    "A step may set \"hand\" (ids in display order), \"usedCards\" (the discard pile, oldest\n"
+    "first), \"cardsTakenByPlayer\", \"totalPoints\" (the computer's), \"playerPoints\", \"draw\"\n"
+    "(forces the Normal level's draw; null lifts it) and \"ask\": \"IsValidCard\" (with \"card\",\n"
+    "the top discard), \"ThrowCard\", \"CpuCanClose\" or \"none\". Left out, \"usedCards\" is\n"
+    "empty and \"playerPoints\" 0; every other key keeps its value from the step before.\n"
+    "\n"
+    "Prints one JSON line per step: answer, turns, veryHardBehavior, extremeBehavior, colorSuit,\n"
+    "almostCombineCardsList, triangleCards, cardInfo (the grid cell of each hand card, sorted by\n"
+    "value) and zeroProbability (every cell that can no longer turn up).\n"
+    "\n"
+    "Exit status: 0 on success, 2 for bad JSON, an unknown key, id or question, or a bad value.\n";
+
+}  // namespace
+
+int RunCpuCommand(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+        std::fprintf(stderr, "tolvena-cli cpu: unknown option '%s' (try --help)\n", argv[i]);
+        return 2;
+    }
+    std::ios::sync_with_stdio(false);
+    return CpuScript::Run(std::cin, std::cout, std::cerr);
+}
