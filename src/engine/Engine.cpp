@@ -120,10 +120,14 @@ void Engine::BuildDrawList() {
     if (drawList_.passes.empty()) {
         drawList_.passes.push_back({Camera{}, Vec3{}, 0, 0});
     }
-    std::stable_sort(drawList_.passes.begin(), drawList_.passes.end(),
-                     [](const DrawList::Pass& a, const DrawList::Pass& b) {
-                         return a.camera.depth < b.camera.depth;
-                     });
+    // Insertion sort: stable, and unlike std::stable_sort it needs no buffer (a handful of
+    // cameras, every frame).
+    auto& passes = drawList_.passes;
+    for (std::size_t i = 1; i < passes.size(); ++i) {
+        for (std::size_t j = i; j > 0 && passes[j].camera.depth < passes[j - 1].camera.depth; --j) {
+            std::swap(passes[j], passes[j - 1]);
+        }
+    }
     for (DrawList::Pass& pass : drawList_.passes) {
         pass.first = static_cast<int>(drawList_.objects.size());
         for (const auto& o : objects) {
