@@ -5,3 +5,4 @@
 // bad usage or input.
 int RunEvalCommand(int argc, char** argv);
 int RunCpuCommand(int argc, char** argv);
+int RunSimCommand(int argc, char** argv);

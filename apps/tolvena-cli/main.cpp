@@ -16,6 +16,7 @@ struct Command {
 constexpr Command kCommands[] = {
     {"eval", RunEvalCommand, "evaluate hands of cards and print the evaluation as JSON"},
     {"cpu", RunCpuCommand, "question one computer player through a JSON script"},
+    {"sim", RunSimCommand, "play whole matches between computer levels, headless"},
 };
 
 void PrintUsage(std::FILE* to) {

@@ -1,0 +1,239 @@
+// tolvena-cli sim: plays whole matches between two computer levels through the real match
+// controller, headless, and prints the results.
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cstdio>
+#include <random>
+#include <string>
+#include <string_view>
+#include <thread>
+
+#include <nlohmann/json.hpp>
+
+#include "Commands.h"
+#include "match/MatchSimulator.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: tolvena-cli sim --human-level A --cpu-level B --matches N [--seed S] [--jobs J]\n"
+    "                       [--deck 40|48] [--jokers 0|1|2] [--close-limit N] [--six-cards 0|1]\n"
+    "                       [--json]\n"
+    "\n"
+    "Plays N whole matches of the computer at level B against an automatic player at level A\n"
+    "in the human's seat, through the real match on the headless engine, and prints matches won\n"
+    "by each side, rounds per match, closes by kind and side, and matches per second. Settings\n"
+    "and totals live in memory only; the player's own settings are never read or written.\n"
+    "\n"
+    "  --human-level A   level of the human's seat: 0-4 or basic, normal, hard, veryhard,\n"
+    "                    extreme\n"
+    "  --cpu-level B     level of the computer, as above\n"
+    "  --matches N       matches to play (1 to 1000000)\n"
+    "  --seed S          seed of every random choice (default: drawn at random and printed);\n"
+    "                    with --jobs 1 the same seed plays the same matches\n"
+    "  --jobs J          matches played at once, one engine per thread (default: every core)\n"
+    "  --deck 40|48      deck size (default 48)\n"
+    "  --jokers 0|1|2    no joker, the ace of oros, or two extra jokers (default 2)\n"
+    "  --close-limit N   highest deadwood that may knock, 3 to 5 (default 5)\n"
+    "  --six-cards 0|1   whether a knock needs six melded cards (default 1)\n"
+    "  --json            print one line of JSON instead of the table\n"
+    "\n"
+    "Exit status: 0 on success, 2 for bad options.\n";
+
+constexpr const char* kLevelNames[] = {"Basic", "Normal", "Hard", "Very hard", "Extreme"};
+constexpr const char* kLevelKeys[] = {"basic", "normal", "hard", "veryhard", "extreme"};
+constexpr const char* kCloseNames[] = {"knock", "menosdiez", "runcolor"};
+constexpr const char* kCloseLabels[] = {"knock", "-10", "Tolvena"};
+
+template <class T>
+bool ParseNumber(std::string_view text, T& value) {
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    return !text.empty() && ec == std::errc() && ptr == end;
+}
+
+bool ParseLevel(std::string_view text, int& level) {
+    if (ParseNumber(text, level)) {
+        return level >= 0 && level <= 4;
+    }
+    std::string lower(text);
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    for (int i = 0; i < 5; ++i) {
+        if (lower == kLevelKeys[i]) {
+            level = i;
+            return true;
+        }
+    }
+    return false;
+}
+
+struct Parsed {
+    MatchSimulator::Options options;
+    bool json = false;
+    bool help = false;
+};
+
+// Returns an error message, or "" when the options are good.
+std::string ParseOptions(int argc, char** argv, Parsed& out) {
+    bool human = false, cpu = false, matches = false, seed = false, jobs = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "--help" || arg == "-h") {
+            out.help = true;
+            return "";
+        }
+        if (arg == "--json") {
+            out.json = true;
+            continue;
+        }
+        if (i + 1 >= argc) {
+            return arg.rfind("--", 0) == 0 ? "option " + std::string(arg) + " needs a value"
+                                           : "unexpected argument '" + std::string(arg) + "'";
+        }
+        const std::string_view value = argv[++i];
+        auto bad = [&](const char* what) {
+            return "bad value '" + std::string(value) + "' for " + std::string(arg) + " (" + what +
+                   ")";
+        };
+        MatchSimulator::Options& o = out.options;
+        if (arg == "--human-level") {
+            if (!ParseLevel(value, o.humanLevel)) {
+                return bad("0-4 or basic, normal, hard, veryhard, extreme");
+            }
+            human = true;
+        } else if (arg == "--cpu-level") {
+            if (!ParseLevel(value, o.cpuLevel)) {
+                return bad("0-4 or basic, normal, hard, veryhard, extreme");
+            }
+            cpu = true;
+        } else if (arg == "--matches") {
+            if (!ParseNumber(value, o.matches) || o.matches < 1 || o.matches > 1000000) {
+                return bad("1 to 1000000");
+            }
+            matches = true;
+        } else if (arg == "--seed") {
+            if (!ParseNumber(value, o.seed)) {
+                return bad("a non-negative integer");
+            }
+            seed = true;
+        } else if (arg == "--jobs") {
+            if (!ParseNumber(value, o.jobs) || o.jobs < 1 || o.jobs > 1024) {
+                return bad("1 to 1024");
+            }
+            jobs = true;
+        } else if (arg == "--deck") {
+            if (!ParseNumber(value, o.deckSize) || (o.deckSize != 40 && o.deckSize != 48)) {
+                return bad("40 or 48");
+            }
+        } else if (arg == "--jokers") {
+            if (!ParseNumber(value, o.typeJoker) || o.typeJoker < 0 || o.typeJoker > 2) {
+                return bad("0, 1 or 2");
+            }
+        } else if (arg == "--close-limit") {
+            if (!ParseNumber(value, o.closeLimit) || o.closeLimit < 3 || o.closeLimit > 5) {
+                return bad("3 to 5");
+            }
+        } else if (arg == "--six-cards") {
+            if (!ParseNumber(value, o.sixCards) || o.sixCards < 0 || o.sixCards > 1) {
+                return bad("0 or 1");
+            }
+        } else {
+            return "unknown option '" + std::string(arg) + "'";
+        }
+    }
+    if (!human || !cpu || !matches) {
+        return "--human-level, --cpu-level and --matches are required";
+    }
+    if (!seed) {
+        out.options.seed =
+            (static_cast<std::uint64_t>(std::random_device{}()) << 32) ^ std::random_device{}();
+    }
+    if (!jobs) {
+        out.options.jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    }
+    return "";
+}
+
+void PrintJson(const MatchSimulator::Options& o, const MatchSimulator::Result& r) {
+    nlohmann::ordered_json j;
+    j["humanLevel"] = o.humanLevel;
+    j["cpuLevel"] = o.cpuLevel;
+    j["deck"] = o.deckSize;
+    j["jokers"] = o.typeJoker;
+    j["closeLimit"] = o.closeLimit;
+    j["sixCards"] = o.sixCards;
+    j["seed"] = o.seed;
+    j["jobs"] = o.jobs;
+    j["matches"] = r.matches;
+    j["humanWins"] = r.wins[MatchSimulator::Human];
+    j["cpuWins"] = r.wins[MatchSimulator::Cpu];
+    j["abandoned"] = r.abandoned;
+    j["rounds"] = r.rounds;
+    j["roundsPerMatch"] = {
+        {"mean", r.RoundsPerMatch()}, {"min", r.minRounds}, {"max", r.maxRounds}};
+    nlohmann::ordered_json closes;
+    for (int side = 0; side < 2; ++side) {
+        nlohmann::ordered_json kinds;
+        for (int k = 0; k < 3; ++k) {
+            kinds[kCloseNames[k]] =
+                r.closes[static_cast<std::size_t>(side)][static_cast<std::size_t>(k)];
+        }
+        closes[side == MatchSimulator::Human ? "human" : "cpu"] = kinds;
+    }
+    j["closes"] = closes;
+    j["frames"] = r.frames;
+    j["seconds"] = r.seconds;
+    j["matchesPerSecond"] = r.MatchesPerSecond();
+    std::printf("%s\n", j.dump().c_str());
+}
+
+void PrintTable(const MatchSimulator::Options& o, const MatchSimulator::Result& r) {
+    std::printf(
+        "%s (human's seat) against %s (computer): %d cards, jokers %d, close limit %d, "
+        "six cards %d\n",
+        kLevelNames[o.humanLevel], kLevelNames[o.cpuLevel], o.deckSize, o.typeJoker, o.closeLimit,
+        o.sixCards);
+    std::printf("seed %llu, %d job%s\n\n", static_cast<unsigned long long>(o.seed), o.jobs,
+                o.jobs == 1 ? "" : "s");
+    std::printf("%-22s %10s %10s\n", "", "human", "computer");
+    std::printf("%-22s %10d %10d\n", "matches won", r.wins[MatchSimulator::Human],
+                r.wins[MatchSimulator::Cpu]);
+    for (int k = 0; k < 3; ++k) {
+        std::string label = std::string("closes: ") + kCloseLabels[k];
+        std::printf("%-22s %10ld %10ld\n", label.c_str(),
+                    r.closes[MatchSimulator::Human][static_cast<std::size_t>(k)],
+                    r.closes[MatchSimulator::Cpu][static_cast<std::size_t>(k)]);
+    }
+    std::printf("\nmatches played         %10d\n", r.matches);
+    if (r.abandoned > 0) {
+        std::printf("matches abandoned      %10d  (still running after %ld frames)\n", r.abandoned,
+                    o.maxFramesPerMatch);
+    }
+    std::printf("rounds per match       %10.2f  (min %d, max %d)\n", r.RoundsPerMatch(),
+                r.minRounds, r.maxRounds);
+    std::printf("matches per second     %10.1f  (%.2f s)\n", r.MatchesPerSecond(), r.seconds);
+}
+
+}  // namespace
+
+int RunSimCommand(int argc, char** argv) {
+    Parsed parsed;
+    const std::string error = ParseOptions(argc, argv, parsed);
+    if (!error.empty()) {
+        std::fprintf(stderr, "tolvena-cli sim: %s (try 'tolvena-cli sim --help')\n", error.c_str());
+        return 2;
+    }
+    if (parsed.help) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    const MatchSimulator::Result result = MatchSimulator::Run(parsed.options);
+    if (parsed.json) {
+        PrintJson(parsed.options, result);
+    } else {
+        PrintTable(parsed.options, result);
+    }
+    return 0;
+}
