@@ -237,6 +237,10 @@ int SceneWorld::TargetFrameRate() const {
 void SceneWorld::LoadScene(std::string_view name) {
     engine_.LoadScene(name);
 }
+Vec2 SceneWorld::MeasureText(std::string_view text, float size) const {
+    return engine_.GetBackend().MeasureText(text, size);
+}
+
 std::string SceneWorld::SystemLanguage() const {
     return engine_.GetBackend().SystemLanguage();
 }
@@ -300,14 +304,15 @@ void SceneWorld::FlushDestroyed() {
         return;
     }
     anyDestroyed_ = false;
-    for (auto& b : behaviours_) {
-        if (b && b->object_->destroyed_) {
-            b->OnDestroy();
+    // Index loop: an OnDestroy may attach behaviours or create objects.
+    for (std::size_t i = 0; i < behaviours_.size(); ++i) {
+        if (behaviours_[i]->object_->destroyed_) {
+            behaviours_[i]->OnDestroy();
         }
     }
-    for (auto& o : objects_) {
-        if (o->destroyed_) {
-            tweens_.Kill(*o);
+    for (std::size_t i = 0; i < objects_.size(); ++i) {
+        if (objects_[i]->destroyed_) {
+            tweens_.Kill(*objects_[i]);
         }
     }
     std::erase_if(behaviours_, [](const auto& b) { return b->object_->destroyed_; });

@@ -44,6 +44,7 @@ class SceneWorld final : public Scene {
     void SetTargetFrameRate(int fps) override;
     int TargetFrameRate() const override;
     void LoadScene(std::string_view name) override;
+    Vec2 MeasureText(std::string_view text, float size) const override;
     std::string SystemLanguage() const override;
     bool OpenURL(std::string_view url) override;
     void Quit() override;

@@ -69,6 +69,8 @@ class Scene {
 
     // Replaces this scene by the named one at the next frame boundary.
     virtual void LoadScene(std::string_view name) = 0;
+    // Width and height in design pixels of a text drawn at `size` (font height, design pixels).
+    virtual Vec2 MeasureText(std::string_view text, float size) const = 0;
     // Two-letter code of the system language ("es", "en", ...).
     virtual std::string SystemLanguage() const = 0;
     // Opens a web address in the browser (http and https only); false when refused or failed.

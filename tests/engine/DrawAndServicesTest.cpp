@@ -148,3 +148,26 @@ TEST_F(DrawAndServicesTest, LanguageAndFrameRateComeFromTheEngine) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(HeadlessDumpTest, ListsEveryLiveObjectWithItsState) {
+    HeadlessDriver d;
+    d.Registry().Register("S", [](Scene& s) {
+        GameObject& a = s.CreateObject("alert");
+        a.position = {0.5f, -1.25f, 1.0f};
+        a.sortingLayer = SortingLayer::Labels;
+        a.Label().text = "Recibes";
+        a.visible = false;
+        GameObject& c = s.CreateObject("card");
+        c.sprite = s.LoadSprite("Images/Cards/Back");
+        c.sortingOrder = 108;
+    });
+    d.LoadScene("S");
+    d.Step();
+    EXPECT_EQ(d.DumpObjects(),
+              "alert (0.500, -1.250, 1.000) hidden Labels 0 text=\"Recibes\"\n"
+              "card (0.000, 0.000, 0.000) shown Cards 108 sprite=Images/Cards/Back\n");
+}
+
+}  // namespace

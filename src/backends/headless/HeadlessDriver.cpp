@@ -1,6 +1,9 @@
 #include "backends/headless/HeadlessDriver.h"
 
+#include <cstdio>
+
 #include "platform/GameObject.h"
+#include "platform/Sprite.h"
 
 HeadlessDriver::HeadlessDriver(Vec2i screen) : backend_(screen), engine_(backend_) {}
 
@@ -151,4 +154,34 @@ std::string HeadlessDriver::TextOf(std::string_view name) {
 bool HeadlessDriver::IsVisible(std::string_view name) {
     GameObject* o = Find(name);
     return o && o->IsVisibleInHierarchy();
+}
+
+std::string HeadlessDriver::DumpObjects() {
+    std::string out;
+    SceneWorld* s = engine_.CurrentScene();
+    if (!s) {
+        return out;
+    }
+    char buf[160];
+    for (const auto& o : s->Objects()) {
+        if (o->IsDestroyed()) {
+            continue;
+        }
+        std::snprintf(buf, sizeof buf, " (%.3f, %.3f, %.3f) %s %s %d", o->position.x, o->position.y,
+                      o->position.z, o->IsVisibleInHierarchy() ? "shown" : "hidden",
+                      SortingLayerName(o->sortingLayer), o->sortingOrder);
+        out += o->name;
+        out += buf;
+        if (o->sprite) {
+            out += " sprite=" + o->sprite->path;
+        }
+        if (o->label) {
+            out += " text=\"" + o->label->text + "\"";
+        }
+        if (o->inputField) {
+            out += " field=\"" + o->inputField->Text() + "\"";
+        }
+        out += '\n';
+    }
+    return out;
 }

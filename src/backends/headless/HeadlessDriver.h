@@ -64,6 +64,9 @@ class HeadlessDriver {
     // Readers that return neutral values for a missing object.
     std::string TextOf(std::string_view name);
     bool IsVisible(std::string_view name);
+    // One line per live object in creation order: name, position, visibility, sorting layer and
+    // order, sprite and text, for logs and regression comparisons.
+    std::string DumpObjects();
 
   private:
     Vec2 ToScreen(Vec2 world);
