@@ -1,0 +1,210 @@
+#include "GameOptions.h"
+
+#include <charconv>
+#include <functional>
+
+namespace {
+
+// Parses a whole decimal integer within [lo, hi].
+bool ParseInt(std::string_view text, int lo, int hi, int& out) {
+    int value = 0;
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    if (ec != std::errc() || ptr != end || value < lo || value > hi) {
+        return false;
+    }
+    out = value;
+    return true;
+}
+
+// "WxH" with both sides in [minSide, maxSide].
+bool ParseSize(std::string_view text, int& w, int& h) {
+    constexpr int minSide = 200;
+    constexpr int maxSide = 16384;
+    auto x = text.find_first_of("xX");
+    if (x == std::string_view::npos) {
+        return false;
+    }
+    return ParseInt(text.substr(0, x), minSide, maxSide, w) &&
+           ParseInt(text.substr(x + 1), minSide, maxSide, h);
+}
+
+using Handler = std::function<std::optional<std::string>(GameOptions&, std::string_view)>;
+
+struct Option {
+    std::string_view name;
+    bool takesValue;
+    Handler apply;
+};
+
+// Every option the program knows. To add one, add a row.
+const std::vector<Option>& Options() {
+    static const std::vector<Option> table = {
+        {"--scene", true,
+         [](GameOptions& o, std::string_view v) -> std::optional<std::string> {
+             if (v.empty()) {
+                 return "--scene needs a scene name";
+             }
+             o.scene = v;
+             return std::nullopt;
+         }},
+        {"--data-dir", true,
+         [](GameOptions& o, std::string_view v) -> std::optional<std::string> {
+             if (v.empty()) {
+                 return "--data-dir needs a folder";
+             }
+             o.dataDir = v;
+             return std::nullopt;
+         }},
+        {"--windowed", true,
+         [](GameOptions& o, std::string_view v) -> std::optional<std::string> {
+             if (!ParseSize(v, o.windowWidth, o.windowHeight)) {
+                 return "--windowed wants WIDTHxHEIGHT between 200 and 16384, e.g. 1136x640, "
+                        "not '" +
+                        std::string(v) + "'";
+             }
+             o.windowSizeGiven = true;
+             return std::nullopt;
+         }},
+        {"--fullscreen", false,
+         [](GameOptions& o, std::string_view) -> std::optional<std::string> {
+             o.fullscreen = true;
+             return std::nullopt;
+         }},
+        {"--screenshot", true,
+         [](GameOptions& o, std::string_view v) -> std::optional<std::string> {
+             if (v.empty()) {
+                 return "--screenshot needs a file name";
+             }
+             o.screenshotFile = v;
+             return std::nullopt;
+         }},
+        {"--frames", true,
+         [](GameOptions& o, std::string_view v) -> std::optional<std::string> {
+             if (!ParseInt(v, 1, 1000000, o.frames)) {
+                 return "--frames wants a whole number from 1 to 1000000, not '" + std::string(v) +
+                        "'";
+             }
+             return std::nullopt;
+         }},
+        {"--deck-preview", false,
+         [](GameOptions& o, std::string_view) -> std::optional<std::string> {
+             o.deckPreview = true;
+             return std::nullopt;
+         }},
+        {"--deck", true,
+         [](GameOptions& o, std::string_view v) -> std::optional<std::string> {
+             if (v != "40" && v != "48") {
+                 return "--deck wants 40 or 48, not '" + std::string(v) + "'";
+             }
+             o.deckSize = v == "40" ? 40 : 48;
+             return std::nullopt;
+         }},
+        {"--jokers", true,
+         [](GameOptions& o, std::string_view v) -> std::optional<std::string> {
+             if (!ParseInt(v, 0, 2, o.jokers) || v.size() != 1) {
+                 return "--jokers wants 0, 1 or 2, not '" + std::string(v) + "'";
+             }
+             return std::nullopt;
+         }},
+        {"--help", false,
+         [](GameOptions& o, std::string_view) -> std::optional<std::string> {
+             o.help = true;
+             return std::nullopt;
+         }},
+        {"--version", false,
+         [](GameOptions& o, std::string_view) -> std::optional<std::string> {
+             o.version = true;
+             return std::nullopt;
+         }},
+    };
+    return table;
+}
+
+}  // namespace
+
+GameOptions::Result GameOptions::Parse(const std::vector<std::string_view>& args) {
+    Result result;
+    GameOptions& o = result.options;
+    bool deckGiven = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        std::string_view arg = args[i];
+        std::string_view name = arg;
+        std::optional<std::string_view> inlineValue;
+        if (auto eq = arg.find('='); arg.starts_with("--") && eq != std::string_view::npos) {
+            name = arg.substr(0, eq);
+            inlineValue = arg.substr(eq + 1);
+        }
+        if (name == "-h") {
+            name = "--help";
+        }
+        const Option* option = nullptr;
+        for (const Option& candidate : Options()) {
+            if (candidate.name == name) {
+                option = &candidate;
+                break;
+            }
+        }
+        if (option == nullptr) {
+            result.error = arg.starts_with("-") ? "unknown option '" + std::string(arg) + "'"
+                                                : "unexpected argument '" + std::string(arg) + "'";
+            return result;
+        }
+        std::string_view value;
+        if (option->takesValue) {
+            if (inlineValue) {
+                value = *inlineValue;
+            } else if (i + 1 < args.size()) {
+                value = args[++i];
+            } else {
+                result.error = std::string(name) + " needs a value";
+                return result;
+            }
+        } else if (inlineValue) {
+            result.error = std::string(name) + " takes no value";
+            return result;
+        }
+        if (name == "--deck" || name == "--jokers") {
+            deckGiven = true;
+        }
+        if (auto error = option->apply(o, value)) {
+            result.error = *error;
+            return result;
+        }
+    }
+    if (o.help || o.version) {
+        return result;
+    }
+    if (o.fullscreen && o.windowSizeGiven) {
+        result.error = "--windowed and --fullscreen exclude each other";
+    } else if (deckGiven && !o.deckPreview) {
+        result.error = "--deck and --jokers choose the deck of --deck-preview";
+    }
+    return result;
+}
+
+std::string GameOptions::HelpText(std::string_view program) {
+    std::string p(program);
+    return "Usage: " + p +
+           " [options]\n"
+           "Tolvena, rummy with the Spanish deck, against the computer or online.\n"
+           "\n"
+           "  --scene NAME          first scene (default MainScene)\n"
+           "  --data-dir DIR        folder for settings and a custom deck\n"
+           "                        (default $XDG_DATA_HOME/tolvena or ~/.local/share/tolvena)\n"
+           "  --windowed WxH        window size in pixels (default 1136x640)\n"
+           "  --fullscreen          start in full screen (F11 toggles it while playing)\n"
+           "  --screenshot FILE     write the frame as PNG after --frames frames and quit\n"
+           "  --frames N            run N frames and quit (default 1 with --screenshot)\n"
+           "  --deck-preview        show every face of a deck and the back on the table\n"
+           "  --deck 40|48          deck size for --deck-preview (default 48)\n"
+           "  --jokers 0|1|2        jokers for --deck-preview: none, ace of oros, two extra\n"
+           "                        (default 2)\n"
+           "  --help                show this text\n"
+           "  --version             show the version\n"
+           "\n"
+           "A custom deck: PNG files named like the faces (1O.png .. 12B.png, C.png,\n"
+           "Back.png) in DIR/deck/Images/Cards/ replace the built-in pictures.\n"
+           "Off-screen use: SDL_VIDEODRIVER=dummy " +
+           p + " --screenshot shot.png --frames 60\n";
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Command line of the game program. Parse never exits or prints: it returns what was asked
+// for, or an error text that the caller prints (exit status 2).
+struct GameOptions {
+    std::string scene = "MainScene";
+    std::string dataDir;  // empty: the default data folder
+    int windowWidth = 1136;
+    int windowHeight = 640;
+    bool windowSizeGiven = false;
+    bool fullscreen = false;
+    std::string screenshotFile;  // empty: no screenshot
+    int frames = 0;              // 0: run until the window closes
+    bool deckPreview = false;
+    int deckSize = 48;
+    int jokers = 2;
+    bool help = false;
+    bool version = false;
+
+    struct Result;
+    // `args` excludes the program name.
+    static Result Parse(const std::vector<std::string_view>& args);
+    static std::string HelpText(std::string_view program);
+};
+
+struct GameOptions::Result {
+    GameOptions options;
+    std::optional<std::string> error;  // set when the command line is wrong
+};

@@ -1,0 +1,157 @@
+// The Tolvena game program: a window (or an off-screen surface) driving the scene engine.
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "GameOptions.h"
+#include "GameScenes.h"
+#include "backends/sdl/DeckPreviewScene.h"
+#include "backends/sdl/SdlBackend.h"
+#include "backends/store/JsonPreferenceStore.h"
+#include "backends/store/MemoryPreferenceStore.h"
+#include "cards/DeckCatalog.h"
+#include "engine/Engine.h"
+#include "platform/DataDirectory.h"
+#include "platform/Log.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Images of the deck that the player's own deck folder replaces.
+int CountCustomFaces(const AssetResolver& assets, int deckSize, int typeJoker) {
+    int count = 0;
+    for (const CardIdentity& c : DeckCatalog::Build(deckSize, typeJoker)) {
+        count += assets.IsUserOverride(c.imagePath) ? 1 : 0;
+    }
+    if (typeJoker == 2 && assets.IsUserOverride(DeckCatalog::EXTRA_JOKER_IMAGE)) {
+        count -= 1;  // both extra jokers share one picture
+    }
+    return count + (assets.IsUserOverride("Images/Cards/Back") ? 1 : 0);
+}
+
+bool HasDisplay() {
+    for (const char* var : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+        if (const char* v = std::getenv(var); v != nullptr && *v != '\0') {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string_view> args(argv + 1, argv + argc);
+    GameOptions::Result parsed = GameOptions::Parse(args);
+    if (parsed.error) {
+        std::cerr << "tolvena: " << *parsed.error
+                  << "\nTry 'tolvena --help' for more information.\n";
+        return 2;
+    }
+    const GameOptions& opt = parsed.options;
+    if (opt.help) {
+        std::cout << GameOptions::HelpText("tolvena");
+        return 0;
+    }
+    if (opt.version) {
+        std::cout << "tolvena " << TOLVENA_VERSION << "\n";
+        return 0;
+    }
+
+    auto folder = DataDirectory::Prepare(opt.dataDir);
+    std::unique_ptr<PreferenceStore> store;
+    if (folder) {
+        store = std::make_unique<JsonPreferenceStore>(*folder);
+    } else {
+        Log::Warning("no data folder: settings and totals are not kept");
+        store = std::make_unique<MemoryPreferenceStore>();
+    }
+
+    bool capture = !opt.screenshotFile.empty();
+    if (capture && !HasDisplay() && std::getenv("SDL_VIDEODRIVER") == nullptr) {
+        // A screenshot needs no screen: draw off-screen.
+        setenv("SDL_VIDEODRIVER", "dummy", 0);
+    }
+
+    SdlBackendSettings settings;
+    settings.window.width = opt.windowWidth;
+    settings.window.height = opt.windowHeight;
+    settings.window.fullscreen = opt.fullscreen;
+    settings.assetDir = TOLVENA_ASSET_DIR;
+    if (const char* dir = std::getenv("TOLVENA_ASSETS"); dir != nullptr && *dir != '\0') {
+        settings.assetDir = dir;
+    }
+    if (folder) {
+        settings.dataDir = *folder;
+    }
+    settings.audio = !capture && !SdlSystem::HeadlessDriver();
+    std::string error;
+    std::unique_ptr<SdlBackend> backend = SdlBackend::Create(settings, error);
+    if (!backend) {
+        std::cerr << "tolvena: " << error << "\n";
+        return 1;
+    }
+
+    Engine engine(*backend);
+    GameServices services{engine, *store, folder.value_or(fs::path())};
+    RegisterGameScenes(services);
+
+    DeckPreviewOptions preview;
+    preview.deckSize = opt.deckSize;
+    preview.typeJoker = opt.jokers;
+    preview.lang = store->GetString("lang", backend->SystemLanguage() == "es" ? "es" : "en");
+    preview.customFaces = CountCustomFaces(backend->Assets(), opt.deckSize, opt.jokers);
+    engine.Registry().Register(DeckPreviewScene::kName, [preview](Scene& scene) {
+        DeckPreviewScene::Build(scene, preview);
+    });
+
+    std::string first = opt.deckPreview ? DeckPreviewScene::kName : opt.scene;
+    if (!engine.Registry().Has(first)) {
+        std::string fallback =
+            engine.Registry().Has("MainScene") ? "MainScene" : DeckPreviewScene::kName;
+        Log::Warning("there is no scene \"" + first + "\"; showing " + fallback);
+        first = fallback;
+    }
+    engine.LoadScene(first);
+
+    int frames = opt.frames > 0 ? opt.frames : (capture ? 1 : 0);
+    if (frames == 0) {
+        engine.Run();
+    } else {
+        // A fixed number of frames. Off-screen they run at once with the frame time of the
+        // requested rate, so a screenshot shows the same moment on every machine.
+        bool offscreen = backend->Window().Offscreen();
+        double last = backend->NowSeconds();
+        for (int i = 1; i <= frames && !engine.QuitRequested(); ++i) {
+            int fps = engine.TargetFrameRate() > 0 ? engine.TargetFrameRate() : 60;
+            if (capture && i == frames) {
+                backend->CaptureNextFrame(opt.screenshotFile);
+            }
+            if (offscreen) {
+                engine.Frame(1.0f / static_cast<float>(fps));
+                continue;
+            }
+            double start = backend->NowSeconds();
+            engine.Frame(static_cast<float>(std::min(start - last, 0.1)));
+            last = start;
+            backend->SleepUntil(start + 1.0 / fps);
+        }
+        if (capture && !backend->CaptureDone()) {
+            std::string why = backend->CaptureError().empty() ? "the program ended first"
+                                                              : backend->CaptureError();
+            std::cerr << "tolvena: no screenshot written: " << why << "\n";
+            engine.Shutdown();
+            store->Save();
+            return 1;
+        }
+    }
+    engine.Shutdown();
+    store->Save();
+    return 0;
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string_view>
+
+// Maps the game's asset paths ("Images/Cards/10O", "Sounds/flip") to files.
+//
+// An image path resolves to <assets>/<path>.svg, else <assets>/<path>.png. A card face
+// ("Images/Cards/<name>") is first looked up in the user's deck folder,
+// <deck>/Images/Cards/<name>.png, so a player can replace any face or the back.
+// Paths are relative, '/'-separated names without "." or ".." parts; anything else resolves
+// to nothing, so an asset name can never point outside these folders.
+class AssetResolver {
+  public:
+    explicit AssetResolver(std::filesystem::path assetDir,
+                           std::optional<std::filesystem::path> userDeckDir = std::nullopt);
+
+    std::optional<std::filesystem::path> ResolveImage(std::string_view assetPath) const;
+    // <assets>/<path>.wav, else .ogg.
+    std::optional<std::filesystem::path> ResolveSound(std::string_view assetPath) const;
+
+    // True when the image comes from the user's deck folder.
+    bool IsUserOverride(std::string_view assetPath) const;
+
+    static bool IsSafeAssetPath(std::string_view assetPath);
+    // The user's deck folder inside a data folder: <dataDir>/deck.
+    static std::filesystem::path UserDeckDir(const std::filesystem::path& dataDir);
+
+    const std::filesystem::path& AssetDir() const { return assetDir_; }
+
+  private:
+    std::optional<std::filesystem::path> UserFace(std::string_view assetPath) const;
+    std::optional<std::filesystem::path> FirstExisting(
+        std::string_view assetPath, std::initializer_list<const char*> exts) const;
+
+    std::filesystem::path assetDir_;
+    std::optional<std::filesystem::path> userDeckDir_;
+};

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "backends/sdl/AssetResolver.h"
+
+struct Mix_Chunk;
+
+// Sound effects through SDL_mixer. Without an audio device the game runs silent: Start logs
+// the reason once and Play does nothing.
+class SdlAudio {
+  public:
+    explicit SdlAudio(const AssetResolver& resolver);
+    ~SdlAudio();
+    SdlAudio(const SdlAudio&) = delete;
+    SdlAudio& operator=(const SdlAudio&) = delete;
+
+    bool Start();
+    bool Running() const { return running_; }
+    // Plays the sound at `assetPath` ("Sounds/flip") on a free channel; loads it on first use.
+    void Play(std::string_view assetPath);
+
+  private:
+    Mix_Chunk* Chunk(std::string_view assetPath);
+
+    const AssetResolver& resolver_;
+    bool running_ = false;
+    bool subsystem_ = false;
+    std::unordered_map<std::string, Mix_Chunk*> chunks_;  // nullptr: missing, not retried
+};

@@ -1,0 +1,320 @@
+#include "backends/sdl/SdlDrawer.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "backends/sdl/SdlText.h"
+#include "backends/sdl/SdlTextureCache.h"
+#include "platform/GameObject.h"
+#include "platform/Sprite.h"
+
+namespace {
+
+Uint8 Channel(float v) {
+    return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
+}
+
+SDL_FRect ToSdl(Rect r) {
+    return {r.x, r.y, r.width, r.height};
+}
+
+constexpr const char* kButton = "Images/Button";
+
+}  // namespace
+
+Vec2 SdlDrawer::View::ToPixels(Vec2 world) const {
+    return {viewport.x + viewport.width * 0.5f + (world.x - camera.x) * pixelsPerUnit,
+            viewport.y + viewport.height * 0.5f - (world.y - camera.y) * pixelsPerUnit};
+}
+
+SdlDrawer::View SdlDrawer::MakeView(const Camera& camera, Vec2 cameraPosition, Vec2i screen) {
+    View v;
+    auto sw = static_cast<float>(screen.x);
+    auto sh = static_cast<float>(screen.y);
+    float x = camera.viewport.x * sw;
+    float w = camera.viewport.width * sw;
+    float h = camera.viewport.height * sh;
+    // The viewport's origin is at the bottom left; SDL's at the top left.
+    float y = sh - (camera.viewport.y * sh + h);
+    v.viewport = {x, y, w, h};
+    v.pixelsPerUnit = camera.orthographicSize > 0.0f ? h / (2.0f * camera.orthographicSize) : 0.0f;
+    v.camera = cameraPosition;
+    return v;
+}
+
+SdlDrawer::SdlDrawer(SDL_Renderer* renderer, SdlTextureCache& textures, SdlText& text)
+    : renderer_(renderer), textures_(textures), text_(text) {}
+
+void SdlDrawer::Draw(const DrawList& frame, double seconds) {
+    seconds_ = seconds;
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    for (const DrawList::Pass& pass : frame.passes) {
+        View view = MakeView(pass.camera, pass.position.xy(), frame.screen);
+        SDL_Rect clip{static_cast<int>(std::floor(view.viewport.x)),
+                      static_cast<int>(std::floor(view.viewport.y)),
+                      static_cast<int>(std::ceil(view.viewport.width)),
+                      static_cast<int>(std::ceil(view.viewport.height))};
+        if (clip.w <= 0 || clip.h <= 0) {
+            continue;
+        }
+        SDL_RenderSetClipRect(renderer_, &clip);
+        if (pass.camera.clearFlags == CameraClear::SolidColor) {
+            const Color& c = pass.camera.clearColor;
+            SDL_SetRenderDrawColor(renderer_, Channel(c.r), Channel(c.g), Channel(c.b), 255);
+            SDL_RenderFillRect(renderer_, &clip);
+        }
+        for (int i = pass.first; i < pass.first + pass.count; ++i) {
+            DrawObject(*frame.objects[static_cast<std::size_t>(i)], view);
+        }
+    }
+    SDL_RenderSetClipRect(renderer_, nullptr);
+}
+
+void SdlDrawer::DrawObject(const GameObject& o, const View& view) {
+    if (o.button) {
+        DrawButton(o, view);
+    } else if (o.sprite) {
+        DrawSprite(o, view, o.color);
+    }
+    if (o.slider) {
+        DrawSlider(o, view);
+    }
+    if (o.toggle) {
+        DrawToggle(o, view);
+    }
+    if (o.inputField) {
+        DrawInputField(o, view);
+    }
+    if (o.label && !o.label->text.empty()) {
+        DrawLabel(o, view);
+    }
+}
+
+void SdlDrawer::DrawImage(const char* path, Rect px, Color tint) {
+    if (px.width < 0.5f || px.height < 0.5f) {
+        return;
+    }
+    SDL_Texture* tex = textures_.Get(path, static_cast<int>(std::ceil(px.width)),
+                                     static_cast<int>(std::ceil(px.height)));
+    if (tex == nullptr) {
+        return;
+    }
+    SDL_SetTextureColorMod(tex, Channel(tint.r), Channel(tint.g), Channel(tint.b));
+    SDL_SetTextureAlphaMod(tex, Channel(tint.a));
+    SDL_FRect dst = ToSdl(px);
+    SDL_RenderCopyF(renderer_, tex, nullptr, &dst);
+}
+
+void SdlDrawer::DrawSprite(const GameObject& o, const View& view, Color tint) {
+    const std::string& path = o.sprite->path;
+    Vec2 size = o.size;
+    if (size.x == 0.0f && size.y == 0.0f) {
+        auto natural = textures_.NaturalSize(path);
+        if (!natural) {
+            return;
+        }
+        size = {static_cast<float>(natural->w) / 100.0f, static_cast<float>(natural->h) / 100.0f};
+    }
+    float w = size.x * o.scale.x * view.pixelsPerUnit;
+    float h = size.y * o.scale.y * view.pixelsPerUnit;
+    float aw = std::fabs(w);
+    float ah = std::fabs(h);
+    if (aw < 0.5f || ah < 0.5f || tint.a <= 0.0f) {
+        return;
+    }
+    SDL_Texture* tex =
+        textures_.Get(path, static_cast<int>(std::ceil(aw)), static_cast<int>(std::ceil(ah)));
+    if (tex == nullptr) {
+        return;
+    }
+    Vec2 c = view.ToPixels(o.position.xy());
+    SDL_FRect dst{c.x - aw * 0.5f, c.y - ah * 0.5f, aw, ah};
+    int flip = SDL_FLIP_NONE;
+    if (w < 0.0f) {
+        flip |= SDL_FLIP_HORIZONTAL;
+    }
+    if (h < 0.0f) {
+        flip |= SDL_FLIP_VERTICAL;
+    }
+    SDL_SetTextureColorMod(tex, Channel(tint.r), Channel(tint.g), Channel(tint.b));
+    SDL_SetTextureAlphaMod(tex, Channel(tint.a));
+    // World rotation is counter-clockwise with y up; SDL turns clockwise with y down.
+    SDL_RenderCopyExF(renderer_, tex, nullptr, &dst, -static_cast<double>(o.rotation), nullptr,
+                      static_cast<SDL_RendererFlip>(flip));
+}
+
+Rect SdlDrawer::HitPixels(const GameObject& o, const View& view) const {
+    Rect world;
+    if (o.hasHitRect) {
+        world = o.WorldHitRect();
+    } else {
+        Vec2 size = o.size;
+        if (size.x == 0.0f && size.y == 0.0f && o.sprite) {
+            if (auto natural = textures_.NaturalSize(o.sprite->path)) {
+                size = {natural->w / 100.0f, natural->h / 100.0f};
+            }
+        }
+        size = {size.x * std::fabs(o.scale.x), size.y * std::fabs(o.scale.y)};
+        world = {o.position.x - size.x / 2, o.position.y - size.y / 2, size.x, size.y};
+    }
+    Vec2 topLeft = view.ToPixels({world.x, world.y + world.height});
+    return {topLeft.x, topLeft.y, world.width * view.pixelsPerUnit,
+            world.height * view.pixelsPerUnit};
+}
+
+void SdlDrawer::DrawButton(const GameObject& o, const View& view) {
+    const Button& b = *o.button;
+    bool disabled = !b.CanClick();
+    if (!o.sprite || o.sprite->path == kButton) {
+        // The game's own button art has a picture for each state.
+        const char* path = disabled    ? "Images/ButtonDisabled"
+                           : b.pressed ? "Images/ButtonPressed"
+                           : b.hovered ? "Images/ButtonHover"
+                                       : kButton;
+        Rect px = o.sprite ? Rect{} : HitPixels(o, view);
+        if (o.sprite) {
+            Vec2 size = o.size;
+            if (size.x == 0.0f && size.y == 0.0f) {
+                size = {1.5f, 0.66f};
+            }
+            float w = size.x * std::fabs(o.scale.x) * view.pixelsPerUnit;
+            float h = size.y * std::fabs(o.scale.y) * view.pixelsPerUnit;
+            Vec2 c = view.ToPixels(o.position.xy());
+            px = {c.x - w / 2, c.y - h / 2, w, h};
+        }
+        DrawImage(path, px, o.color);
+    } else {
+        // Any other picture: darker when pressed, greyed when disabled, lighter on hover.
+        const Color& c = o.color;
+        float k = disabled ? 0.55f : b.pressed ? 0.78f : b.hovered ? 1.0f : 0.92f;
+        DrawSprite(o, view, {c.r * k, c.g * k, c.b * k, c.a * (disabled ? 0.8f : 1.0f)});
+    }
+    if (b.focused) {
+        DrawFocus(HitPixels(o, view));
+    }
+}
+
+void SdlDrawer::DrawFocus(Rect px) {
+    SDL_SetRenderDrawColor(renderer_, 255, 214, 90, 230);
+    for (int i = 0; i < 2; ++i) {
+        auto f = static_cast<float>(i);
+        SDL_FRect r{px.x - 3 - f, px.y - 3 - f, px.width + 6 + 2 * f, px.height + 6 + 2 * f};
+        SDL_RenderDrawRectF(renderer_, &r);
+    }
+}
+
+void SdlDrawer::DrawSlider(const GameObject& o, const View& view) {
+    const Slider& s = *o.slider;
+    Rect px = HitPixels(o, view);
+    float scale = view.pixelsPerUnit / 100.0f;
+    float trackH = std::max(4.0f, 18.0f * scale);
+    Rect track{px.x, px.y + (px.height - trackH) / 2, px.width, trackH};
+    Color tint = s.interactable ? Color::White() : Color{0.6f, 0.6f, 0.6f, 0.8f};
+    DrawImage("Images/SliderTrack", track, tint);
+    float t = std::clamp(s.NormalizedValue(), 0.0f, 1.0f);
+    float inset = 4.0f * scale;
+    SDL_SetRenderDrawColor(renderer_, 232, 184, 48, s.interactable ? 255 : 140);
+    SDL_FRect fill{track.x + inset, track.y + track.height * 0.35f,
+                   std::max(0.0f, (track.width - 2 * inset) * t), track.height * 0.3f};
+    SDL_RenderFillRectF(renderer_, &fill);
+    float knob = std::max(12.0f, 36.0f * scale) * (s.pressed ? 1.12f : s.hovered ? 1.06f : 1.0f);
+    float kx = track.x + inset + (track.width - 2 * inset) * t;
+    DrawImage("Images/SliderKnob", {kx - knob / 2, px.y + px.height / 2 - knob / 2, knob, knob},
+              tint);
+    if (s.focused) {
+        DrawFocus(px);
+    }
+}
+
+void SdlDrawer::DrawToggle(const GameObject& o, const View& view) {
+    const Toggle& t = *o.toggle;
+    Rect px = HitPixels(o, view);
+    float side = std::min(px.height, 44.0f * view.pixelsPerUnit / 100.0f);
+    Rect box{px.x, px.y + (px.height - side) / 2, side, side};
+    Color tint = !t.interactable ? Color{0.6f, 0.6f, 0.6f, 0.8f}
+                 : t.pressed     ? Color{0.8f, 0.8f, 0.8f, 1.0f}
+                                 : Color::White();
+    DrawImage(t.IsOn() ? "Images/ToggleOn" : "Images/ToggleOff", box, tint);
+    if (t.hovered && t.interactable) {
+        SDL_SetRenderDrawColor(renderer_, 255, 255, 255, 60);
+        SDL_FRect r = ToSdl(box);
+        SDL_RenderFillRectF(renderer_, &r);
+    }
+    if (t.focused) {
+        DrawFocus(px);
+    }
+}
+
+void SdlDrawer::DrawInputField(const GameObject& o, const View& view) {
+    const InputField& f = *o.inputField;
+    Rect px = HitPixels(o, view);
+    SDL_FRect box = ToSdl(px);
+    SDL_SetRenderDrawColor(renderer_, 255, 253, 246, f.interactable ? 255 : 170);
+    SDL_RenderFillRectF(renderer_, &box);
+    SDL_SetRenderDrawColor(renderer_, f.focused ? 232 : 140, f.focused ? 184 : 120,
+                           f.focused ? 48 : 90, 255);
+    SDL_RenderDrawRectF(renderer_, &box);
+    float pixels = f.textSize / 100.0f * view.pixelsPerUnit;
+    float pad = 10.0f * view.pixelsPerUnit / 100.0f;
+    Vec2 anchor{px.x + pad, px.y + px.height / 2};
+    DrawText(f.Text(), anchor, pixels, f.textColor, static_cast<int>(TextAlignment::Left), false,
+             false);
+    if (f.focused && std::fmod(seconds_, 1.0) < 0.55) {
+        Vec2 m = text_.Measure(f.Text(), pixels, SdlText::Face::Regular);
+        SDL_SetRenderDrawColor(renderer_, Channel(f.textColor.r), Channel(f.textColor.g),
+                               Channel(f.textColor.b), 255);
+        SDL_FRect caret{anchor.x + m.x + 2, anchor.y - pixels * 0.45f, std::max(1.5f, pixels / 14),
+                        pixels * 0.9f};
+        SDL_RenderFillRectF(renderer_, &caret);
+    }
+}
+
+void SdlDrawer::DrawLabel(const GameObject& o, const View& view) {
+    const TextLabel& l = *o.label;
+    float pixels = l.size / 100.0f * view.pixelsPerUnit * std::fabs(o.scale.y);
+    Vec2 anchor = view.ToPixels(o.position.xy());
+    bool onButton = o.button != nullptr;
+    Color color = l.color;
+    if (onButton && !o.button->CanClick()) {
+        color.a *= 0.6f;
+    }
+    float luminance = 0.3f * color.r + 0.59f * color.g + 0.11f * color.b;
+    DrawText(l.text, anchor, pixels, color, static_cast<int>(l.alignment), onButton,
+             luminance > 0.6f);
+}
+
+void SdlDrawer::DrawText(std::string_view text, Vec2 anchor, float pixels, Color color,
+                         int alignment, bool bold, bool shadow) {
+    if (pixels < 2.0f || color.a <= 0.0f || text.empty()) {
+        return;
+    }
+    int rounded = std::max(1, static_cast<int>(std::lround(pixels)));
+    auto align = static_cast<TextAlignment>(alignment);
+    SdlText::Rendered r =
+        text_.Render(text, rounded, bold ? SdlText::Face::Bold : SdlText::Face::Regular, align);
+    if (r.texture == nullptr) {
+        return;
+    }
+    float k = pixels / static_cast<float>(rounded);
+    float w = static_cast<float>(r.w) * k;
+    float h = static_cast<float>(r.h) * k;
+    float x = align == TextAlignment::Left    ? anchor.x
+              : align == TextAlignment::Right ? anchor.x - w
+                                              : anchor.x - w / 2;
+    SDL_FRect dst{x, anchor.y - h / 2, w, h};
+    if (shadow) {
+        float off = std::max(1.0f, pixels / 22.0f);
+        SDL_FRect sdst{dst.x + off, dst.y + off, w, h};
+        SDL_SetTextureColorMod(r.texture, 0, 0, 0);
+        SDL_SetTextureAlphaMod(r.texture, Channel(color.a * 0.55f));
+        SDL_RenderCopyF(renderer_, r.texture, nullptr, &sdst);
+    }
+    SDL_SetTextureColorMod(r.texture, Channel(color.r), Channel(color.g), Channel(color.b));
+    SDL_SetTextureAlphaMod(r.texture, Channel(color.a));
+    SDL_RenderCopyF(renderer_, r.texture, nullptr, &dst);
+}

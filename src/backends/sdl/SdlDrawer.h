@@ -1,0 +1,51 @@
+#pragma once
+
+#include <string_view>
+
+#include "engine/DrawList.h"
+#include "platform/Vec.h"
+
+struct SDL_Renderer;
+class GameObject;
+class SdlText;
+class SdlTextureCache;
+struct Camera;
+
+// Draws the engine's DrawList with an SDL renderer: camera passes in depth order, each clipped
+// to its viewport; objects by layer and order; per object its sprite, then its widget (with
+// hover, pressed, focus and disabled looks), then its label.
+class SdlDrawer {
+  public:
+    SdlDrawer(SDL_Renderer* renderer, SdlTextureCache& textures, SdlText& text);
+
+    // `seconds` drives the text caret's blink.
+    void Draw(const DrawList& frame, double seconds);
+
+    // Where a world point lands for a camera, in SDL pixels (origin top left).
+    struct View {
+        Rect viewport;  // pixels, origin top left
+        float pixelsPerUnit = 100.0f;
+        Vec2 camera;
+        Vec2 ToPixels(Vec2 world) const;
+    };
+    static View MakeView(const Camera& camera, Vec2 cameraPosition, Vec2i screen);
+
+  private:
+    void DrawObject(const GameObject& o, const View& view);
+    void DrawSprite(const GameObject& o, const View& view, Color tint);
+    void DrawImage(const char* path, Rect pixels, Color tint);
+    void DrawButton(const GameObject& o, const View& view);
+    void DrawSlider(const GameObject& o, const View& view);
+    void DrawToggle(const GameObject& o, const View& view);
+    void DrawInputField(const GameObject& o, const View& view);
+    void DrawLabel(const GameObject& o, const View& view);
+    void DrawText(std::string_view text, Vec2 anchor, float pixels, Color color, int alignment,
+                  bool bold, bool shadow);
+    void DrawFocus(Rect pixels);
+    Rect HitPixels(const GameObject& o, const View& view) const;
+
+    SDL_Renderer* renderer_;
+    SdlTextureCache& textures_;
+    SdlText& text_;
+    double seconds_ = 0.0;
+};

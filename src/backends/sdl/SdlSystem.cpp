@@ -1,0 +1,50 @@
+#include "backends/sdl/SdlSystem.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include <cstring>
+
+SdlSystem::SdlSystem() {
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    SDL_SetHint(SDL_HINT_VIDEO_HIGHDPI_DISABLED, "0");
+    // Touch and mouse are delivered separately; the game maps both itself.
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
+        error_ = std::string("SDL could not start: ") + SDL_GetError();
+        return;
+    }
+    int wanted = IMG_INIT_PNG;
+    if ((IMG_Init(wanted) & wanted) != wanted) {
+        error_ = std::string("SDL_image could not start: ") + IMG_GetError();
+        return;
+    }
+    img_ = true;
+    if (TTF_Init() != 0) {
+        error_ = std::string("SDL_ttf could not start: ") + TTF_GetError();
+        return;
+    }
+    ttf_ = true;
+    ok_ = true;
+}
+
+SdlSystem::~SdlSystem() {
+    if (ttf_) {
+        TTF_Quit();
+    }
+    if (img_) {
+        IMG_Quit();
+    }
+    SDL_Quit();
+}
+
+bool SdlSystem::HeadlessDriver() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver == nullptr) {
+        driver = SDL_getenv("SDL_VIDEODRIVER");
+    }
+    return driver != nullptr &&
+           (std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0);
+}
