@@ -1,6 +1,7 @@
 #include "hand/Player.h"
 
 #include <algorithm>
+#include <bit>
 #include <string>
 
 #include "cards/Card.h"
@@ -37,6 +38,8 @@ Player::Player() {
     spareGroups_.reserve(kGroupCapacity);
     summaries_.reserve(kGroupCapacity);
     meldGroups_.reserve(kGroupCapacity);
+    meldMasks_.reserve(kGroupCapacity);
+    partners_.reserve(kGroupCapacity);
     discardOrder_.reserve(MAX_EVALUATED_CARDS);
     playCards.reserve(kPlayCapacity);
     bestPlayCards.Reset(0);
@@ -149,54 +152,71 @@ void Player::SetPointsHand() {
 }
 
 void Player::PrepareHandTables() {
+    const CardList& h = handPlayerAux;
     jokerCount_ = 0;
-    for (std::size_t p = 0; p < handPlayerAux.size(); ++p) {
-        joker_[p] = handPlayerAux[p]->IsJoker();
+    for (std::size_t p = 0; p < h.size(); ++p) {
+        value_[p] = h[p]->Value;
+        joker_[p] = h[p]->IsJoker();
         if (joker_[p]) {
             jokerPositions_[static_cast<std::size_t>(jokerCount_++)] = static_cast<int>(p);
         }
+        // Equal codes for equal suit texts: the suit index for the four suits and the jokers,
+        // past those the position of the first card with the same text.
+        int code = Constants::GetIndexSuit(h[p]->Suit);
+        if (code == 4 && !joker_[p]) {
+            std::size_t first = 0;
+            while (h[first]->Suit != h[p]->Suit) {
+                ++first;
+            }
+            code = 5 + static_cast<int>(first);
+        }
+        suit_[p] = code;
     }
 }
 
 void Player::AddGroup(const Draft& draft) {
-    CardList group;
-    if (!spareGroups_.empty()) {
-        group = std::move(spareGroups_.back());
+    if (spareGroups_.empty()) {
+        multiList.emplace_back();
+    } else {
+        multiList.push_back(std::move(spareGroups_.back()));
         spareGroups_.pop_back();
     }
+    CardList& group = multiList.back();
     GroupSummary summary;
     summary.size = draft.size;
-    std::array<Card*, MAX_EVALUATED_CARDS> cards{};
     for (int i = 0; i < draft.size; ++i) {
-        const auto p = static_cast<std::size_t>(draft.pos[static_cast<std::size_t>(i)]);
+        const std::size_t p = draft.pos[static_cast<std::size_t>(i)];
         Card* card = handPlayerAux[p];
-        cards[static_cast<std::size_t>(i)] = card;
+        group.push_back(card);
         summary.cards |= Mask{1} << p;
         summary.points += card->points;
         summary.jokers += joker_[p] ? 1 : 0;
     }
-    group.assign(cards.begin(), cards.begin() + draft.size);
-    multiList.push_back(std::move(group));
     summaries_.push_back(summary);
 }
 
 void Player::BuildNaturalGroups() {
-    const CardList& h = handPlayerAux;
-    const int n = static_cast<int>(h.size());
+    const int n = static_cast<int>(handPlayerAux.size());
+    auto natural = [this](int p) { return !joker_[static_cast<std::size_t>(p)]; };
+    auto value = [this](int p) { return value_[static_cast<std::size_t>(p)]; };
+    // RunCards on positions: values one apart, same suit.
+    auto neighbours = [&](int p, int q) {
+        const int diff = value(p) - value(q);
+        return (diff == 1 || diff == -1) &&
+               suit_[static_cast<std::size_t>(p)] == suit_[static_cast<std::size_t>(q)];
+    };
     Draft run;
     Draft set;
     Draft withJokers;
     for (int p = 0; p + 1 < n; ++p) {
-        if (joker_[static_cast<std::size_t>(p)]) {
+        if (!natural(p)) {
             continue;
         }
-        const Card* a = h[static_cast<std::size_t>(p)];
 
-        // Sets with a: the pair, the pair with each joker and with both, then the pair grown
+        // Sets with H[p]: the pair, the pair with each joker and with both, then the pair grown
         // by later cards of the same value, each step also with the jokers added one by one.
         for (int q = p + 1; q < n; ++q) {
-            const Card* b = h[static_cast<std::size_t>(q)];
-            if (joker_[static_cast<std::size_t>(q)] || !SetCards(a, b)) {
+            if (!natural(q) || value(q) != value(p)) {
                 continue;
             }
             set.Clear();
@@ -214,8 +234,7 @@ void Player::BuildNaturalGroups() {
                 }
             }
             for (int r = q + 1; r < n; ++r) {
-                if (joker_[static_cast<std::size_t>(r)] ||
-                    h[static_cast<std::size_t>(r)]->Value != b->Value) {
+                if (!natural(r) || value(r) != value(q)) {
                     continue;
                 }
                 set.Add(r);
@@ -228,10 +247,9 @@ void Player::BuildNaturalGroups() {
             }
         }
 
-        // Runs from a: every prefix grown upwards from each neighbour of a.
+        // Runs from H[p]: every prefix grown upwards from each neighbour of H[p].
         for (int q = p + 1; q < n; ++q) {
-            if (joker_[static_cast<std::size_t>(q)] ||
-                !RunCards(a, h[static_cast<std::size_t>(q)])) {
+            if (!natural(q) || !neighbours(p, q)) {
                 continue;
             }
             run.Clear();
@@ -239,8 +257,7 @@ void Player::BuildNaturalGroups() {
             run.Add(q);
             AddGroup(run);
             for (int r = q + 1; r < n; ++r) {
-                if (RunCards(h[static_cast<std::size_t>(run.Last())],
-                             h[static_cast<std::size_t>(r)])) {
+                if (neighbours(run.Last(), r)) {
                     run.Add(r);
                     AddGroup(run);
                 }
@@ -249,20 +266,9 @@ void Player::BuildNaturalGroups() {
     }
 }
 
-int Player::NextRunPosition(const Draft& draft, int suitOf) const {
-    const CardList& h = handPlayerAux;
-    int v = 0;
-    for (int i = 0; i < draft.size; ++i) {
-        const int p = draft.pos[static_cast<std::size_t>(i)];
-        if (!joker_[static_cast<std::size_t>(p)]) {
-            v = h[static_cast<std::size_t>(p)]->Value;
-        } else if (v != 0) {
-            ++v;
-        }
-    }
-    const std::string& suit = h[static_cast<std::size_t>(suitOf)]->Suit;
-    for (std::size_t p = 0; p < h.size(); ++p) {
-        if (h[p]->Value == v + 1 && h[p]->Suit == suit) {
+int Player::PositionOf(int value, int suitCode) const {
+    for (std::size_t p = 0; p < handPlayerAux.size(); ++p) {
+        if (value_[p] == value && suit_[p] == suitCode) {
             return static_cast<int>(p);
         }
     }
@@ -280,23 +286,29 @@ void Player::BuildJokerRuns() {
             if (joker_[static_cast<std::size_t>(t)]) {
                 continue;
             }
+            const int suit = suit_[static_cast<std::size_t>(t)];
+            // The value the run has reached: a natural card sets it, a joker adds one.
+            int top = value_[static_cast<std::size_t>(t)];
             run.Clear();
             run.Add(t);
             int placed = 0;
             while (true) {
-                const int next = NextRunPosition(run, t);
+                const int next = PositionOf(top + 1, suit);
                 if (next >= 0) {
                     run.Add(next);
+                    top = value_[static_cast<std::size_t>(next)];
                     AddGroup(run);
                     continue;
                 }
                 run.Add(jokerPositions_[static_cast<std::size_t>(first + placed)]);
+                ++top;
                 AddGroup(run);
                 ++placed;
                 if (placed == k) {
-                    for (int top = NextRunPosition(run, t); top >= 0;
-                         top = NextRunPosition(run, t)) {
-                        run.Add(top);
+                    for (int above = PositionOf(top + 1, suit); above >= 0;
+                         above = PositionOf(top + 1, suit)) {
+                        run.Add(above);
+                        top = value_[static_cast<std::size_t>(above)];
                         AddGroup(run);
                     }
                     break;
@@ -355,21 +367,31 @@ void Player::FindPlays() {
 
     // Only groups of three or more are melds; the disjointness tests are mask operations.
     meldGroups_.clear();
+    meldMasks_.clear();
+    int fewestMeldCards = MAX_EVALUATED_CARDS + 1;
     for (std::size_t g = 0; g < summaries_.size(); ++g) {
         if (summaries_[g].size >= 3) {
             meldGroups_.push_back(static_cast<int>(g));
+            meldMasks_.push_back(summaries_[g].cards);
+            fewestMeldCards = std::min(fewestMeldCards, std::popcount(summaries_[g].cards));
         }
     }
+    const Mask handMask = (Mask{1} << n) - 1;
     const std::size_t count = meldGroups_.size();
+    partners_.resize(count);
     for (std::size_t a = 0; a < count; ++a) {
         const int i = meldGroups_[a];
         const GroupSummary& gi = summaries_[static_cast<std::size_t>(i)];
+        // The melds disjoint from this one, in order; gathered without a branch per test.
+        std::size_t found = 0;
         for (std::size_t b = 0; b < count; ++b) {
+            partners_[found] = b;
+            found += (b != a && (gi.cards & meldMasks_[b]) == 0) ? 1 : 0;
+        }
+        for (std::size_t f = 0; f < found; ++f) {
+            const std::size_t b = partners_[f];
             const int j = meldGroups_[b];
             const GroupSummary& gj = summaries_[static_cast<std::size_t>(j)];
-            if (b == a || (gi.cards & gj.cards) != 0) {
-                continue;
-            }
             PlayCards& play = playCards.emplace_back(handPoints);
             play.melds.push_back(i);
             play.melds.push_back(j);
@@ -377,11 +399,15 @@ void Player::FindPlays() {
             int meldPoints = gi.points + gj.points;
             play.numCards = gi.size + gj.size;
             play.numJokers = gi.jokers + gj.jokers;
-            for (std::size_t c = b + 1; c < count && !play.melds.full(); ++c) {
-                const GroupSummary& gk = summaries_[static_cast<std::size_t>(meldGroups_[c])];
-                if ((melded & gk.cards) != 0) {
+            // Later melds that fit beside the first two, taken in order; none can fit when
+            // fewer hand cards are free than the smallest meld holds.
+            for (std::size_t c = b + 1; c < count && !play.melds.full() &&
+                                        std::popcount(handMask & ~melded) >= fewestMeldCards;
+                 ++c) {
+                if ((melded & meldMasks_[c]) != 0) {
                     continue;
                 }
+                const GroupSummary& gk = summaries_[static_cast<std::size_t>(meldGroups_[c])];
                 play.melds.push_back(meldGroups_[c]);
                 melded |= gk.cards;
                 meldPoints += gk.points;

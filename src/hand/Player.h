@@ -93,10 +93,10 @@ class Player {
 
     // A group under construction, as positions in handPlayerAux.
     struct Draft {
-        std::array<int, MAX_EVALUATED_CARDS> pos{};
+        std::array<std::uint8_t, MAX_EVALUATED_CARDS> pos;
         int size = 0;
         void Clear() { size = 0; }
-        void Add(int p) { pos[static_cast<std::size_t>(size++)] = p; }
+        void Add(int p) { pos[static_cast<std::size_t>(size++)] = static_cast<std::uint8_t>(p); }
         int Last() const { return pos[static_cast<std::size_t>(size - 1)]; }
     };
     // What the play search needs of one group of multiList.
@@ -111,7 +111,8 @@ class Player {
     void BuildNaturalGroups();
     void BuildJokerRuns();
     void AddGroup(const Draft& draft);
-    int NextRunPosition(const Draft& draft, int suitOf) const;
+    // First position of handPlayerAux with this value and suit code, or -1.
+    int PositionOf(int value, int suitCode) const;
     void SummarizeGroups();
     void ScorePlay(PlayCards& play, Mask melded, int meldPoints) const;
     void DetectCloses();
@@ -120,13 +121,18 @@ class Player {
     void OrderHandLike(const CardList& order);
 
     // Per position of handPlayerAux for the current evaluation.
+    std::array<int, MAX_EVALUATED_CARDS> value_{};
+    std::array<int, MAX_EVALUATED_CARDS> suit_{};
     std::array<bool, MAX_EVALUATED_CARDS> joker_{};
     std::array<int, MAX_EVALUATED_CARDS> jokerPositions_{};
     int jokerCount_ = 0;
     // One entry per group of multiList.
     std::vector<GroupSummary> summaries_;
-    // Positions of the groups of three or more cards.
+    // Positions of the groups of three or more cards, their masks, and scratch for the
+    // melds disjoint from one of them.
     std::vector<int> meldGroups_;
+    std::vector<Mask> meldMasks_;
+    std::vector<std::size_t> partners_;
     // Positions of handPlayerAux by points, highest first.
     std::vector<int> discardOrder_;
     // Emptied groups kept for reuse, so a warm evaluation does not allocate.

@@ -40,6 +40,87 @@ std::vector<PlayCards> ReferencePlays(const Player& p) {
     return plays;
 }
 
+// The candidate groups written out card by card with the hand's own helpers.
+GroupList ReferenceGroups(const Player& p) {
+    const CardList& h = p.handPlayerAux;
+    const std::size_t n = h.size();
+    std::vector<int> jokers = p.FindJokersInHand();
+    GroupList groups;
+    for (std::size_t a = 0; a + 1 < n; ++a) {
+        if (h[a]->IsJoker()) {
+            continue;
+        }
+        for (std::size_t q = a + 1; q < n; ++q) {
+            if (h[q]->IsJoker() || !Player::SetCards(h[a], h[q])) {
+                continue;
+            }
+            CardList l{h[a], h[q]};
+            groups.push_back(l);
+            if (!jokers.empty()) {
+                CardList m{h[a], h[q]};
+                for (int j : jokers) {
+                    groups.push_back({h[a], h[q], h[static_cast<std::size_t>(j)]});
+                    m.push_back(h[static_cast<std::size_t>(j)]);
+                    groups.push_back(m);
+                }
+            }
+            for (std::size_t r = q + 1; r < n; ++r) {
+                if (h[r]->IsJoker() || h[r]->Value != h[q]->Value) {
+                    continue;
+                }
+                l.push_back(h[r]);
+                groups.push_back(l);
+                CardList m = l;
+                for (int j : jokers) {
+                    m.push_back(h[static_cast<std::size_t>(j)]);
+                    groups.push_back(m);
+                }
+            }
+        }
+        for (std::size_t q = a + 1; q < n; ++q) {
+            if (h[q]->IsJoker() || !Player::RunCards(h[a], h[q])) {
+                continue;
+            }
+            CardList l{h[a], h[q]};
+            groups.push_back(l);
+            for (std::size_t r = q + 1; r < n; ++r) {
+                if (Player::RunCards(l.back(), h[r])) {
+                    l.push_back(h[r]);
+                    groups.push_back(l);
+                }
+            }
+        }
+    }
+    while (!jokers.empty()) {
+        const std::size_t k = jokers.size();
+        for (Card* start : h) {
+            if (start->IsJoker()) {
+                continue;
+            }
+            CardList l{start};
+            std::size_t placed = 0;
+            while (true) {
+                if (Card* c = p.FindNextRunCard(l, start->Suit)) {
+                    l.push_back(c);
+                    groups.push_back(l);
+                    continue;
+                }
+                l.push_back(h[static_cast<std::size_t>(jokers[placed])]);
+                groups.push_back(l);
+                if (++placed == k) {
+                    while (Card* c = p.FindNextRunCard(l, start->Suit)) {
+                        l.push_back(c);
+                        groups.push_back(l);
+                    }
+                    break;
+                }
+            }
+        }
+        jokers.erase(jokers.begin());
+    }
+    return groups;
+}
+
 // A group is a set (naturals of one value) or a run (first card natural, then each card one
 // value higher, jokers standing in).
 bool IsSetOrRun(const CardList& g) {
@@ -94,6 +175,7 @@ void CheckHand(const CardList& hand, std::uint64_t seed) {
     }
     ASSERT_EQ(p.handPoints, points) << where;
 
+    ASSERT_EQ(Groups(p.multiList), Groups(ReferenceGroups(p))) << where;
     for (const CardList& g : p.multiList) {
         ASSERT_GE(g.size(), 2u) << where;
         ASSERT_TRUE(IsSetOrRun(g)) << where << " group " << Ids(g);
