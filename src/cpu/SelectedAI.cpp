@@ -14,19 +14,3 @@ SelectedAI SelectedAIFromNumber(int value) {
             return SelectedAI::InsaneAI;
     }
 }
-
-const char* SelectedAIName(SelectedAI level) {
-    switch (level) {
-        case SelectedAI::Basic:
-            return "Basic";
-        case SelectedAI::Normal:
-            return "Normal";
-        case SelectedAI::Hard:
-            return "Hard";
-        case SelectedAI::VeryHard:
-            return "VeryHard";
-        case SelectedAI::InsaneAI:
-            return "InsaneAI";
-    }
-    return "InsaneAI";
-}

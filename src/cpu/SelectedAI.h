@@ -5,6 +5,3 @@ enum class SelectedAI { Basic, Normal, Hard, VeryHard, InsaneAI };
 
 // The level for a level number: 0 Basic, 1 Normal, 2 Hard, 3 VeryHard, anything else InsaneAI.
 SelectedAI SelectedAIFromNumber(int value);
-
-// "Basic", "Normal", "Hard", "VeryHard" or "InsaneAI".
-const char* SelectedAIName(SelectedAI level);
