@@ -1,0 +1,100 @@
+// The Tolvena game server: pairs online players and referees their matches.
+// Usage: tolvena-server --help. Exit status: 0 after a clean shutdown (SIGINT or SIGTERM),
+// 1 when the server cannot start, 2 on a bad command line.
+
+#include <csignal>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "backends/enet/EnetServerHost.h"
+#include "platform/DeploymentConfig.h"
+#include "platform/Log.h"
+#include "server/ChaCha20Random.h"
+#include "server/GameServer.h"
+#include "server/ServerOptions.h"
+
+namespace {
+
+volatile std::sig_atomic_t gStop = 0;
+
+void OnSignal(int) {
+    gStop = 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    ServerOptions options;
+    std::string error;
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    switch (ServerOptions::FromArguments(args, options, error)) {
+        case ServerOptions::Parse::Help:
+            std::cout << ServerOptions::Usage();
+            return 0;
+        case ServerOptions::Parse::Error:
+            std::cerr << "tolvena-server: " << error << "\nTry 'tolvena-server --help'.\n";
+            return 2;
+        case ServerOptions::Parse::Run:
+            break;
+    }
+    Log::SetLevel(options.logLevel);
+
+    DeploymentConfig deployment;
+    if (options.configPath) {
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(*options.configPath, ec)) {
+            std::cerr << "tolvena-server: cannot read " << *options.configPath << "\n";
+            return 2;
+        }
+        deployment = DeploymentConfig::LoadFile(*options.configPath, true);
+    } else if (!options.key) {
+        Log::Warning("server: using the built-in default connection key; give --key or --config");
+    }
+
+    std::unique_ptr<RandomSource> random;
+    if (options.seed) {
+        random = std::make_unique<ChaCha20Random>(ChaCha20Random::FromSeed(*options.seed));
+        Log::Warning("server: decks are repeatable (--seed); use this for tests only");
+    } else if (auto entropy = ChaCha20Random::FromSystemEntropy()) {
+        random = std::make_unique<ChaCha20Random>(*entropy);
+    } else {
+        std::cerr << "tolvena-server: the system's random device cannot be read\n";
+        return 1;
+    }
+
+    HostSettings host;
+    host.bindAddress = options.bindAddress;
+    host.port = options.port;
+    host.key = options.key ? *options.key : deployment.connectionKey;
+    host.maxPeers = options.maxPeers;
+
+    EnetServerHost transport;
+    if (!transport.Start(host)) {
+        std::cerr << "tolvena-server: cannot listen on " << options.bindAddress << ":"
+                  << options.port << "\n";
+        return 1;
+    }
+    host.key.assign(host.key.size(), '\0');
+
+    GameServerSettings settings;
+    settings.serverName = deployment.serverName;
+    settings.turnSeconds = options.turnSeconds;
+    GameServer server(transport, settings, *random);
+
+    std::signal(SIGINT, OnSignal);
+    std::signal(SIGTERM, OnSignal);
+    Log::Info("server: listening on " + options.bindAddress + ":" +
+              std::to_string(transport.BoundPort()) + ", up to " +
+              std::to_string(options.maxPeers) + " peers");
+    while (gStop == 0) {
+        transport.Poll(server, 50);
+        server.Tick();
+    }
+    Log::Info("server: shutting down (" + std::to_string(server.MatchCount()) +
+              " matches running)");
+    transport.Stop();
+    return 0;
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+
+#include "platform/RandomSource.h"
+
+// A RandomSource of cryptographic quality: the ChaCha20 block function (20 rounds, 32-byte
+// key, 96-bit nonce, 32-bit block counter) used as a keystream generator. The server deals
+// from it, so a player cannot predict the next deck from the previous ones.
+class ChaCha20Random final : public RandomSource {
+  public:
+    using Key = std::array<std::uint8_t, 32>;
+    using Nonce = std::array<std::uint8_t, 12>;
+
+    ChaCha20Random(const Key& key, const Nonce& nonce, std::uint32_t counter = 0);
+
+    // A generator keyed from a 64-bit seed (repeatable runs and tests only).
+    static ChaCha20Random FromSeed(std::uint64_t seed);
+    // A generator keyed from the operating system's random device; none when it is unreadable.
+    static std::optional<ChaCha20Random> FromSystemEntropy();
+
+    // Uniform in [minInclusive, maxExclusive) without modulo bias.
+    int Range(int minInclusive, int maxExclusive) override;
+
+    std::uint32_t NextWord();
+
+  private:
+    void Refill();
+
+    std::array<std::uint32_t, 16> state_{};
+    std::array<std::uint32_t, 16> block_{};
+    std::size_t used_ = 16;
+};

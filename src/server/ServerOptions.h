@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/Log.h"
+
+// Settings of the game server, from its command line.
+struct ServerOptions {
+    std::string bindAddress = "0.0.0.0";
+    int port = 15500;
+    // The connection key: from --key, else from the deployment config (--config FILE, or the
+    // built-in default of the deployment config). A secret: never logged or printed.
+    std::optional<std::string> key;
+    std::optional<std::string> configPath;
+    int maxPeers = 256;
+    int turnSeconds = 60;
+    LogLevel logLevel = LogLevel::Info;
+    // Repeatable decks for tests; otherwise the decks come from the system's random device.
+    std::optional<std::uint64_t> seed;
+
+    enum class Parse { Run, Help, Error };
+
+    // Parses the arguments after the program name. "--flag value" and "--flag=value" both
+    // work. On Error, `error` holds a one-line message.
+    static Parse FromArguments(const std::vector<std::string>& args, ServerOptions& options,
+                               std::string& error);
+    static const char* Usage();
+};
