@@ -304,8 +304,20 @@ def slider_knob():
     return svg(body, s, s, UI_DEFS)
 
 
+def card_shadow():
+    """A soft shadow drawn under every card: the card's outline spread by 6 px each side."""
+    w, h = 135, 198
+    parts = []
+    for i in range(7):
+        inset = i
+        parts.append(f'<rect x="{inset}" y="{inset}" width="{w - 2 * inset}" height="{h - 2 * inset}" '
+                     f'rx="{15 - i}" fill="#000000" opacity="0.05"/>')
+    return svg("".join(parts), w, h)
+
+
 def all_images():
     return {
+        "CardShadow": card_shadow(),
         "Felt": felt(),
         "PlayerIcon": badge("gBadgeBlue", PERSON, "TÚ", "#8e1a1e"),
         "PlayerIconEn": badge("gBadgeBlue", PERSON, "YOU", "#8e1a1e"),

@@ -1,7 +1,12 @@
 #include "GameOptions.h"
 
+#include "SdlTestSupport.h"
+
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+
+#include <SDL.h>
+#include <SDL_image.h>
 
 #include <cstdio>
 #include <string>
@@ -87,7 +92,8 @@ TEST(GameOptionsTest, WrongCommandLinesGiveAClearError) {
 
 // Runs the built program and returns its exit status and what it wrote.
 int RunProgram(const std::string& arguments, std::string& output) {
-    std::string command = std::string(TOLVENA_BINARY_DIR) + "/tolvena " + arguments + " 2>&1";
+    std::string command = "SDL_VIDEODRIVER=dummy " + std::string(TOLVENA_BINARY_DIR) + "/tolvena " +
+                          arguments + " 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr) {
         return -1;
@@ -116,6 +122,35 @@ TEST(GameProgramTest, HelpAndVersionExitWithStatusZero) {
     EXPECT_NE(out.find("--deck-preview"), std::string::npos);
     EXPECT_EQ(RunProgram("--version", out), 0);
     EXPECT_EQ(out, std::string("tolvena ") + TOLVENA_VERSION + "\n");
+}
+
+TEST(GameProgramTest, WritesAScreenshotOffScreen) {
+    TempDir tmp;
+    std::string file = (tmp.Path() / "deck.png").string();
+    std::string out;
+    int status = RunProgram("--data-dir '" + tmp.Path().string() +
+                                "' --deck-preview --deck 40 --windowed 800x450 --frames 3 "
+                                "--screenshot '" +
+                                file + "'",
+                            out);
+    ASSERT_EQ(status, 0) << out;
+    SdlSystem sdl;
+    SDL_Surface* shot = IMG_Load(file.c_str());
+    ASSERT_NE(shot, nullptr) << IMG_GetError();
+    EXPECT_EQ(shot->w, 800);
+    EXPECT_EQ(shot->h, 450);
+    SDL_FreeSurface(shot);
+}
+
+TEST(GameProgramTest, AnUnwritableScreenshotIsAnError) {
+    TempDir tmp;
+    std::string out;
+    int status =
+        RunProgram("--data-dir '" + tmp.Path().string() + "' --deck-preview --screenshot '" +
+                       tmp.Path().string() + "/no/such/folder/shot.png'",
+                   out);
+    EXPECT_EQ(status, 1);
+    EXPECT_NE(out.find("no screenshot written"), std::string::npos) << out;
 }
 
 }  // namespace

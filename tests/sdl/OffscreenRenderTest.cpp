@@ -280,3 +280,34 @@ TEST(CardArtTest, FacesAreOpaqueWithRoundedTransparentCorners) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SdlTextureCacheTest, OverItsFrameBudgetANewSizeWaitsForALaterFrame) {
+    auto backend = MakeOffscreenBackend(320, 240);
+    ASSERT_TRUE(backend);
+    AssetResolver assets(TOLVENA_SOURCE_DIR "/assets");
+    SdlTextureCache cache(backend->Window().Renderer(), assets);
+    cache.SetFrameBudget(1e-9);  // the first raster uses it up
+
+    cache.BeginFrame();
+    SDL_Texture* small = cache.Get("Images/Cards/5E", 123, 186);
+    ASSERT_NE(small, nullptr);
+    EXPECT_FALSE(cache.Deferred());
+    // Same frame, a larger size: the small raster stands in.
+    EXPECT_EQ(cache.Get("Images/Cards/5E", 246, 372), small);
+    EXPECT_TRUE(cache.Deferred());
+    // An image with no raster yet is always made.
+    EXPECT_NE(cache.Get("Images/Cards/6E", 123, 186), nullptr);
+
+    cache.BeginFrame();
+    SDL_Texture* large = cache.Get("Images/Cards/5E", 246, 372);
+    EXPECT_NE(large, small);
+    EXPECT_FALSE(cache.Deferred());
+    int w = 0;
+    int h = 0;
+    SDL_QueryTexture(large, nullptr, nullptr, &w, &h);
+    EXPECT_GE(h, 372);
+}
+
+}  // namespace

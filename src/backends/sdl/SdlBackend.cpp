@@ -79,6 +79,11 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(const SdlBackendSettings& setting
         return nullptr;
     }
     b->textures_ = std::make_unique<SdlTextureCache>(b->window_->Renderer(), b->resolver_);
+    if (!b->window_->Offscreen()) {
+        // A window keeps its frame rate while cards are rasterised for a new size; off-screen
+        // frames (screenshots) are always drawn at full sharpness.
+        b->textures_->SetFrameBudget(0.006);
+    }
     b->text_ = std::make_unique<SdlText>(b->window_->Renderer());
     b->drawer_ = std::make_unique<SdlDrawer>(b->window_->Renderer(), *b->textures_, *b->text_);
     b->audio_ = std::make_unique<SdlAudio>(b->resolver_);
@@ -196,6 +201,7 @@ bool SdlBackend::PumpEvents(InputState& input) {
 }
 
 void SdlBackend::Draw(const DrawList& frame) {
+    textures_->BeginFrame();
     drawer_->Draw(frame, NowSeconds());
     if (capture_) {
         captureError_.clear();

@@ -22,6 +22,12 @@ SDL_FRect ToSdl(Rect r) {
 }
 
 constexpr const char* kButton = "Images/Button";
+constexpr const char* kCardPrefix = "Images/Cards/";
+constexpr const char* kCardShadow = "Images/CardShadow";
+constexpr float kCardW = 123.0f;
+constexpr float kCardH = 186.0f;
+constexpr float kShadowW = 135.0f;
+constexpr float kShadowH = 198.0f;
 
 }  // namespace
 
@@ -134,6 +140,15 @@ void SdlDrawer::DrawSprite(const GameObject& o, const View& view, Color tint) {
     }
     Vec2 c = view.ToPixels(o.position.xy());
     SDL_FRect dst{c.x - aw * 0.5f, c.y - ah * 0.5f, aw, ah};
+    if (path.starts_with(kCardPrefix) && o.rotation == 0.0f) {
+        // Cards lie on the cloth with a soft shadow (the shadow image is the card spread by
+        // 6 of 123 design pixels each side), a little below and to the right.
+        float sw = aw * kShadowW / kCardW;
+        float sh = ah * kShadowH / kCardH;
+        float off = view.pixelsPerUnit * 0.02f;
+        DrawImage(kCardShadow, {c.x - sw / 2 + off * 0.6f, c.y - sh / 2 + off, sw, sh},
+                  {1.0f, 1.0f, 1.0f, tint.a});
+    }
     int flip = SDL_FLIP_NONE;
     if (w < 0.0f) {
         flip |= SDL_FLIP_HORIZONTAL;

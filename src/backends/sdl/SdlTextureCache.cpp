@@ -160,18 +160,45 @@ SDL_Texture* SdlTextureCache::Get(std::string_view assetPath, int w, int h) {
         Touch(it->second);
         return it->second->texture;
     }
+    if (budget_seconds_ > 0.0 && spent_ >= budget_seconds_) {
+        if (SDL_Texture* nearest = Nearest(*source, rh)) {
+            deferred_ = true;
+            return nearest;
+        }
+    }
+    Uint64 start = SDL_GetPerformanceCounter();
     std::size_t bytes = 0;
     SDL_Texture* texture = Rasterise(*source, rw, rh, bytes);
+    spent_ += static_cast<double>(SDL_GetPerformanceCounter() - start) /
+              static_cast<double>(SDL_GetPerformanceFrequency());
     if (texture == nullptr) {
         Log::Warning("cannot draw image " + key + ": " + SDL_GetError());
         sources_[std::string(assetPath)].ok = false;
         return nullptr;
     }
-    lru_.push_front(Entry{key, texture, bytes});
+    lru_.push_front(Entry{key, std::string(assetPath), rh, texture, bytes});
     entries_[key] = lru_.begin();
+    sources_[std::string(assetPath)].rasters[rh] = key;
     bytes_ += bytes;
     Evict();
     return texture;
+}
+
+SDL_Texture* SdlTextureCache::Nearest(const Source& source, int height) {
+    if (source.rasters.empty()) {
+        return nullptr;
+    }
+    // The smallest raster at least as high, else the highest below.
+    auto it = source.rasters.lower_bound(height);
+    if (it == source.rasters.end()) {
+        --it;
+    }
+    auto entry = entries_.find(it->second);
+    if (entry == entries_.end()) {
+        return nullptr;
+    }
+    Touch(entry->second);
+    return entry->second->texture;
 }
 
 void SdlTextureCache::Touch(std::list<Entry>::iterator it) {
@@ -186,6 +213,9 @@ void SdlTextureCache::Evict() {
         Entry& last = lru_.back();
         bytes_ -= last.bytes;
         SDL_DestroyTexture(last.texture);
+        if (auto source = sources_.find(last.path); source != sources_.end()) {
+            source->second.rasters.erase(last.height);
+        }
         entries_.erase(last.key);
         lru_.pop_back();
     }
@@ -197,5 +227,8 @@ void SdlTextureCache::Clear() {
     }
     lru_.clear();
     entries_.clear();
+    for (auto& [path, source] : sources_) {
+        source.rasters.clear();
+    }
     bytes_ = 0;
 }

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <list>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -39,6 +40,18 @@ class SdlTextureCache {
     // The image's own size in design pixels (SVG width and height, PNG pixels).
     std::optional<Size> NaturalSize(std::string_view assetPath);
 
+    // Rasterising is slow (milliseconds per card): within one frame, once `seconds` have been
+    // spent, a missing size is drawn from the nearest size already made and made in a later
+    // frame, so a window resize never stalls. 0 (the default) means no limit.
+    void SetFrameBudget(double seconds) { budget_seconds_ = seconds; }
+    // Starts a frame's budget.
+    void BeginFrame() {
+        spent_ = 0.0;
+        deferred_ = false;
+    }
+    // Whether a Get of this frame drew from another size than the one asked for.
+    bool Deferred() const { return deferred_; }
+
     void Clear();
     std::size_t Bytes() const { return bytes_; }
     std::size_t Count() const { return entries_.size(); }
@@ -49,6 +62,8 @@ class SdlTextureCache {
   private:
     struct Entry {
         std::string key;
+        std::string path;
+        int height = 0;
         SDL_Texture* texture = nullptr;
         std::size_t bytes = 0;
     };
@@ -57,6 +72,7 @@ class SdlTextureCache {
         bool ok = false;
         std::string data;  // file contents
         Size natural;
+        std::map<int, std::string> rasters;  // raster height -> cache key
     };
 
     const Source* Load(std::string_view assetPath);
@@ -66,8 +82,13 @@ class SdlTextureCache {
 
     SDL_Renderer* renderer_;
     const AssetResolver& resolver_;
+    SDL_Texture* Nearest(const Source& source, int height);
+
     std::size_t budget_;
     std::size_t bytes_ = 0;
+    double budget_seconds_ = 0.0;
+    double spent_ = 0.0;
+    bool deferred_ = false;
     std::list<Entry> lru_;  // most recently used first
     std::unordered_map<std::string, std::list<Entry>::iterator> entries_;
     std::unordered_map<std::string, Source> sources_;

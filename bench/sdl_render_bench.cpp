@@ -1,0 +1,94 @@
+// Costs of the SDL backend: rasterising a card's SVG, finding a cached texture, and drawing a
+// whole frame of 50 cards with the software renderer (the off-screen path).
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "backends/sdl/DeckPreviewScene.h"
+#include "backends/sdl/SdlBackend.h"
+#include "backends/sdl/SdlTextureCache.h"
+#include "engine/Engine.h"
+
+namespace {
+
+std::unique_ptr<SdlBackend> Offscreen(int w, int h) {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    SdlBackendSettings settings;
+    settings.window.width = w;
+    settings.window.height = h;
+    settings.window.offscreen = true;
+    settings.assetDir = TOLVENA_ASSET_DIR;
+    settings.audio = false;
+    std::string error;
+    return SdlBackend::Create(settings, error);
+}
+
+void BM_RasteriseCardSvg(benchmark::State& state) {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    SdlSystem sdl;
+    std::ifstream in(std::string(TOLVENA_ASSET_DIR) + "/Images/Cards/12O.svg");
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string svg = text.str();
+    int h = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        SDL_RWops* rw = SDL_RWFromConstMem(svg.data(), static_cast<int>(svg.size()));
+        SDL_Surface* s = IMG_LoadSizedSVG_RW(rw, h * 123 / 186, h);
+        SDL_RWclose(rw);
+        benchmark::DoNotOptimize(s);
+        SDL_FreeSurface(s);
+    }
+    state.SetLabel(std::to_string(h) + " px high");
+}
+BENCHMARK(BM_RasteriseCardSvg)->Arg(186)->Arg(372)->Arg(744)->Unit(benchmark::kMillisecond);
+
+void BM_TextureCacheHit(benchmark::State& state) {
+    auto backend = Offscreen(320, 200);
+    SdlTextureCache& cache = backend->Textures();
+    cache.Get("Images/Cards/7C", 123, 186);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(cache.Get("Images/Cards/7C", 123, 186));
+    }
+}
+BENCHMARK(BM_TextureCacheHit);
+
+void BM_DeckPreviewFrame(benchmark::State& state) {
+    int w = static_cast<int>(state.range(0));
+    int h = w * 640 / 1136;
+    auto backend = Offscreen(w, h);
+    Engine engine(*backend);
+    engine.Registry().Register(DeckPreviewScene::kName,
+                               [](Scene& s) { DeckPreviewScene::Build(s, {}); });
+    engine.LoadScene(DeckPreviewScene::kName);
+    engine.Frame(1.0f / 60.0f);  // textures are made in the first frame
+    for (auto _ : state) {
+        engine.Frame(1.0f / 60.0f);
+    }
+    state.SetLabel(std::to_string(w) + "x" + std::to_string(h) + ", 50 cards, software");
+}
+BENCHMARK(BM_DeckPreviewFrame)->Arg(1136)->Arg(1920)->Unit(benchmark::kMillisecond);
+
+void BM_DeckPreviewFirstFrame(benchmark::State& state) {
+    // Scene creation plus rasterising every card at its drawn size (a window resize costs the
+    // same).
+    auto backend = Offscreen(1136, 640);
+    Engine engine(*backend);
+    engine.Registry().Register(DeckPreviewScene::kName,
+                               [](Scene& s) { DeckPreviewScene::Build(s, {}); });
+    for (auto _ : state) {
+        backend->Textures().Clear();
+        engine.LoadScene(DeckPreviewScene::kName);
+        engine.Frame(1.0f / 60.0f);
+    }
+}
+BENCHMARK(BM_DeckPreviewFirstFrame)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
