@@ -214,6 +214,9 @@ void SceneController::InitComponents() {
 // --- Frame step ----------------------------------------------------------------------------------
 
 void SceneController::Update(float dt) {
+    if (services_.ads != nullptr) {
+        services_.ads->Poll();  // the service's callbacks run here, on the game thread
+    }
     SetVisibilityButtons();
     const InputState& input = GetScene()->Input();
     HandlePointer(input);

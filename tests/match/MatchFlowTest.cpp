@@ -1,0 +1,190 @@
+#include <gtest/gtest.h>
+
+#include "match/AutoPlayer.h"
+#include "match/MatchFixture.h"
+
+namespace {
+
+using GameState = SceneController::GameState;
+using TurnGame = SceneController::TurnGame;
+
+// Plays the current round to its end with an automatic player in the human's seat and
+// presses Continue until the next round shuffles.
+void FinishRound(MatchFixture& f) {
+    SeededRandom r(5);
+    AutoPlayer human(*f.match, f.driver, 4, r);
+    ASSERT_TRUE(f.Until(
+        [&] {
+            human.Act();
+            return f.match->gameState == GameState::RoundEnd && f.match->continueButton->visible;
+        },
+        200000));
+    f.match->ContinueClick();
+}
+
+struct DealCase {
+    const char* lang;
+    const char* receive;
+    const char* deal;
+};
+
+TEST(MatchFlowTest, WhoDealsAndTheAlertsInTheFirstAndSecondRound) {
+    for (const DealCase& c :
+         {DealCase{"en", "You receive", "You deal cards"}, DealCase{"es", "Recibes", "Repartes"}}) {
+        MatchFixture f;
+        f.store.SetString(SettingsKeys::Lang, c.lang);
+        // A match left with totals that cannot end it in one round.
+        f.Open();
+        ASSERT_TRUE(f.Until([&] { return f.match->gameState == GameState::DealCards; }));
+        // The human receives: his seven cards are dealt first, the computer's only after they
+        // have arrived, and the first discard after both.
+        ASSERT_TRUE(f.Until([&] { return !f.match->player.handPlayer.empty(); }));
+        EXPECT_EQ(f.match->player.handPlayer.size(), 7u);
+        EXPECT_TRUE(f.match->cpu.handPlayer.empty());
+        ASSERT_TRUE(f.Until([&] { return !f.match->cpu.handPlayer.empty(); }));
+        EXPECT_TRUE(f.match->usedCardsTable.empty());
+        ASSERT_TRUE(f.Until([&] { return f.match->gameState == GameState::Playing; }));
+        EXPECT_EQ(f.match->turnGame, TurnGame::SinglePlayer) << c.lang;
+        EXPECT_EQ(f.match->alertMsg->Label().text, c.receive);
+        EXPECT_TRUE(f.match->alertMsg->visible);
+        EXPECT_EQ(f.match->usedCardsTable.size(), 1u);
+        EXPECT_EQ(f.match->cardsTable.size(), 50u - 15u);
+
+        FinishRound(f);
+        if (f.match->gameState != GameState::Shuffling) {
+            continue;  // the first round ended the match; the deal rule was checked above
+        }
+        ASSERT_TRUE(f.Until([&] { return f.match->gameState == GameState::DealCards; }));
+        ASSERT_TRUE(f.Until([&] { return !f.match->cpu.handPlayer.empty(); }));
+        EXPECT_EQ(f.match->cpu.handPlayer.size(), 7u) << "the computer receives first";
+        EXPECT_TRUE(f.match->player.handPlayer.empty());
+        ASSERT_TRUE(f.Until([&] { return f.match->gameState == GameState::Playing; }));
+        EXPECT_EQ(f.match->turnGame, TurnGame::MachinePlayer);
+        EXPECT_EQ(f.match->alertMsg->Label().text, c.deal);
+    }
+}
+
+TEST(MatchFlowTest, ShufflingLastsUntilTheFirstFrameAboveFourSeconds) {
+    MatchFixture f;
+    f.Open();
+    f.match->elapsedTime = 4.0f;
+    f.Frames(1);
+    EXPECT_EQ(f.match->gameState, GameState::Shuffling);
+    EXPECT_FLOAT_EQ(f.match->elapsedTime, 4.0f + MatchFixture::kDt);
+    f.Frames(1);
+    EXPECT_EQ(f.match->gameState, GameState::DealCards);
+    EXPECT_EQ(f.match->elapsedTime, 0.0f);
+}
+
+TEST(MatchFlowTest, NoCloseBeforeBothSidesHaveDiscarded) {
+    MatchFixture f;
+    f.store.SetInt(SettingsKeys::TypeJoker, 0);
+    f.Open();
+    ASSERT_TRUE(f.UntilPlaying());
+    // The human moves first with a hand of no deadwood: no close button on his first turn.
+    f.Arrange({"1O", "2O", "3O", "4C", "4E", "4B", "4O"},
+              {"9B", "11C", "12E", "7O", "3B", "5C", "8E"}, {"10O"});
+    ASSERT_TRUE(f.match->player.IsMenosDiez);
+    f.Frames(1);
+    EXPECT_FALSE(f.match->menosDiezButton->visible);
+    // After one discard of each side the same hand shows its one button.
+    f.match->cardsThrowPlayer = 1;
+    f.match->cardsThrowCpu = 1;
+    f.Frames(1);
+    EXPECT_TRUE(f.match->menosDiezButton->visible);
+    EXPECT_FALSE(f.match->knockButton->visible);
+    EXPECT_FALSE(f.match->runColorButton->visible);
+}
+
+TEST(MatchFlowTest, TheComputerDoesNotCloseOnItsFirstTurn) {
+    MatchFixture f;
+    f.store.SetInt(SettingsKeys::TypeJoker, 0);
+    f.store.SetFloat(SettingsKeys::Difficulty, 0.2f);
+    f.Open();
+    ASSERT_TRUE(f.UntilPlaying());
+    // The computer to move with a closing hand before the human has discarded.
+    f.Arrange({"9B", "11C", "12E", "7O", "3B", "5C", "8E"},
+              {"1O", "2O", "3O", "4C", "4E", "4B", "4O"}, {"10O"});
+    f.match->turnGame = TurnGame::MachinePlayer;
+    ASSERT_TRUE(f.Until([&] { return f.match->turnGame == TurnGame::SinglePlayer; }));
+    EXPECT_EQ(f.match->gameState, GameState::Playing);
+    EXPECT_EQ(f.match->cardsThrowCpu, 1);
+    EXPECT_EQ(f.match->cpu.handPlayer.size(), 7u);
+}
+
+TEST(MatchFlowTest, ShuffleButtonShowsOnlyForTheHumanToDrawFromAnEmptyStock) {
+    MatchFixture f;
+    f.Open();
+    ASSERT_TRUE(f.UntilPlaying());
+    SceneController& m = *f.match;
+    // Everything in the stock goes to the discard pile.
+    m.usedCardsTable.insert(m.usedCardsTable.begin(), m.cardsTable.begin(), m.cardsTable.end());
+    m.cardsTable.clear();
+    f.Frames(1);
+    EXPECT_TRUE(m.shuffleDiscardedCardsButton->visible);
+    // Taking the pile's top gives him eight cards: the button goes.
+    f.TapAt(m.usedCardsTable.back()->Object()->position.xy());
+    EXPECT_EQ(m.player.handPlayer.size(), 8u);
+    f.Frames(1);
+    EXPECT_FALSE(m.shuffleDiscardedCardsButton->visible);
+    // With seven cards again but his discard still pending it stays hidden.
+    ASSERT_TRUE(f.UntilIdle());
+    f.TapAt(m.player.handPlayer.front()->Object()->position.xy() + Vec2{-0.4f, 0.0f});
+    EXPECT_TRUE(m.playerThrowcard);
+    EXPECT_FALSE(m.shuffleDiscardedCardsButton->visible);
+}
+
+TEST(MatchFlowTest, HumanRefillsTheStockWithTheShuffleButton) {
+    MatchFixture f;
+    f.Open();
+    ASSERT_TRUE(f.UntilPlaying());
+    SceneController& m = *f.match;
+    m.usedCardsTable.insert(m.usedCardsTable.begin(), m.cardsTable.begin(), m.cardsTable.end());
+    m.cardsTable.clear();
+    const std::size_t pile = m.usedCardsTable.size();
+    f.Frames(1);
+    ASSERT_TRUE(f.driver.Click("shuffleDiscardedCardsButton"));
+    EXPECT_EQ(m.alertMsg->Label().text, "Shuffling ");
+    EXPECT_EQ(m.usedCardsTable.size(), 1u);
+    EXPECT_EQ(m.cardsTable.size(), pile - 1);
+    ASSERT_TRUE(f.UntilIdle());
+    EXPECT_EQ(m.usedCardsTable.back()->ShownImage(), m.usedCardsTable.back()->frontCard);
+    for (const Card* card : m.cardsTable) {
+        EXPECT_EQ(card->ShownImage(), card->backCard);
+    }
+}
+
+TEST(MatchFlowTest, GlowsPulseWhileTheHumanHasToDraw) {
+    MatchFixture f;
+    f.Open();
+    ASSERT_TRUE(f.UntilPlaying());
+    f.Frames(1);
+    SceneController& m = *f.match;
+    EXPECT_TRUE(m.deckAvailableAnimation->visible);
+    EXPECT_TRUE(m.cardsTableAvailableAnimation->visible);
+    EXPECT_GT(m.deckAvailableAnimation->TweenCount(), 0);
+    f.TapAt(m.cardsTable.front()->Object()->position.xy());
+    EXPECT_EQ(m.player.handPlayer.size(), 8u);
+    // The play step does nothing while the drawn card moves to its place.
+    ASSERT_TRUE(f.UntilIdle());
+    f.Frames(1);
+    EXPECT_FALSE(m.deckAvailableAnimation->visible);
+    EXPECT_FALSE(m.cardsTableAvailableAnimation->visible);
+}
+
+TEST(MatchFlowTest, InputIsIgnoredWhileTheAlertShows) {
+    MatchFixture f;
+    f.Open();
+    ASSERT_TRUE(f.Until([&] { return f.match->gameState == GameState::Playing; }));
+    SceneController& m = *f.match;
+    ASSERT_TRUE(m.alertMsg->visible);
+    while (m.alertMsg->visible) {
+        f.TapAt(m.cardsTable.front()->Object()->position.xy());
+        ASSERT_EQ(m.player.handPlayer.size(), 7u);
+    }
+    ASSERT_TRUE(f.UntilIdle());
+    f.TapAt(m.cardsTable.front()->Object()->position.xy());
+    EXPECT_EQ(m.player.handPlayer.size(), 8u);
+}
+
+}  // namespace
