@@ -6,6 +6,7 @@ void InputState::BeginFrame() {
     keysDown.reset();
     keysUp.reset();
     typedText.clear();
+    wheelY = 0.0f;
     // Ended and cancelled touches leave; the rest become stationary until they move again.
     int kept = 0;
     for (int i = 0; i < touchCount; ++i) {

@@ -86,6 +86,7 @@ struct InputState {
     std::bitset<kKeyCount> keysHeld;  // held now
 
     std::string typedText;  // UTF-8 text typed in this frame
+    float wheelY = 0.0f;    // wheel notches turned in this frame, positive away from the user
 
     bool GetKeyDown(Key k) const { return keysDown.test(static_cast<std::size_t>(k)); }
     bool GetKeyUp(Key k) const { return keysUp.test(static_cast<std::size_t>(k)); }
@@ -100,6 +101,7 @@ struct InputState {
     void MoveMouse(Vec2 screen);
     void PressKey(Key k);
     void ReleaseKey(Key k);
+    void ScrollWheel(float notches) { wheelY += notches; }
     // Adds or updates the touch with this finger id; beyond kMaxTouches it is dropped.
     void SetTouch(int fingerId, Vec2 screen, TouchPhase phase);
 };

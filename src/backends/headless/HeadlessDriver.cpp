@@ -88,6 +88,10 @@ void HeadlessDriver::TypeText(std::string text) {
     backend_.Queue([text = std::move(text)](InputState& in) { in.typedText += text; });
 }
 
+void HeadlessDriver::ScrollWheel(float notches) {
+    backend_.Queue([notches](InputState& in) { in.ScrollWheel(notches); });
+}
+
 namespace {
 
 GameObject* Usable(GameObject* o) {

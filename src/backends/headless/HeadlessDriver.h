@@ -51,6 +51,8 @@ class HeadlessDriver {
     // Key pressed in the next frame and released in the frame after it.
     void PressKey(Key key);
     void TypeText(std::string text);
+    // Wheel notches turned in the next frame, positive away from the user.
+    void ScrollWheel(float notches);
     void Resize(Vec2i screen) { backend_.SetScreenSize(screen); }
 
     // Widget operations by object name, as the player would do them; each returns false when the

@@ -1,0 +1,55 @@
+#include "frontend/FrontendScenes.h"
+
+#include "frontend/HomePanel.h"
+#include "frontend/MainMenuController.h"
+#include "frontend/OptionsController.h"
+#include "frontend/RulesController.h"
+#include "platform/DeploymentConfig.h"
+#include "platform/GameObject.h"
+#include "platform/Log.h"
+#include "platform/Scene.h"
+#include "platform/SceneRegistry.h"
+
+namespace {
+
+bool HasStore(const FrontendServices& services, Scene& scene) {
+    if (services.store != nullptr) {
+        return true;
+    }
+    Log::Error("Scene " + std::string(scene.Name()) + " built without a settings store");
+    return false;
+}
+
+}  // namespace
+
+void BuildMainScene(Scene& scene, const FrontendServices& services) {
+    if (!HasStore(services, scene)) {
+        return;
+    }
+    scene.CreateObject("MainMenuController").AddBehaviour<MainMenuController>(*services.store);
+}
+
+void BuildOptionsScene(Scene& scene, const FrontendServices& services) {
+    if (!HasStore(services, scene)) {
+        return;
+    }
+    const std::string url = services.deployment != nullptr ? services.deployment->privacyPolicyUrl
+                                                           : DeploymentConfig{}.privacyPolicyUrl;
+    scene.CreateObject("OptionsController").AddBehaviour<OptionsController>(*services.store, url);
+    HomePanel::AddTo(scene, *services.store);
+}
+
+void BuildRulesScene(Scene& scene, const FrontendServices& services) {
+    if (!HasStore(services, scene)) {
+        return;
+    }
+    auto& rules =
+        scene.CreateObject("RulesController").AddBehaviour<RulesController>(*services.store);
+    rules.SetHomePanel(&HomePanel::AddTo(scene, *services.store));
+}
+
+void RegisterFrontendScenes(SceneRegistry& registry, const FrontendServices& services) {
+    registry.Register("MainScene", [services](Scene& s) { BuildMainScene(s, services); });
+    registry.Register("OptionsScene", [services](Scene& s) { BuildOptionsScene(s, services); });
+    registry.Register("RulesScene", [services](Scene& s) { BuildRulesScene(s, services); });
+}

@@ -1,0 +1,98 @@
+#include "frontend/HomePanel.h"
+
+#include "frontend/FrontendStyle.h"
+#include "frontend/FrontendTexts.h"
+#include "frontend/SettingsKeys.h"
+#include "platform/GameObject.h"
+#include "platform/PreferenceStore.h"
+#include "platform/Scene.h"
+
+HomePanel& HomePanel::AddTo(Scene& scene, PreferenceStore& store, Vec3 buttonPosition) {
+    GameObject& root = scene.CreateObject("HomePanel");
+    return root.AddBehaviour<HomePanel>(store, buttonPosition);
+}
+
+HomePanel::HomePanel(PreferenceStore& store, Vec3 buttonPosition)
+    : store_(store), buttonPosition_(buttonPosition) {}
+
+void HomePanel::Awake() {
+    Scene& scene = *GetScene();
+    // Spanish captions are the scene's own; Start relabels them for English.
+    backButton = &FrontendStyle::AddButton(scene, "backButton", "Menú", buttonPosition_,
+                                           {1.3f, 0.56f}, 26.0f);
+    backButton->sortingOrder = kSortingOrder;
+
+    // The veil is a button so that clicks beside the buttons reach no widget under it.
+    veil_ = &FrontendStyle::AddImage(scene, "homeVeil", "Images/Felt", {0.0f, 0.0f, 0.0f},
+                                     {40.0f, 40.0f}, kSortingOrder + 1);
+    veil_->color = {0.0f, 0.0f, 0.0f, 0.55f};
+    veil_->SetHitSize(40.0f, 40.0f);
+    veil_->GetButton();
+
+    panelImage = &FrontendStyle::AddImage(scene, "panelImage", "Images/Panel", {0.0f, 0.0f, 0.0f},
+                                          {4.8f, 3.2f}, kSortingOrder + 2);
+    textPanel = &FrontendStyle::AddText(scene, "textPanel", "¿Salir?", {0.0f, 0.55f, 0.0f}, 48.0f);
+    textPanel->sortingOrder = kSortingOrder + 3;
+    yesButton =
+        &FrontendStyle::AddButton(scene, "yesButton", "Sí", {-1.1f, -0.65f, 0.0f}, {1.7f, 0.7f});
+    yesButton->sortingOrder = kSortingOrder + 3;
+    noButton =
+        &FrontendStyle::AddButton(scene, "noButton", "No", {1.1f, -0.65f, 0.0f}, {1.7f, 0.7f});
+    noButton->sortingOrder = kSortingOrder + 3;
+}
+
+void HomePanel::Start() {
+    lang = store_.GetString(SettingsKeys::Lang, "en");
+    if (!FrontendTexts::IsSpanish(lang)) {
+        yesButton->Label().text = FrontendTexts::YesLabel(false);
+        noButton->Label().text = FrontendTexts::NoLabel(false);
+        textPanel->Label().text = FrontendTexts::QuitQuestion(false);
+        backButton->Label().text = "Menu";
+    }
+    backButton->GetButton().onClick = [this] { ShowDialog(); };
+    yesButton->GetButton().onClick = [this] { ExitMainMenu(); };
+    noButton->GetButton().onClick = [this] { Cancel(); };
+    Cancel();
+}
+
+void HomePanel::Update(float dt) {
+    (void)dt;
+    const bool escape = GetScene()->Input().GetKeyDown(Key::Escape);
+    // The menu button's click runs before the frame's updates; the same frame's Escape must
+    // not close the dialog it just opened.
+    if (escape && !openedThisFrame_) {
+        if (IsShown()) {
+            Cancel();
+        } else {
+            ShowDialog();
+        }
+    }
+    openedThisFrame_ = false;
+}
+
+void HomePanel::ShowDialog() {
+    SetShown(true);
+    openedThisFrame_ = true;
+}
+
+void HomePanel::ExitMainMenu() {
+    GetScene()->LoadScene("MainScene");
+}
+
+void HomePanel::Cancel() {
+    SetShown(false);
+}
+
+bool HomePanel::IsShown() const {
+    return panelImage != nullptr && panelImage->visible;
+}
+
+void HomePanel::SetShown(bool shown) {
+    panelImage->visible = shown;
+    yesButton->visible = shown;
+    noButton->visible = shown;
+    textPanel->visible = shown;
+    veil_->visible = shown;
+    // The menu button hides behind the veil; it must not take Tab focus meanwhile.
+    backButton->GetButton().interactable = !shown;
+}

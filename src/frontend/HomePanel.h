@@ -1,0 +1,54 @@
+#pragma once
+
+#include <string>
+
+#include "platform/Behaviour.h"
+#include "platform/Vec.h"
+
+class GameObject;
+class PreferenceStore;
+class Scene;
+
+// The quit dialog of every scene other than the main menu: a menu button opens a panel that
+// asks whether to leave; Yes loads "MainScene", No closes the panel. Escape opens the panel and,
+// while it shows, closes it again. While it shows, a veil over the scene takes every click
+// that misses the panel.
+//
+//     HomePanel& home = HomePanel::AddTo(scene, store);   // in a scene's builder
+//     if (home.IsShown()) { ... }                         // table input waits meanwhile
+class HomePanel : public Behaviour {
+  public:
+    static constexpr Vec3 kDefaultButtonPosition{-5.05f, 2.78f, 0.0f};
+    static constexpr int kSortingOrder = 1000;
+
+    // Creates the dialog's objects in `scene` with the behaviour that runs them. The store
+    // must outlive the scene.
+    static HomePanel& AddTo(Scene& scene, PreferenceStore& store,
+                            Vec3 buttonPosition = kDefaultButtonPosition);
+
+    HomePanel(PreferenceStore& store, Vec3 buttonPosition);
+
+    void Awake() override;
+    void Start() override;
+    void Update(float dt) override;
+
+    void ShowDialog();
+    void ExitMainMenu();
+    void Cancel();
+    bool IsShown() const;
+
+    GameObject* yesButton = nullptr;
+    GameObject* noButton = nullptr;
+    GameObject* backButton = nullptr;
+    GameObject* panelImage = nullptr;
+    GameObject* textPanel = nullptr;
+    std::string lang;
+
+  private:
+    void SetShown(bool shown);
+
+    PreferenceStore& store_;
+    Vec3 buttonPosition_;
+    GameObject* veil_ = nullptr;
+    bool openedThisFrame_ = false;
+};

@@ -1,0 +1,125 @@
+#include "frontend/MainMenuController.h"
+
+#include "frontend/FrontendStyle.h"
+#include "frontend/FrontendTexts.h"
+#include "frontend/LanguageChoice.h"
+#include "frontend/ScreenShape.h"
+#include "frontend/SettingsKeys.h"
+#include "platform/GameObject.h"
+#include "platform/Log.h"
+#include "platform/PreferenceStore.h"
+#include "platform/Scene.h"
+
+namespace {
+
+void SetUsable(GameObject& button, bool usable) {
+    button.GetButton().enabled = usable;
+    button.GetButton().interactable = usable;
+}
+
+}  // namespace
+
+void MainMenuController::Awake() {
+    Scene& scene = *GetScene();
+    if (!store_.HasKey(SettingsKeys::Lang)) {
+        lang = LanguageChoice::FirstStartLanguage(scene.SystemLanguage());
+        store_.SetString(SettingsKeys::Lang, lang);
+        store_.Save();
+        Log::Info("First start: language " + lang);
+    }
+    scene.SetTargetFrameRate(60);
+    if (store_.GetInt(SettingsKeys::InitConf, 0) != 1) {
+        SetInitConf(scene.ScreenSize());
+    }
+    BuildObjects();
+}
+
+void MainMenuController::BuildObjects() {
+    Scene& scene = *GetScene();
+    cam = &FrontendStyle::AddCamera(scene);
+    FrontendStyle::AddImage(scene, "logo", "Images/Logo", {0.0f, 1.85f, 0.0f}, {4.6f, 1.8f});
+
+    // Spanish labels are the scene's own; ChangeLang sets the current language's.
+    const Vec2 size{3.0f, 0.72f};
+    playButton =
+        &FrontendStyle::AddButton(scene, "playButton", "Jugar", {0.0f, 0.45f, 0.0f}, size, 32.0f);
+    multiplayerButton = &FrontendStyle::AddButton(scene, "multiplayerButton", "Multijugador",
+                                                  {0.0f, -0.42f, 0.0f}, size, 32.0f);
+    optionsButton = &FrontendStyle::AddButton(scene, "optionsButton", "Opciones",
+                                              {0.0f, -1.29f, 0.0f}, size, 32.0f);
+    rulesButton = &FrontendStyle::AddButton(scene, "rulesButton", "Reglas", {0.0f, -2.16f, 0.0f},
+                                            size, 32.0f);
+    esButton = &FrontendStyle::AddButton(scene, "esButton", "Español", {3.35f, -2.8f, 0.0f},
+                                         {1.6f, 0.52f}, 24.0f);
+    enButton = &FrontendStyle::AddButton(scene, "enButton", "English", {4.95f, -2.8f, 0.0f},
+                                         {1.6f, 0.52f}, 24.0f);
+    FrontendStyle::AddText(scene, "versionText", "v" TOLVENA_VERSION, {-5.5f, -2.95f, 0.0f}, 18.0f,
+                           TextAlignment::Left, FrontendStyle::kDim);
+}
+
+void MainMenuController::Start() {
+    playButton->GetButton().onClick = [this] { PlayClick(); };
+    multiplayerButton->GetButton().onClick = [this] { MultiplayerClick(); };
+    optionsButton->GetButton().onClick = [this] { OptionsClick(); };
+    rulesButton->GetButton().onClick = [this] { RulesClick(); };
+    esButton->GetButton().onClick = [this] { EsButton(); };
+    enButton->GetButton().onClick = [this] { EnButton(); };
+    lang = store_.GetString(SettingsKeys::Lang, "en");
+    SetLanguageButtons();
+    ChangeLang();
+}
+
+void MainMenuController::SetLanguageButtons() {
+    const bool spanish = FrontendTexts::IsSpanish(lang);
+    SetUsable(*esButton, !spanish);
+    SetUsable(*enButton, spanish);
+}
+
+void MainMenuController::EsButton() {
+    lang = "es";
+    store_.SetString(SettingsKeys::Lang, lang);
+    store_.Save();
+    SetLanguageButtons();
+    ChangeLang();
+}
+
+void MainMenuController::EnButton() {
+    lang = "en";
+    store_.SetString(SettingsKeys::Lang, lang);
+    store_.Save();
+    SetLanguageButtons();
+    ChangeLang();
+}
+
+void MainMenuController::ChangeLang() {
+    const bool spanish = FrontendTexts::IsSpanish(lang);
+    playButton->Label().text = FrontendTexts::PlayLabel(spanish);
+    multiplayerButton->Label().text = FrontendTexts::MultiplayerLabel(spanish);
+    optionsButton->Label().text = FrontendTexts::OptionsLabel(spanish);
+    rulesButton->Label().text = FrontendTexts::RulesLabel(spanish);
+}
+
+void MainMenuController::PlayClick() {
+    GetScene()->LoadScene("GameScene");
+}
+
+void MainMenuController::MultiplayerClick() {
+    GetScene()->LoadScene("MultiplayerScene");
+}
+
+void MainMenuController::OptionsClick() {
+    GetScene()->LoadScene("OptionsScene");
+}
+
+void MainMenuController::RulesClick() {
+    GetScene()->LoadScene("RulesScene");
+}
+
+void MainMenuController::SetInitConf(Vec2i screen) {
+    store_.SetInt(SettingsKeys::InitConf, 1);
+    if (ScreenShape::NeedsLetterbox(screen.x, screen.y)) {
+        store_.SetInt(SettingsKeys::AspectRatio, 1);
+    }
+    // Saved in both cases, so the check runs once and not again at every start.
+    store_.Save();
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <string>
+
+#include "platform/Behaviour.h"
+#include "platform/Vec.h"
+
+class GameObject;
+class PreferenceStore;
+
+// The main menu ("MainScene"), the first scene: starts a match against the computer or
+// online, opens the options and the rules, and switches the language. At the very first start
+// it picks the language from the system's and decides the letterboxing from the window shape.
+class MainMenuController : public Behaviour {
+  public:
+    explicit MainMenuController(PreferenceStore& store) : store_(store) {}
+
+    void Awake() override;
+    void Start() override;
+
+    void EsButton();
+    void EnButton();
+    // Labels the four menu buttons in the current language.
+    void ChangeLang();
+    void PlayClick();
+    void MultiplayerClick();
+    void OptionsClick();
+    void RulesClick();
+    // Marks the first configuration done and turns letterboxing on for a screen of this size
+    // when its shape is outside 16:9 to 191:90.
+    void SetInitConf(Vec2i screen);
+
+    GameObject* playButton = nullptr;
+    GameObject* multiplayerButton = nullptr;
+    GameObject* optionsButton = nullptr;
+    GameObject* rulesButton = nullptr;
+    GameObject* cam = nullptr;
+    GameObject* esButton = nullptr;
+    GameObject* enButton = nullptr;
+    std::string lang;
+
+  private:
+    void BuildObjects();
+    void SetLanguageButtons();
+
+    PreferenceStore& store_;
+};

@@ -1,0 +1,254 @@
+#include "frontend/OptionsController.h"
+
+#include <cmath>
+
+#include "frontend/FrontendStyle.h"
+#include "frontend/OptionGroups.h"
+#include "frontend/SettingsKeys.h"
+#include "platform/GameObject.h"
+#include "platform/Log.h"
+#include "platform/PreferenceStore.h"
+#include "platform/Scene.h"
+
+namespace {
+
+// Columns and rows of the layout, in world units.
+constexpr float kLeft = -5.25f;
+constexpr float kLeftEnd = -0.45f;
+constexpr float kRight = 0.45f;
+constexpr float kRowCaption[] = {1.95f, 1.0f, 0.05f};
+constexpr float kRowControl[] = {1.5f, 0.55f, -0.4f};
+constexpr float kRowFlag[] = {-1.05f, -1.65f};
+
+int Trunc(float value) {
+    return static_cast<int>(std::trunc(value));
+}
+
+bool IsOn(const GameObject* toggle) {
+    return toggle->toggle && toggle->toggle->IsOn();
+}
+
+void SetOn(GameObject* toggle, bool on) {
+    toggle->GetToggle().SetIsOnWithoutNotify(on);
+}
+
+}  // namespace
+
+void OptionsController::Awake() {
+    BuildObjects();
+}
+
+void OptionsController::BuildObjects() {
+    Scene& scene = *GetScene();
+    FrontendStyle::AddCamera(scene);
+    title_ = &FrontendStyle::AddText(scene, "title", "Opciones", {0.0f, 2.78f, 0.0f}, 46.0f,
+                                     TextAlignment::Center, FrontendStyle::kHeading);
+    auto caption = [&](int index, std::string_view name, std::string_view text, float x, float y) {
+        options_text[static_cast<std::size_t>(index)] =
+            &FrontendStyle::AddText(scene, name, text, {x, y, 0.0f}, FrontendStyle::kBodySize,
+                                    TextAlignment::Left, FrontendStyle::kHeading);
+    };
+    const auto& es = FrontendTexts::OptionCaptions(true);
+    const float sliderWidth = kLeftEnd - kLeft;
+    const float sliderX = (kLeft + kLeftEnd) / 2.0f;
+
+    // Left column: the three sliders, then sound and the six-card rule. Widgets are created in
+    // reading order, which is also the order Tab walks through them.
+    caption(3, "velocityCaption", es[3], kLeft, kRowCaption[0]);
+    velocitySlider =
+        &FrontendStyle::AddSlider(scene, "velocitySlider", {sliderX, kRowControl[0], 0.0f},
+                                  sliderWidth, kVelocityMin, kVelocityMax);
+    caption(7, "difficultyCaption", es[7], kLeft, kRowCaption[1]);
+    textDifficulty =
+        &FrontendStyle::AddText(scene, "textDifficulty", "", {kLeftEnd, kRowCaption[1], 0.0f},
+                                FrontendStyle::kBodySize, TextAlignment::Right);
+    difficultySlider =
+        &FrontendStyle::AddSlider(scene, "difficultySlider", {sliderX, kRowControl[1], 0.0f},
+                                  sliderWidth, kDifficultyMin, kDifficultyMax);
+    caption(0, "closeCaption", es[0], kLeft, kRowCaption[2]);
+    closeValueText =
+        &FrontendStyle::AddText(scene, "closeValueText", "", {kLeftEnd, kRowCaption[2], 0.0f},
+                                FrontendStyle::kBodySize, TextAlignment::Right);
+    closeSlider = &FrontendStyle::AddSlider(scene, "closeSlider", {sliderX, kRowControl[2], 0.0f},
+                                            sliderWidth, kCloseMin, kCloseMax, true);
+    soundToggle =
+        &FrontendStyle::AddToggle(scene, "soundToggle", es[4], {kLeft, kRowFlag[0], 0.0f}, 4.6f);
+    sixCardsToggle =
+        &FrontendStyle::AddToggle(scene, "sixCardsToggle", es[9], {kLeft, kRowFlag[1], 0.0f}, 4.6f);
+    options_text[4] = soundToggle;
+    options_text[9] = sixCardsToggle;
+
+    // Right column: the three groups, then the two meld toggles.
+    caption(1, "deckCaption", es[1], kRight, kRowCaption[0]);
+    ToggleGroup& deckGroup = scene.CreateObject("deckGroup").GetToggleGroup();
+    ToggleGroup& jokerGroup = scene.CreateObject("jokerGroup").GetToggleGroup();
+    ToggleGroup& orderGroup = scene.CreateObject("orderGroup").GetToggleGroup();
+    toggle40 = &FrontendStyle::AddToggle(scene, "toggle40", "40", {kRight, kRowControl[0], 0.0f},
+                                         1.4f, &deckGroup);
+    toggle48 = &FrontendStyle::AddToggle(scene, "toggle48", "48",
+                                         {kRight + 1.65f, kRowControl[0], 0.0f}, 1.4f, &deckGroup);
+
+    caption(2, "jokersCaption", es[2], kRight, kRowCaption[1]);
+    nojokersToggle = &FrontendStyle::AddToggle(scene, "nojokersToggle", es[10],
+                                               {kRight, kRowControl[1], 0.0f}, 1.6f, &jokerGroup);
+    asJokerToggle = &FrontendStyle::AddToggle(
+        scene, "asJokerToggle", es[11], {kRight + 1.65f, kRowControl[1], 0.0f}, 1.9f, &jokerGroup);
+    jokersToggle = &FrontendStyle::AddToggle(
+        scene, "jokersToggle", es[12], {kRight + 3.6f, kRowControl[1], 0.0f}, 1.6f, &jokerGroup);
+    options_text[10] = nojokersToggle;
+    options_text[11] = asJokerToggle;
+    options_text[12] = jokersToggle;
+
+    caption(5, "orderCaption", es[5], kRight, kRowCaption[2]);
+    rankToggle = &FrontendStyle::AddToggle(scene, "rankToggle", es[13],
+                                           {kRight, kRowControl[2], 0.0f}, 1.6f, &orderGroup);
+    suitToggle = &FrontendStyle::AddToggle(
+        scene, "suitToggle", es[14], {kRight + 1.65f, kRowControl[2], 0.0f}, 1.9f, &orderGroup);
+    freeToggle = &FrontendStyle::AddToggle(
+        scene, "freeToggle", es[15], {kRight + 3.6f, kRowControl[2], 0.0f}, 1.6f, &orderGroup);
+    options_text[13] = rankToggle;
+    options_text[14] = suitToggle;
+    options_text[15] = freeToggle;
+
+    meldsToggle =
+        &FrontendStyle::AddToggle(scene, "meldsToggle", es[6], {kRight, kRowFlag[0], 0.0f}, 4.6f);
+    colorToggle =
+        &FrontendStyle::AddToggle(scene, "colorToggle", es[8], {kRight, kRowFlag[1], 0.0f}, 4.6f);
+    options_text[6] = meldsToggle;
+    options_text[8] = colorToggle;
+
+    privacyButton =
+        &FrontendStyle::AddButton(scene, "privacyButton", FrontendTexts::PrivacyLabel(true),
+                                  {0.0f, -2.6f, 0.0f}, {3.6f, 0.6f}, 24.0f);
+}
+
+void OptionsController::Start() {
+    // 1. Captions: the scene's are Spanish.
+    lang = store_.GetString(SettingsKeys::Lang, "en");
+    if (!Spanish()) {
+        const auto& en = FrontendTexts::OptionCaptions(false);
+        for (std::size_t i = 0; i < options_text.size(); ++i) {
+            options_text[i]->Label().text = en[i];
+        }
+        title_->Label().text = "Options";
+        privacyButton->Label().text = FrontendTexts::PrivacyLabel(false);
+    }
+    // 2. The privacy page.
+    privacyButton->GetButton().onClick = [this] { PrivacyPolicy(); };
+    // 3. and 4. Sliders and their texts, before any callback is bound so that nothing is
+    // written while they are set.
+    velocitySlider->GetSlider().SetValue(store_.GetFloat(SettingsKeys::Velocity, 0.5f));
+    difficultySlider->GetSlider().SetValue(store_.GetFloat(SettingsKeys::Difficulty, 0.1f));
+    closeSlider->GetSlider().SetValue(store_.GetFloat(SettingsKeys::CloseValue, 5.0f));
+    SetDifficultyName(Trunc(difficultySlider->GetSlider().Value() * 10.0f));
+    SetCloseValueText(Trunc(closeSlider->GetSlider().Value()));
+    // 5. Now the callbacks.
+    velocitySlider->GetSlider().onValueChanged = [this](float v) { ChangeVelocity(v); };
+    difficultySlider->GetSlider().onValueChanged = [this](float v) { ChangeDifficulty(v); };
+    closeSlider->GetSlider().onValueChanged = [this](float v) { ChangeCloseValue(v); };
+    // 6. The toggles.
+    ReadToggles();
+}
+
+void OptionsController::ReadToggles() {
+    valueSound = store_.GetInt(SettingsKeys::Sound, 1);
+    rankValue = store_.GetInt(SettingsKeys::RankValue, 1);
+    suitValue = store_.GetInt(SettingsKeys::SuitValue, 0);
+    freeValue = store_.GetInt(SettingsKeys::FreeValue, 0);
+    meldsValue = store_.GetInt(SettingsKeys::MeldsValue, 1);
+    colorValue = store_.GetInt(SettingsKeys::ColorValue, 1);
+    sixCardsValue = store_.GetInt(SettingsKeys::SixCardsValue, 1);
+    deckSize = store_.GetInt(SettingsKeys::DeckSize, 48);
+    typeJoker = store_.GetInt(SettingsKeys::TypeJoker, 2);
+
+    SetOn(soundToggle, valueSound == 1);
+    SetOn(meldsToggle, meldsValue == 1);
+    SetOn(colorToggle, colorValue == 1);
+    SetOn(sixCardsToggle, sixCardsValue == 1);
+
+    const auto order = OptionGroups::TogglesForOrdering(rankValue, suitValue, freeValue);
+    SetOn(rankToggle, order.rank);
+    SetOn(suitToggle, order.suit);
+    SetOn(freeToggle, order.free);
+
+    const bool forty = OptionGroups::ShowsDeck40(deckSize);
+    SetOn(toggle40, forty);
+    SetOn(toggle48, !forty);
+
+    const auto jokers = OptionGroups::TogglesForJokerScheme(typeJoker);
+    SetOn(nojokersToggle, jokers.none);
+    SetOn(asJokerToggle, jokers.aceOfOros);
+    SetOn(jokersToggle, jokers.twoJokers);
+}
+
+void OptionsController::Update(float dt) {
+    (void)dt;
+    SyncFlag(*soundToggle, valueSound, SettingsKeys::Sound);
+    SyncFlag(*rankToggle, rankValue, SettingsKeys::RankValue);
+    SyncFlag(*suitToggle, suitValue, SettingsKeys::SuitValue);
+    SyncFlag(*freeToggle, freeValue, SettingsKeys::FreeValue);
+    SyncFlag(*meldsToggle, meldsValue, SettingsKeys::MeldsValue);
+    SyncFlag(*colorToggle, colorValue, SettingsKeys::ColorValue);
+    SyncFlag(*sixCardsToggle, sixCardsValue, SettingsKeys::SixCardsValue);
+
+    if (IsOn(toggle40) && deckSize != 40) {
+        deckSize = 40;
+        Store(SettingsKeys::DeckSize, deckSize);
+    }
+    if (IsOn(toggle48) && deckSize != 48) {
+        deckSize = 48;
+        Store(SettingsKeys::DeckSize, deckSize);
+    }
+
+    const auto scheme = OptionGroups::JokerSchemeShown(
+        {IsOn(nojokersToggle), IsOn(asJokerToggle), IsOn(jokersToggle)});
+    if (scheme && *scheme != typeJoker) {
+        typeJoker = *scheme;
+        Store(SettingsKeys::TypeJoker, typeJoker);
+    }
+}
+
+void OptionsController::SyncFlag(const GameObject& toggle, std::int32_t& remembered,
+                                 std::string_view key) {
+    const std::int32_t shown = IsOn(&toggle) ? 1 : 0;
+    if (shown != remembered) {
+        remembered = shown;
+        Store(key, shown);
+    }
+}
+
+void OptionsController::Store(std::string_view key, std::int32_t value) {
+    store_.SetInt(key, value);
+    store_.Save();
+}
+
+void OptionsController::ChangeVelocity(float value) {
+    store_.SetFloat(SettingsKeys::Velocity, value);
+    store_.Save();
+}
+
+void OptionsController::ChangeDifficulty(float value) {
+    store_.SetFloat(SettingsKeys::Difficulty, value);
+    store_.Save();
+    SetDifficultyName(Trunc(value * 10.0f));
+}
+
+void OptionsController::ChangeCloseValue(float value) {
+    store_.SetFloat(SettingsKeys::CloseValue, value);
+    store_.Save();
+    SetCloseValueText(Trunc(value));
+}
+
+void OptionsController::SetDifficultyName(int _value) {
+    textDifficulty->Label().text = FrontendTexts::LevelName(_value, Spanish());
+}
+
+void OptionsController::SetCloseValueText(int _value) {
+    closeValueText->Label().text = FrontendTexts::CloseValueText(_value, Spanish());
+}
+
+void OptionsController::PrivacyPolicy() {
+    if (!GetScene()->OpenURL(privacyPolicyUrl_)) {
+        Log::Warning("Could not open the privacy policy at " + privacyPolicyUrl_);
+    }
+}

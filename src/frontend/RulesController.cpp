@@ -1,0 +1,155 @@
+#include "frontend/RulesController.h"
+
+#include <cmath>
+
+#include "frontend/FrontendStyle.h"
+#include "frontend/FrontendTexts.h"
+#include "frontend/HomePanel.h"
+#include "frontend/RulesText.h"
+#include "frontend/SettingsKeys.h"
+#include "frontend/TextWrap.h"
+#include "platform/GameObject.h"
+#include "platform/PreferenceStore.h"
+#include "platform/Scene.h"
+
+namespace {
+
+constexpr float kHeadingSize = 30.0f;
+constexpr float kBodySize = 24.0f;
+constexpr float kHeadingGap = 0.22f;
+constexpr float kParagraphGap = 0.12f;
+constexpr float kScrollBarX = 5.1f;
+constexpr float kThumbSize = 0.32f;
+
+float LineHeight(float fontSize) {
+    return fontSize * 1.32f / 100.0f;
+}
+
+}  // namespace
+
+void RulesController::Awake() {
+    Scene& scene = *GetScene();
+    FrontendStyle::AddCamera(scene);
+    title_ = &FrontendStyle::AddText(scene, "title", RulesText::Title(true), {0.0f, 2.78f, 0.0f},
+                                     46.0f, TextAlignment::Center, FrontendStyle::kHeading);
+    const float viewHeight = kViewTop - kViewBottom;
+    GameObject& panel = FrontendStyle::AddImage(scene, "rulesPanel", "Images/Panel",
+                                                {0.0f, (kViewTop + kViewBottom) / 2.0f, 0.0f},
+                                                {kTextWidth + 1.2f, viewHeight + 0.3f}, 0);
+    panel.color = {1.0f, 1.0f, 1.0f, 0.9f};
+    FrontendStyle::AddImage(scene, "scrollTrack", "Images/SliderTrack",
+                            {kScrollBarX, (kViewTop + kViewBottom) / 2.0f, 0.0f},
+                            {viewHeight - 0.1f, 0.16f}, 5)
+        .rotation = 90.0f;
+    thumb_ = &FrontendStyle::AddImage(scene, "scrollThumb", "Images/SliderKnob",
+                                      {kScrollBarX, kViewTop, 0.0f}, {kThumbSize, kThumbSize}, 6);
+
+    es_text = &scene.CreateObject("es_text");
+    es_ = BuildColumn(*es_text, true);
+    en_text = &scene.CreateObject("en_text");
+    en_ = BuildColumn(*en_text, false);
+}
+
+RulesController::Column RulesController::BuildColumn(GameObject& parent, bool spanish) {
+    Scene& scene = *GetScene();
+    Column column;
+    float y = 0.0f;
+    auto add = [&](const std::string& text, float size, Color color) {
+        GameObject& o = FrontendStyle::AddText(scene, "rulesLine", text, {kTextLeft, 0.0f, 0.0f},
+                                               size, TextAlignment::Left, color);
+        o.parent = &parent;
+        const float height = LineHeight(size);
+        column.lines.push_back({&o, y, height});
+        y += height;
+    };
+    const float widthPixels = kTextWidth * 100.0f;
+    bool first = true;
+    for (const auto& section : RulesText::Sections(spanish)) {
+        if (!first) {
+            y += kHeadingGap;
+        }
+        first = false;
+        add(section.title, kHeadingSize, FrontendStyle::kHeading);
+        for (const auto& paragraph : section.paragraphs) {
+            y += kParagraphGap;
+            for (const auto& line : TextWrap::Wrap(paragraph, widthPixels, kBodySize)) {
+                add(line, kBodySize, FrontendStyle::kText);
+            }
+        }
+    }
+    column.height = y;
+    return column;
+}
+
+void RulesController::Start() {
+    lang = store_.GetString(SettingsKeys::Lang, "en");
+    const bool spanish = FrontendTexts::IsSpanish(lang);
+    es_text->visible = spanish;
+    en_text->visible = !spanish;
+    shown_ = spanish ? &es_ : &en_;
+    title_->Label().text = RulesText::Title(spanish);
+    scroll_.SetSizes(shown_->height + 0.1f, kViewTop - kViewBottom);
+    Place();
+}
+
+void RulesController::Update(float dt) {
+    (void)dt;
+    if (homePanel_ != nullptr && homePanel_->IsShown()) {
+        dragging_ = false;
+        return;
+    }
+    HandleInput();
+    if (scroll_.Offset() != placedOffset_) {
+        Place();
+    }
+}
+
+void RulesController::HandleInput() {
+    Scene& scene = *GetScene();
+    const InputState& input = scene.Input();
+    if (input.GetKeyDown(Key::Down)) {
+        scroll_.ScrollBy(kLineStep);
+    }
+    if (input.GetKeyDown(Key::Up)) {
+        scroll_.ScrollBy(-kLineStep);
+    }
+    if (input.wheelY != 0.0f) {
+        // Wheel up (away from the player) goes back towards the top.
+        scroll_.ScrollBy(-input.wheelY * kLineStep * 3.0f);
+    }
+
+    bool down = input.mouseDown;
+    bool held = input.mouseHeld;
+    Vec2 screen = input.mousePosition;
+    if (input.touchCount > 0) {
+        const Touch& t = input.GetTouch(0);
+        screen = t.position;
+        down = t.phase == TouchPhase::Began;
+        held = t.phase == TouchPhase::Moved || t.phase == TouchPhase::Stationary;
+    }
+    const Vec2 world = scene.ScreenToWorld(screen);
+    if (down) {
+        dragging_ = world.y <= kViewTop && world.y >= kViewBottom &&
+                    std::fabs(world.x) <= kTextWidth / 2.0f + 0.8f;
+        dragY_ = world.y;
+    } else if (held && dragging_) {
+        // The text follows the pointer: moving it up shows what lies further down.
+        scroll_.ScrollBy(world.y - dragY_);
+        dragY_ = world.y;
+    } else {
+        dragging_ = false;
+    }
+}
+
+void RulesController::Place() {
+    placedOffset_ = scroll_.Offset();
+    for (Line& line : shown_->lines) {
+        const float top = kViewTop - (line.top - placedOffset_);
+        const float bottom = top - line.height;
+        line.object->position.y = top - line.height / 2.0f;
+        line.object->visible = top <= kViewTop + 0.01f && bottom >= kViewBottom - 0.01f;
+    }
+    const float travel = (kViewTop - kViewBottom) - kThumbSize;
+    thumb_->position.y = kViewTop - kThumbSize / 2.0f - scroll_.Progress() * travel;
+    thumb_->visible = scroll_.MaxOffset() > 0.0f;
+}

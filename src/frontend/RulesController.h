@@ -1,0 +1,65 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "frontend/ScrollRange.h"
+#include "platform/Behaviour.h"
+
+class GameObject;
+class HomePanel;
+class PreferenceStore;
+
+// The rules screen ("RulesScene"): the rules in Spanish (`es_text`) and in English
+// (`en_text`), one of them shown by the stored language. The text scrolls with the mouse
+// wheel, by dragging, and with the Up and Down keys; lines outside the reading area hide.
+class RulesController : public Behaviour {
+  public:
+    // The reading area, in world units.
+    static constexpr float kViewTop = 2.25f;
+    static constexpr float kViewBottom = -2.95f;
+    static constexpr float kTextLeft = -4.85f;
+    static constexpr float kTextWidth = 9.5f;
+    static constexpr float kLineStep = 0.34f;  // Up/Down and one wheel notch move this far
+
+    explicit RulesController(PreferenceStore& store) : store_(store) {}
+
+    void Awake() override;
+    void Start() override;
+    void Update(float dt) override;
+
+    // The dialog whose showing pauses scrolling; optional.
+    void SetHomePanel(const HomePanel* panel) { homePanel_ = panel; }
+    const ScrollRange& Scroll() const { return scroll_; }
+
+    GameObject* es_text = nullptr;
+    GameObject* en_text = nullptr;
+    std::string lang;
+
+  private:
+    struct Line {
+        GameObject* object = nullptr;
+        float top = 0.0f;  // distance below the top of the content
+        float height = 0.0f;
+    };
+    struct Column {
+        std::vector<Line> lines;
+        float height = 0.0f;
+    };
+
+    Column BuildColumn(GameObject& parent, bool spanish);
+    void HandleInput();
+    void Place();
+
+    PreferenceStore& store_;
+    const HomePanel* homePanel_ = nullptr;
+    Column es_;
+    Column en_;
+    Column* shown_ = nullptr;
+    ScrollRange scroll_;
+    GameObject* thumb_ = nullptr;
+    GameObject* title_ = nullptr;
+    bool dragging_ = false;
+    float dragY_ = 0.0f;
+    float placedOffset_ = -1.0f;
+};

@@ -1,0 +1,88 @@
+#include "FrontendSceneFixture.h"
+#include "frontend/HomePanel.h"
+
+namespace {
+
+class HomePanelTest : public FrontendSceneFixture {
+  protected:
+    bool DialogShown() {
+        for (const char* part : {"panelImage", "yesButton", "noButton", "textPanel"}) {
+            if (driver.IsVisible(part) != driver.IsVisible("panelImage")) {
+                ADD_FAILURE() << part << " differs from the panel";
+            }
+        }
+        return driver.IsVisible("panelImage");
+    }
+};
+
+TEST_F(HomePanelTest, MenuButtonAsksAndNoCloses) {
+    store.SetString(SettingsKeys::Lang, "es");
+    Open("OptionsScene");
+    EXPECT_FALSE(DialogShown());
+    EXPECT_EQ(driver.TextOf("textPanel"), "¿Salir?");
+    ASSERT_TRUE(driver.Click("backButton"));
+    EXPECT_TRUE(DialogShown());
+    ASSERT_TRUE(driver.Click("noButton"));
+    EXPECT_FALSE(DialogShown());
+    driver.Step();
+    EXPECT_EQ(driver.CurrentSceneName(), "OptionsScene");
+}
+
+TEST_F(HomePanelTest, YesGoesBackToTheMainMenu) {
+    store.SetString(SettingsKeys::Lang, "en");
+    Open("RulesScene");
+    EXPECT_EQ(driver.TextOf("yesButton"), "Yes");
+    EXPECT_EQ(driver.TextOf("noButton"), "No");
+    EXPECT_EQ(driver.TextOf("textPanel"), "Quit?");
+    ASSERT_TRUE(driver.Click("backButton"));
+    ASSERT_TRUE(driver.Click("yesButton"));
+    driver.Step();
+    EXPECT_EQ(driver.CurrentSceneName(), "MainScene");
+}
+
+TEST_F(HomePanelTest, EscapeOpensAndEscapeAgainCloses) {
+    store.SetString(SettingsKeys::Lang, "en");
+    Open("OptionsScene");
+    driver.PressKey(Key::Escape);
+    driver.Step(1.0f / 60.0f, 2);
+    EXPECT_TRUE(DialogShown());
+    driver.PressKey(Key::Escape);
+    driver.Step(1.0f / 60.0f, 2);
+    EXPECT_FALSE(DialogShown());
+}
+
+TEST_F(HomePanelTest, ClicksBesideTheDialogReachNothingUnderIt) {
+    store.SetString(SettingsKeys::Lang, "en");
+    Open("OptionsScene");
+    const Vec2 sound = driver.Find("soundToggle")->position.xy();
+    ASSERT_TRUE(driver.Click("backButton"));
+    driver.Tap(sound);
+    driver.Step();
+    EXPECT_TRUE(ToggleOn("soundToggle"));
+    EXPECT_FALSE(store.HasKey(SettingsKeys::Sound));
+    EXPECT_TRUE(DialogShown());
+
+    ASSERT_TRUE(driver.Click("noButton"));
+    driver.Tap(sound);
+    driver.Step();
+    EXPECT_FALSE(ToggleOn("soundToggle"));
+    EXPECT_EQ(store.GetInt(SettingsKeys::Sound, -1), 0);
+}
+
+TEST_F(HomePanelTest, OneCallAddsTheDialogToAnyScene) {
+    driver.Registry().Register("GameScene", [this](Scene& s) {
+        s.CreateObject("table");
+        HomePanel::AddTo(s, store);
+    });
+    store.SetString(SettingsKeys::Lang, "en");
+    Open("GameScene");
+    auto& panel = Controller<HomePanel>("HomePanel");
+    EXPECT_FALSE(panel.IsShown());
+    ASSERT_TRUE(driver.Click("backButton"));
+    EXPECT_TRUE(panel.IsShown());
+    ASSERT_TRUE(driver.Click("yesButton"));
+    driver.Step();
+    EXPECT_EQ(driver.CurrentSceneName(), "MainScene");
+}
+
+}  // namespace

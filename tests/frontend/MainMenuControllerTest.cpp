@@ -1,0 +1,111 @@
+#include "FrontendSceneFixture.h"
+#include "frontend/MainMenuController.h"
+
+namespace {
+
+class MainMenuTest : public FrontendSceneFixture {};
+
+TEST_F(MainMenuTest, FirstStartTakesTheLanguageFromTheSystem) {
+    struct Case {
+        const char* system;
+        const char* lang;
+        const char* play;
+    };
+    for (const Case c :
+         {Case{"es", "es", "Jugar"}, Case{"en", "en", "Play"}, Case{"fr", "en", "Play"}}) {
+        MemoryPreferenceStore fresh;
+        HeadlessDriver d;
+        RegisterFrontendScenes(d.Registry(), {&fresh, nullptr});
+        d.Backend().SetSystemLanguage(c.system);
+        d.LoadScene("MainScene");
+        d.Step();
+        EXPECT_EQ(fresh.Saved().GetString(SettingsKeys::Lang, "?"), c.lang) << c.system;
+        EXPECT_EQ(d.TextOf("playButton"), c.play) << c.system;
+        EXPECT_EQ(d.GetEngine().TargetFrameRate(), 60);
+    }
+}
+
+TEST_F(MainMenuTest, StoredLanguageWinsOverTheSystem) {
+    store.SetString(SettingsKeys::Lang, "en");
+    driver.Backend().SetSystemLanguage("es");
+    Open("MainScene");
+    EXPECT_EQ(store.GetString(SettingsKeys::Lang, "?"), "en");
+    EXPECT_EQ(driver.TextOf("rulesButton"), "Rules");
+    EXPECT_FALSE(ButtonUsable("enButton"));
+    EXPECT_TRUE(ButtonUsable("esButton"));
+}
+
+TEST_F(MainMenuTest, EnglishButtonStoresEnAndRelabels) {
+    store.SetString(SettingsKeys::Lang, "es");
+    Open("MainScene");
+    EXPECT_FALSE(ButtonUsable("esButton"));
+    EXPECT_TRUE(ButtonUsable("enButton"));
+    EXPECT_EQ(driver.TextOf("multiplayerButton"), "Multijugador");
+
+    ASSERT_TRUE(driver.Click("enButton"));
+    EXPECT_EQ(store.Saved().GetString(SettingsKeys::Lang, "?"), "en");
+    EXPECT_FALSE(ButtonUsable("enButton"));
+    EXPECT_TRUE(ButtonUsable("esButton"));
+    EXPECT_EQ(driver.TextOf("playButton"), "Play");
+    EXPECT_EQ(driver.TextOf("multiplayerButton"), "Multiplayer");
+    EXPECT_EQ(driver.TextOf("optionsButton"), "Options");
+    EXPECT_EQ(driver.TextOf("rulesButton"), "Rules");
+    // A disabled language button does nothing.
+    EXPECT_FALSE(driver.Click("enButton"));
+
+    ASSERT_TRUE(driver.Click("esButton"));
+    EXPECT_EQ(store.Saved().GetString(SettingsKeys::Lang, "?"), "es");
+    EXPECT_EQ(driver.TextOf("optionsButton"), "Opciones");
+    EXPECT_EQ(driver.TextOf("rulesButton"), "Reglas");
+}
+
+TEST_F(MainMenuTest, ButtonsLoadTheirScenes) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"playButton", "GameScene"},
+        {"multiplayerButton", "MultiplayerScene"},
+        {"optionsButton", "OptionsScene"},
+        {"rulesButton", "RulesScene"},
+    };
+    for (const auto& [button, scene] : cases) {
+        Open("MainScene");
+        ASSERT_TRUE(driver.Click(button)) << button;
+        driver.Step();
+        EXPECT_EQ(driver.CurrentSceneName(), scene) << button;
+    }
+}
+
+TEST_F(MainMenuTest, FirstStartDecidesLetterboxingFromTheWindowShape) {
+    struct Case {
+        Vec2i screen;
+        bool letterbox;
+    };
+    for (const Case c : {Case{{2400, 1080}, true}, Case{{1600, 1200}, true},
+                         Case{{1920, 1080}, false}, Case{{2280, 1080}, false}}) {
+        MemoryPreferenceStore fresh;
+        HeadlessDriver d(c.screen);
+        RegisterFrontendScenes(d.Registry(), {&fresh, nullptr});
+        d.LoadScene("MainScene");
+        d.Step();
+        EXPECT_EQ(fresh.Saved().GetInt(SettingsKeys::InitConf, 0), 1);
+        EXPECT_EQ(fresh.Saved().Has(SettingsKeys::AspectRatio), c.letterbox)
+            << c.screen.x << "x" << c.screen.y;
+        if (c.letterbox) {
+            EXPECT_EQ(fresh.Saved().GetInt(SettingsKeys::AspectRatio, 0), 1);
+        }
+    }
+}
+
+TEST_F(MainMenuTest, FirstConfigurationRunsOnlyOnce) {
+    HeadlessDriver wide({2400, 1080});
+    RegisterFrontendScenes(wide.Registry(), {&store, nullptr});
+    store.SetString(SettingsKeys::Lang, "en");
+    store.SetInt(SettingsKeys::InitConf, 1);
+    store.Save();
+    const int writes = store.WriteCount();
+    wide.LoadScene("MainScene");
+    wide.Step(1.0f / 60.0f, 3);
+    EXPECT_FALSE(store.HasKey(SettingsKeys::AspectRatio));
+    EXPECT_EQ(store.WriteCount(), writes);
+}
+
+}  // namespace

@@ -1,0 +1,237 @@
+#include <cmath>
+
+#include "FrontendSceneFixture.h"
+#include "frontend/FrontendTexts.h"
+#include "frontend/OptionsController.h"
+
+namespace {
+
+class OptionsTest : public FrontendSceneFixture {
+  protected:
+    // A store whose every setting the controls can show as it is.
+    void StoreShowable() {
+        store.SetString(SettingsKeys::Lang, "es");
+        store.SetFloat(SettingsKeys::Velocity, 0.7f);
+        store.SetFloat(SettingsKeys::Difficulty, 0.3f);
+        store.SetFloat(SettingsKeys::CloseValue, 4.0f);
+        store.SetInt(SettingsKeys::Sound, 1);
+        store.SetInt(SettingsKeys::RankValue, 0);
+        store.SetInt(SettingsKeys::SuitValue, 1);
+        store.SetInt(SettingsKeys::FreeValue, 0);
+        store.SetInt(SettingsKeys::MeldsValue, 0);
+        store.SetInt(SettingsKeys::ColorValue, 1);
+        store.SetInt(SettingsKeys::SixCardsValue, 0);
+        store.SetInt(SettingsKeys::DeckSize, 40);
+        store.SetInt(SettingsKeys::TypeJoker, 1);
+        store.Save();
+    }
+    float SliderValue(std::string_view name) { return driver.Find(name)->GetSlider().Value(); }
+};
+
+TEST_F(OptionsTest, OpeningWritesNothingAndShowsTheStoredValues) {
+    StoreShowable();
+    const int writes = store.WriteCount();
+    Open("OptionsScene");
+    driver.Step(1.0f / 60.0f, 5);
+    EXPECT_EQ(store.WriteCount(), writes);
+
+    EXPECT_FLOAT_EQ(SliderValue("velocitySlider"), 0.7f);
+    EXPECT_FLOAT_EQ(SliderValue("difficultySlider"), 0.3f);
+    EXPECT_FLOAT_EQ(SliderValue("closeSlider"), 4.0f);
+    EXPECT_EQ(driver.TextOf("textDifficulty"), "Muy difícil");
+    EXPECT_EQ(driver.TextOf("closeValueText"), "4   inclusive");
+    EXPECT_TRUE(ToggleOn("suitToggle"));
+    EXPECT_FALSE(ToggleOn("rankToggle"));
+    EXPECT_TRUE(ToggleOn("toggle40"));
+    EXPECT_FALSE(ToggleOn("toggle48"));
+    EXPECT_TRUE(ToggleOn("asJokerToggle"));
+    EXPECT_FALSE(ToggleOn("nojokersToggle"));
+    EXPECT_FALSE(ToggleOn("jokersToggle"));
+    EXPECT_FALSE(ToggleOn("meldsToggle"));
+    EXPECT_FALSE(ToggleOn("sixCardsToggle"));
+}
+
+TEST_F(OptionsTest, EmptyStoreShowsTheDefaultsWithoutWriting) {
+    store.SetString(SettingsKeys::Lang, "en");
+    const int writes = store.WriteCount();
+    Open("OptionsScene");
+    driver.Step();
+    EXPECT_EQ(store.WriteCount(), writes);
+    EXPECT_FLOAT_EQ(SliderValue("velocitySlider"), 0.5f);
+    EXPECT_EQ(driver.TextOf("textDifficulty"), "Normal");
+    EXPECT_EQ(driver.TextOf("closeValueText"), "5   included");
+    for (const char* on : {"soundToggle", "rankToggle", "meldsToggle", "colorToggle",
+                           "sixCardsToggle", "toggle48", "jokersToggle"}) {
+        EXPECT_TRUE(ToggleOn(on)) << on;
+    }
+}
+
+TEST_F(OptionsTest, SlidersWriteThroughAndRelabel) {
+    store.SetString(SettingsKeys::Lang, "es");
+    Open("OptionsScene");
+    ASSERT_TRUE(driver.SetSlider("difficultySlider", 0.25f));
+    EXPECT_EQ(driver.TextOf("textDifficulty"), "Difícil");
+    ASSERT_TRUE(driver.SetSlider("difficultySlider", 0.1f));
+    EXPECT_FLOAT_EQ(store.Saved().GetFloat(SettingsKeys::Difficulty, -1.0f), 0.1f);
+    EXPECT_EQ(driver.TextOf("textDifficulty"), "Normal");
+    ASSERT_TRUE(driver.SetSlider("difficultySlider", 0.45f));
+    EXPECT_EQ(driver.TextOf("textDifficulty"), "Extrema");
+    ASSERT_TRUE(driver.SetSlider("difficultySlider", 0.0f));
+    EXPECT_EQ(driver.TextOf("textDifficulty"), "Básica");
+
+    ASSERT_TRUE(driver.SetSlider("closeSlider", 3.0f));
+    EXPECT_FLOAT_EQ(store.Saved().GetFloat(SettingsKeys::CloseValue, -1.0f), 3.0f);
+    EXPECT_EQ(driver.TextOf("closeValueText"), "3   inclusive");
+
+    ASSERT_TRUE(driver.SetSlider("velocitySlider", 0.9f));
+    EXPECT_FLOAT_EQ(store.Saved().GetFloat(SettingsKeys::Velocity, -1.0f), 0.9f);
+    ExpectSaved();
+}
+
+TEST_F(OptionsTest, SliderRangesGiveWhatTheMatchExpects) {
+    store.SetString(SettingsKeys::Lang, "en");
+    Open("OptionsScene");
+    const auto& c = Controller<OptionsController>("OptionsController");
+    const Slider& difficulty = c.difficultySlider->GetSlider();
+    EXPECT_EQ(static_cast<int>(std::trunc(difficulty.minValue * 10.0f)), 0);
+    EXPECT_EQ(static_cast<int>(std::trunc(difficulty.maxValue * 10.0f)), 4);
+    EXPECT_LT(c.velocitySlider->GetSlider().maxValue, 1.15f);
+    EXPECT_GT(c.velocitySlider->GetSlider().minValue, 0.0f);
+    EXPECT_TRUE(c.closeSlider->GetSlider().wholeNumbers);
+    EXPECT_FLOAT_EQ(c.closeSlider->GetSlider().minValue, 3.0f);
+    EXPECT_FLOAT_EQ(c.closeSlider->GetSlider().maxValue, 5.0f);
+}
+
+TEST_F(OptionsTest, EachFlagToggleIsWrittenOnTheNextFrame) {
+    const std::pair<const char*, std::string_view> flags[] = {
+        {"soundToggle", SettingsKeys::Sound},
+        {"meldsToggle", SettingsKeys::MeldsValue},
+        {"colorToggle", SettingsKeys::ColorValue},
+        {"sixCardsToggle", SettingsKeys::SixCardsValue},
+    };
+    store.SetString(SettingsKeys::Lang, "en");
+    Open("OptionsScene");
+    for (const auto& [toggle, key] : flags) {
+        ASSERT_TRUE(driver.SetToggle(toggle, false)) << toggle;
+        EXPECT_EQ(store.GetInt(key, -1), -1) << "written before the frame: " << toggle;
+        driver.Step();
+        EXPECT_EQ(store.Saved().GetInt(key, -1), 0) << toggle;
+        ASSERT_TRUE(driver.SetToggle(toggle, true)) << toggle;
+        driver.Step();
+        EXPECT_EQ(store.Saved().GetInt(key, -1), 1) << toggle;
+    }
+    ExpectSaved();
+}
+
+TEST_F(OptionsTest, OrderingIsOneChoiceOfThree) {
+    store.SetString(SettingsKeys::Lang, "en");
+    Open("OptionsScene");
+    ASSERT_TRUE(driver.SetToggle("freeToggle", true));
+    EXPECT_FALSE(ToggleOn("rankToggle"));
+    driver.Step();
+    EXPECT_EQ(store.Saved().GetInt(SettingsKeys::FreeValue, -1), 1);
+    EXPECT_EQ(store.Saved().GetInt(SettingsKeys::RankValue, -1), 0);
+    EXPECT_FALSE(store.HasKey(SettingsKeys::SuitValue));  // it was 0 and stays 0
+
+    ASSERT_TRUE(driver.SetToggle("suitToggle", true));
+    driver.Step();
+    EXPECT_EQ(store.GetInt(SettingsKeys::SuitValue, -1), 1);
+    EXPECT_EQ(store.GetInt(SettingsKeys::FreeValue, -1), 0);
+    EXPECT_EQ(store.GetInt(SettingsKeys::RankValue, -1), 0);
+}
+
+TEST_F(OptionsTest, DeckAndJokerGroupsWriteTheirValue) {
+    store.SetString(SettingsKeys::Lang, "en");
+    Open("OptionsScene");
+    ASSERT_TRUE(driver.SetToggle("toggle40", true));
+    EXPECT_FALSE(ToggleOn("toggle48"));
+    driver.Step();
+    EXPECT_EQ(store.Saved().GetInt(SettingsKeys::DeckSize, -1), 40);
+
+    const std::pair<const char*, int> schemes[] = {
+        {"nojokersToggle", 0}, {"asJokerToggle", 1}, {"jokersToggle", 2}};
+    for (const auto& [toggle, scheme] : schemes) {
+        ASSERT_TRUE(driver.SetToggle(toggle, true)) << toggle;
+        driver.Step();
+        EXPECT_EQ(store.Saved().GetInt(SettingsKeys::TypeJoker, -1), scheme) << toggle;
+    }
+    // The player cannot switch the chosen toggle of a group off.
+    driver.Click("jokersToggle");
+    EXPECT_TRUE(ToggleOn("jokersToggle"));
+}
+
+TEST_F(OptionsTest, ValuesNoControlShowsAreReplacedOnTheFirstFrame) {
+    store.SetString(SettingsKeys::Lang, "en");
+    store.SetInt(SettingsKeys::DeckSize, 44);
+    store.SetInt(SettingsKeys::TypeJoker, -1);
+    store.SetInt(SettingsKeys::Sound, 2);
+    store.SetInt(SettingsKeys::RankValue, 1);
+    store.SetInt(SettingsKeys::SuitValue, 1);
+    store.Save();
+    Open("OptionsScene");
+    EXPECT_TRUE(ToggleOn("toggle48"));
+    EXPECT_TRUE(ToggleOn("jokersToggle"));
+    EXPECT_FALSE(ToggleOn("soundToggle"));
+    EXPECT_TRUE(ToggleOn("rankToggle"));
+    EXPECT_FALSE(ToggleOn("suitToggle"));
+    const auto& saved = store.Saved();
+    EXPECT_EQ(saved.GetInt(SettingsKeys::DeckSize, -1), 48);
+    EXPECT_EQ(saved.GetInt(SettingsKeys::TypeJoker, -9), 2);
+    EXPECT_EQ(saved.GetInt(SettingsKeys::Sound, -1), 0);
+    EXPECT_EQ(saved.GetInt(SettingsKeys::SuitValue, -1), 0);
+    EXPECT_EQ(saved.GetInt(SettingsKeys::RankValue, -1), 1);
+    // Once replaced, later frames write nothing more.
+    const int writes = store.WriteCount();
+    driver.Step(1.0f / 60.0f, 3);
+    EXPECT_EQ(store.WriteCount(), writes);
+}
+
+TEST_F(OptionsTest, AllJokerTogglesOffLeavesTheSchemeAlone) {
+    store.SetString(SettingsKeys::Lang, "en");
+    store.SetInt(SettingsKeys::TypeJoker, 1);
+    store.Save();
+    Open("OptionsScene");
+    driver.Find("asJokerToggle")->GetToggle().SetIsOn(false);
+    ASSERT_FALSE(ToggleOn("nojokersToggle") || ToggleOn("asJokerToggle") ||
+                 ToggleOn("jokersToggle"));
+    const int writes = store.WriteCount();
+    driver.Step(1.0f / 60.0f, 3);
+    EXPECT_EQ(store.WriteCount(), writes);
+    EXPECT_EQ(store.GetInt(SettingsKeys::TypeJoker, -1), 1);
+}
+
+TEST_F(OptionsTest, CaptionsFollowTheLanguage) {
+    for (bool spanish : {false, true}) {
+        store.SetString(SettingsKeys::Lang, spanish ? "es" : "en");
+        Open("OptionsScene");
+        const auto& c = Controller<OptionsController>("OptionsController");
+        const auto& expected = FrontendTexts::OptionCaptions(spanish);
+        for (int i = 0; i < FrontendTexts::kCaptionCount; ++i) {
+            ASSERT_NE(c.options_text[i], nullptr) << i;
+            EXPECT_EQ(c.options_text[i]->Label().text, expected[i]) << i;
+        }
+    }
+}
+
+TEST_F(OptionsTest, PrivacyButtonOpensTheConfiguredAddress) {
+    store.SetString(SettingsKeys::Lang, "en");
+    Open("OptionsScene");
+    EXPECT_EQ(driver.TextOf("privacyButton"), "Privacy policy");
+    ASSERT_TRUE(driver.Click("privacyButton"));
+    ASSERT_EQ(driver.Backend().OpenedUrls().size(), 1u);
+    EXPECT_EQ(driver.Backend().OpenedUrls()[0], "https://privacy.test/tolvena");
+}
+
+TEST_F(OptionsTest, StoredSliderValuesOutsideTheRangeAreNotRewritten) {
+    store.SetString(SettingsKeys::Lang, "en");
+    store.SetFloat(SettingsKeys::CloseValue, 2.9f);
+    store.SetFloat(SettingsKeys::Velocity, 7.0f);
+    store.Save();
+    const int writes = store.WriteCount();
+    Open("OptionsScene");
+    EXPECT_EQ(store.WriteCount(), writes);
+    EXPECT_FLOAT_EQ(store.GetFloat(SettingsKeys::CloseValue, 0.0f), 2.9f);
+    EXPECT_EQ(driver.TextOf("closeValueText"), "3   included");
+}
+
+}  // namespace

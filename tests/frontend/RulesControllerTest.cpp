@@ -1,0 +1,99 @@
+#include "FrontendSceneFixture.h"
+#include "frontend/RulesController.h"
+
+namespace {
+
+class RulesTest : public FrontendSceneFixture {
+  protected:
+    RulesController& Rules() { return Controller<RulesController>("RulesController"); }
+
+    // Lines of the shown language that are visible, first and last by position.
+    std::vector<GameObject*> VisibleLines() {
+        std::vector<GameObject*> out;
+        for (GameObject* o : driver.FindAll("rulesLine")) {
+            if (o->IsVisibleInHierarchy()) {
+                out.push_back(o);
+            }
+        }
+        return out;
+    }
+};
+
+TEST_F(RulesTest, ShowsTheStoredLanguageOnly) {
+    for (const char* lang : {"es", "en", "fr"}) {
+        store.SetString(SettingsKeys::Lang, lang);
+        Open("RulesScene");
+        const bool spanish = std::string(lang) == "es";
+        EXPECT_EQ(driver.IsVisible("es_text"), spanish) << lang;
+        EXPECT_EQ(driver.IsVisible("en_text"), !spanish) << lang;
+        for (GameObject* line : VisibleLines()) {
+            EXPECT_EQ(line->parent, spanish ? Rules().es_text : Rules().en_text);
+        }
+    }
+}
+
+TEST_F(RulesTest, OnlyLinesInsideTheReadingAreaShow) {
+    store.SetString(SettingsKeys::Lang, "en");
+    Open("RulesScene");
+    ASSERT_GT(Rules().Scroll().MaxOffset(), 0.0f) << "the rules are expected not to fit";
+    const auto lines = VisibleLines();
+    ASSERT_FALSE(lines.empty());
+    for (GameObject* line : lines) {
+        EXPECT_LE(line->position.y, RulesController::kViewTop);
+        EXPECT_GE(line->position.y, RulesController::kViewBottom);
+    }
+    EXPECT_EQ(lines.front()->Label().text, "The deck");
+}
+
+TEST_F(RulesTest, KeysWheelAndDragScrollWithinTheEnds) {
+    store.SetString(SettingsKeys::Lang, "en");
+    Open("RulesScene");
+    const ScrollRange& scroll = Rules().Scroll();
+
+    driver.PressKey(Key::Up);  // already at the top
+    driver.Step(1.0f / 60.0f, 2);
+    EXPECT_FLOAT_EQ(scroll.Offset(), 0.0f);
+    driver.PressKey(Key::Down);
+    driver.Step(1.0f / 60.0f, 2);
+    EXPECT_FLOAT_EQ(scroll.Offset(), RulesController::kLineStep);
+
+    driver.ScrollWheel(-2.0f);  // towards the player: further down
+    driver.Step();
+    const float afterWheel = scroll.Offset();
+    EXPECT_GT(afterWheel, RulesController::kLineStep);
+
+    // Dragging the text up by one unit shows one unit more.
+    driver.PointerDown({0.0f, -1.0f});
+    driver.Step();
+    driver.PointerMove({0.0f, 0.0f});
+    driver.Step();
+    driver.PointerUp({0.0f, 0.0f});
+    driver.Step();
+    EXPECT_NEAR(scroll.Offset(), afterWheel + 1.0f, 1e-3f);
+
+    driver.ScrollWheel(-1000.0f);
+    driver.Step();
+    EXPECT_FLOAT_EQ(scroll.Offset(), scroll.MaxOffset());
+    const auto lines = VisibleLines();
+    ASSERT_FALSE(lines.empty());
+    const auto all = driver.FindAll("rulesLine");
+    GameObject* lastEnglish = nullptr;
+    for (GameObject* o : all) {
+        if (o->parent == Rules().en_text) {
+            lastEnglish = o;
+        }
+    }
+    EXPECT_EQ(lines.back(), lastEnglish);
+}
+
+TEST_F(RulesTest, TheQuitDialogPausesScrolling) {
+    store.SetString(SettingsKeys::Lang, "en");
+    Open("RulesScene");
+    ASSERT_TRUE(driver.Click("backButton"));
+    driver.PressKey(Key::Down);
+    driver.ScrollWheel(-3.0f);
+    driver.Step(1.0f / 60.0f, 2);
+    EXPECT_FLOAT_EQ(Rules().Scroll().Offset(), 0.0f);
+}
+
+}  // namespace
