@@ -198,7 +198,9 @@ class Evaluator {
     std::string EvaluateLine(const std::vector<std::string_view>& ids, std::string& out) {
         std::string error = Resolve(ids, kMaxHandCards, layoff_, hand_);
         if (!error.empty()) {
-            out += nlohmann::json{{"error", error}}.dump();
+            // The message quotes the input, which may not be valid UTF-8.
+            out += nlohmann::json{{"error", error}}.dump(-1, ' ', false,
+                                                         nlohmann::json::error_handler_t::replace);
             out += '\n';
             return error;
         }

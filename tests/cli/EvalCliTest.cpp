@@ -205,7 +205,7 @@ TEST(EvalCli, BatchPrintsOneLinePerHandAndGoesOnAfterABadLine) {
         "5O 13O\n"
         "\n"
         "1O\t2O  3O 4C 4E 4B 7C 12B\r\n"
-        "5O 5O\n"
+        "\xff\xfe 5O\n"  // not UTF-8: still one JSON error line
         "1O 2O 3O 4O 5O 6O 7O 8O 9O\n"
         "3O 4O 6O 7O 8O 9O 1J";  // no final newline
     const RunResult r = RunCli("eval --deck 48 --batch", input);
