@@ -1,8 +1,13 @@
 #include "GameScenes.h"
 
 #include "engine/Engine.h"
+#include "match/GameScene.h"
 
 void RegisterGameScenes(GameServices& services) {
-    // The game's scenes register here as they are built.
-    (void)services;
+    SceneController::Services match;
+    match.store = &services.store;
+    match.ads = &services.ads;
+    match.adConfig = &services.adConfig;
+    match.random = &services.random;
+    RegisterGameScene(services.engine.Registry(), match);
 }

@@ -2,14 +2,23 @@
 
 #include <filesystem>
 
+class AdConfig;
+class AdService;
 class Engine;
 class PreferenceStore;
+class RandomSource;
+class DeploymentConfig;
 
-// What the game's scenes are given when the program registers them.
+// What the game's scenes are given when the program registers them; all of it outlives the
+// engine.
 struct GameServices {
     Engine& engine;
     PreferenceStore& store;
     std::filesystem::path dataDir;  // empty when no data folder could be made
+    const DeploymentConfig& deployment;
+    AdService& ads;
+    const AdConfig& adConfig;
+    RandomSource& random;
 };
 
 // Registers every scene of the game ("MainScene", "GameScene", ...) with the engine.

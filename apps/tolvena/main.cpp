@@ -1,5 +1,6 @@
 // The Tolvena game program: a window (or an off-screen surface) driving the scene engine.
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -10,6 +11,8 @@
 
 #include "GameOptions.h"
 #include "GameScenes.h"
+#include "ads/AdConfig.h"
+#include "ads/DesktopAdService.h"
 #include "backends/sdl/DeckPreviewScene.h"
 #include "backends/sdl/SdlBackend.h"
 #include "backends/store/JsonPreferenceStore.h"
@@ -17,7 +20,9 @@
 #include "cards/DeckCatalog.h"
 #include "engine/Engine.h"
 #include "platform/DataDirectory.h"
+#include "platform/DeploymentConfig.h"
 #include "platform/Log.h"
+#include "platform/RandomSource.h"
 
 namespace fs = std::filesystem;
 
@@ -98,8 +103,16 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    DeploymentConfig deployment =
+        folder ? DeploymentConfig::LoadFromDataDirectory(*folder) : DeploymentConfig{};
+    AdConfig adConfig(deployment);
+    DesktopAdService ads;
+    SeededRandom random(
+        static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
+
     Engine engine(*backend);
-    GameServices services{engine, *store, folder.value_or(fs::path())};
+    GameServices services{engine,   *store, folder.value_or(fs::path()), deployment, ads,
+                          adConfig, random};
     RegisterGameScenes(services);
 
     DeckPreviewOptions preview;
@@ -120,36 +133,33 @@ int main(int argc, char** argv) {
     }
     engine.LoadScene(first);
 
+    // Off-screen frames run at once with the frame time of the requested rate, so a screenshot
+    // shows the same moment on every machine; a window runs against the clock.
     int frames = opt.frames > 0 ? opt.frames : (capture ? 1 : 0);
-    if (frames == 0) {
-        engine.Run();
-    } else {
-        // A fixed number of frames. Off-screen they run at once with the frame time of the
-        // requested rate, so a screenshot shows the same moment on every machine.
-        bool offscreen = backend->Window().Offscreen();
-        double last = backend->NowSeconds();
-        for (int i = 1; i <= frames && !engine.QuitRequested(); ++i) {
-            int fps = engine.TargetFrameRate() > 0 ? engine.TargetFrameRate() : 60;
-            if (capture && i == frames) {
-                backend->CaptureNextFrame(opt.screenshotFile);
-            }
-            if (offscreen) {
-                engine.Frame(1.0f / static_cast<float>(fps));
-                continue;
-            }
-            double start = backend->NowSeconds();
-            engine.Frame(static_cast<float>(std::min(start - last, 0.1)));
-            last = start;
-            backend->SleepUntil(start + 1.0 / fps);
+    bool offscreen = backend->Window().Offscreen();
+    double last = backend->NowSeconds();
+    for (int i = 1; (frames == 0 || i <= frames) && !engine.QuitRequested(); ++i) {
+        int fps = engine.TargetFrameRate() > 0 ? engine.TargetFrameRate() : 60;
+        if (capture && i == frames) {
+            backend->CaptureNextFrame(opt.screenshotFile);
         }
-        if (capture && !backend->CaptureDone()) {
-            std::string why = backend->CaptureError().empty() ? "the program ended first"
-                                                              : backend->CaptureError();
-            std::cerr << "tolvena: no screenshot written: " << why << "\n";
-            engine.Shutdown();
-            store->Save();
-            return 1;
+        ads.Poll();
+        if (offscreen && frames > 0) {
+            engine.Frame(1.0f / static_cast<float>(fps));
+            continue;
         }
+        double start = backend->NowSeconds();
+        engine.Frame(static_cast<float>(std::min(start - last, 0.1)));
+        last = start;
+        backend->SleepUntil(start + 1.0 / fps);
+    }
+    if (capture && !backend->CaptureDone()) {
+        std::string why =
+            backend->CaptureError().empty() ? "the program ended first" : backend->CaptureError();
+        std::cerr << "tolvena: no screenshot written: " << why << "\n";
+        engine.Shutdown();
+        store->Save();
+        return 1;
     }
     engine.Shutdown();
     store->Save();

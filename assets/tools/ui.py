@@ -69,16 +69,19 @@ def ribbon(label, cx, y, w, colour):
             + font.text(label, cx, y + 4.5, 9, "#fff7d6", weight=1.05, anchor="middle"))
 
 
-def badge(inner, figure, label, ribbon_colour, size=100):
-    c = size / 2
-    r = size / 2 - 6
-    body = [f'<circle cx="{c}" cy="{c - 4}" r="{r}" fill="url(#gRim)" stroke="{GOLD_DARK}" '
+def badge(inner, figure, label, ribbon_colour):
+    """A round portrait with a name ribbon, drawn in the upper three quarters of its canvas so
+    that the score label under it stays clear."""
+    w, h = 96, 100
+    c, cy, r = w / 2, 33, 31
+    body = [f'<circle cx="{c + 1.5}" cy="{cy + 2.5}" r="{r}" fill="#000000" opacity="0.3"/>',
+            f'<circle cx="{c}" cy="{cy}" r="{r}" fill="url(#gRim)" stroke="{GOLD_DARK}" '
             'stroke-width="1.2"/>',
-            f'<circle cx="{c}" cy="{c - 4}" r="{r - 5}" fill="url(#{inner})" stroke="#3a2208" '
+            f'<circle cx="{c}" cy="{cy}" r="{r - 4.5}" fill="url(#{inner})" stroke="#3a2208" '
             'stroke-width="1"/>',
-            f'<g transform="translate({c} {c - 4})">{figure}</g>',
-            ribbon(label, c, size - 26, size - 34, ribbon_colour)]
-    return svg("".join(body), size, size, UI_DEFS)
+            f'<g transform="translate({c} {cy + 1}) scale(0.72)">{figure}</g>',
+            ribbon(label, c, 52, 62, ribbon_colour)]
+    return svg("".join(body), w, h, UI_DEFS)
 
 
 PERSON = ('<circle cx="0" cy="-11" r="11" fill="#f6e7d0" stroke="#2a1a10" stroke-width="1"/>'

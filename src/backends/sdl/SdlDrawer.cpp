@@ -69,6 +69,7 @@ void SdlDrawer::Draw(const DrawList& frame, double seconds) {
             continue;
         }
         SDL_RenderSetClipRect(renderer_, &clip);
+        shadows_.clear();
         if (pass.camera.clearFlags == CameraClear::SolidColor) {
             const Color& c = pass.camera.clearColor;
             SDL_SetRenderDrawColor(renderer_, Channel(c.r), Channel(c.g), Channel(c.b), 255);
@@ -146,8 +147,16 @@ void SdlDrawer::DrawSprite(const GameObject& o, const View& view, Color tint) {
         float sw = aw * kShadowW / kCardW;
         float sh = ah * kShadowH / kCardH;
         float off = view.pixelsPerUnit * 0.02f;
-        DrawImage(kCardShadow, {c.x - sw / 2 + off * 0.6f, c.y - sh / 2 + off, sw, sh},
-                  {1.0f, 1.0f, 1.0f, tint.a});
+        Rect shadow{c.x - sw / 2 + off * 0.6f, c.y - sh / 2 + off, sw, sh};
+        // A pile casts one shadow, not one per card.
+        bool stacked = std::any_of(shadows_.begin(), shadows_.end(), [&](const Rect& r) {
+            return std::fabs(r.x - shadow.x) < 1.0f && std::fabs(r.y - shadow.y) < 1.0f &&
+                   std::fabs(r.width - shadow.width) < 1.0f;
+        });
+        if (!stacked) {
+            shadows_.push_back(shadow);
+            DrawImage(kCardShadow, shadow, {1.0f, 1.0f, 1.0f, tint.a});
+        }
     }
     int flip = SDL_FLIP_NONE;
     if (w < 0.0f) {

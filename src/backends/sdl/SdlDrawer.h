@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string_view>
+#include <vector>
 
 #include "engine/DrawList.h"
 #include "platform/Vec.h"
@@ -48,4 +49,5 @@ class SdlDrawer {
     SdlTextureCache& textures_;
     SdlText& text_;
     double seconds_ = 0.0;
+    std::vector<Rect> shadows_;  // card shadows drawn in the current pass
 };
