@@ -15,8 +15,11 @@ void FinishRound(MatchFixture& f) {
     AutoPlayer human(*f.match, f.driver, 4, r);
     ASSERT_TRUE(f.Until(
         [&] {
+            if (f.match->gameState == GameState::RoundEnd && f.match->continueButton->visible) {
+                return true;
+            }
             human.Act();
-            return f.match->gameState == GameState::RoundEnd && f.match->continueButton->visible;
+            return false;
         },
         200000));
     f.match->ContinueClick();

@@ -1,0 +1,169 @@
+#include <gtest/gtest.h>
+
+#include "match/MatchFixture.h"
+
+namespace {
+
+using GameState = SceneController::GameState;
+using TurnGame = SceneController::TurnGame;
+
+// Rounds whose points are known, played through the table.
+enum class Round {
+    CpuKnocksHumanTen,    // computer +3, human +10
+    CpuMinusTenHumanTen,  // computer -10, human +10
+    HumanMinusTen,        // human -10, computer +12
+    HumanTolvena,         // human 0, computer +101
+};
+
+const std::vector<std::string> kHumanTen = {"1O", "2O", "3O", "4C", "4E", "4B", "12B"};
+const std::vector<std::string> kCpuTwelve = {"7C", "8C", "9C", "2E", "5B", "3C", "2B"};
+
+void PlayRound(MatchFixture& f, Round round) {
+    SceneController& m = *f.match;
+    ASSERT_TRUE(f.UntilPlaying());
+    switch (round) {
+        case Round::CpuKnocksHumanTen:
+        case Round::CpuMinusTenHumanTen:
+            f.Arrange(kHumanTen,
+                      round == Round::CpuKnocksHumanTen
+                          ? std::vector<std::string>{"5B", "6B", "7B", "2C", "2E", "2B", "3C"}
+                          : std::vector<std::string>{"5B", "6B", "7B", "8B", "9C", "9E", "9O"},
+                      {"10E"});
+            m.turnGame = TurnGame::MachinePlayer;
+            break;
+        case Round::HumanMinusTen:
+            f.Arrange({"1O", "2O", "3O", "4C", "4E", "4B", "4O", "9B"}, kCpuTwelve, {"10E"});
+            break;
+        case Round::HumanTolvena:
+            f.Arrange({"5O", "6O", "7O", "8O", "9O", "10O", "11O", "12O"}, kCpuTwelve, {"10E"});
+            break;
+    }
+    m.cardsThrowPlayer = 1;
+    m.cardsThrowCpu = 1;
+    f.Frames(1);
+    if (round == Round::HumanMinusTen) {
+        ASSERT_TRUE(f.driver.Click("menosDiezButton"));
+    } else if (round == Round::HumanTolvena) {
+        ASSERT_TRUE(f.driver.Click("runColorButton"));
+    }
+    ASSERT_TRUE(f.Until([&] {
+        return (m.gameState == GameState::LayOff || m.gameState == GameState::RoundEnd) &&
+               m.continueButton->visible && !m.CheckAnimations();
+    }));
+    if (m.gameState == GameState::LayOff) {
+        ASSERT_TRUE(f.driver.Click("continueButton"));
+        ASSERT_TRUE(f.Until([&] { return m.continueButton->visible && !m.CheckAnimations(); }));
+    }
+    ASSERT_EQ(m.gameState, GameState::RoundEnd);
+}
+
+struct EndCase {
+    const char* name;
+    int player;
+    int cpu;
+    Round round;
+    GameState after;
+    TurnGame winner;
+};
+
+class MatchEndTest : public ::testing::TestWithParam<EndCase> {};
+
+TEST_P(MatchEndTest, ThresholdsAndPrecedence) {
+    const EndCase& c = GetParam();
+    MatchFixture f;
+    f.store.SetInt(SettingsKeys::TypeJoker, 0);
+    f.store.SetFloat(SettingsKeys::Difficulty, 0.1f);
+    f.store.SetInt(SettingsKeys::TotalPointsPlayer, c.player);
+    f.store.SetInt(SettingsKeys::TotalPointsCpu, c.cpu);
+    f.store.SetInt(SettingsKeys::TotalWinMatchesPlayer, 4);
+    f.store.SetInt(SettingsKeys::TotalWinMatchesCpu, 6);
+    f.ads.SetStartAnswer(ScriptedAdService::StartAnswer::Succeed);
+    f.Open();
+    PlayRound(f, c.round);
+    SceneController& m = *f.match;
+    ASSERT_TRUE(f.driver.Click("continueButton"));
+    EXPECT_EQ(m.gameState, c.after);
+    EXPECT_FALSE(m.scorePanel->visible);
+    EXPECT_FALSE(m.roundPointsLabel->visible);
+    if (c.after == GameState::Shuffling) {
+        EXPECT_EQ(f.ads.CountCalls("Show"), 0);
+        EXPECT_TRUE(m.player.handPlayer.empty()) << "the round was reset";
+        return;
+    }
+    const bool humanWon = c.winner == TurnGame::SinglePlayer;
+    EXPECT_EQ(m.playerWhoWinMatch, c.winner);
+    EXPECT_TRUE(m.trophyPanel->visible);
+    EXPECT_EQ(m.localizedStringWin->Label().text, humanWon ? "YOU WIN" : "YOU LOST");
+    EXPECT_EQ(m.totalWinMatchesPlayer, humanWon ? 5 : 4);
+    EXPECT_EQ(m.totalWinMatchesCpu, humanWon ? 6 : 7);
+    EXPECT_EQ(f.store.Saved().GetInt(SettingsKeys::TotalWinMatchesPlayer, 0), humanWon ? 5 : 4);
+    EXPECT_EQ(f.store.Saved().GetInt(SettingsKeys::TotalWinMatchesCpu, 0), humanWon ? 6 : 7);
+    EXPECT_EQ(f.ads.CountCalls("Show"), 1) << "one ad at the match's end";
+
+    // Continue: the matches-won panel with the new counts; the totals start again at 0.
+    ASSERT_TRUE(f.Until([&] { return m.continueButton->visible; }));
+    ASSERT_TRUE(f.driver.Click("continueButton"));
+    EXPECT_EQ(m.gameState, GameState::TotalMatches);
+    EXPECT_FALSE(m.trophyPanel->visible);
+    EXPECT_EQ(m.player.totalPoints, 0);
+    EXPECT_EQ(m.cpu.totalPoints, 0);
+    EXPECT_EQ(m.playerPointsLabel->Label().text, "0");
+    EXPECT_EQ(f.store.Saved().GetInt(SettingsKeys::TotalPointsPlayer, -1), 0);
+    ASSERT_TRUE(f.Until([&] { return m.continueButton->visible; }));
+    EXPECT_TRUE(m.totalWinsPanel->visible);
+    EXPECT_EQ(m.totalWinsPlayerLabel->Label().text, humanWon ? "5" : "4");
+    EXPECT_EQ(m.totalWinsCpuLabel->Label().text, humanWon ? "6" : "7");
+    ASSERT_TRUE(f.driver.Click("continueButton"));
+    EXPECT_EQ(m.gameState, GameState::Shuffling);
+    EXPECT_FALSE(m.totalWinsPanel->visible);
+    // The next match asks for a new ad before its first deal.
+    const int loads = f.ads.CountCalls("Load");
+    ASSERT_TRUE(f.Until([&] { return m.gameState == GameState::DealCards; }));
+    EXPECT_EQ(f.ads.CountCalls("Load"), loads + 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MatchEndTest,
+    ::testing::Values(EndCase{"over_100_loses", 95, 0, Round::CpuKnocksHumanTen,
+                              GameState::GameOver, TurnGame::MachinePlayer},
+                      EndCase{"exactly_100_goes_on", 90, 0, Round::CpuKnocksHumanTen,
+                              GameState::Shuffling, TurnGame::MachinePlayer},
+                      EndCase{"under_minus_100_wins", -95, 0, Round::HumanMinusTen,
+                              GameState::GameOver, TurnGame::SinglePlayer},
+                      EndCase{"exactly_minus_100_goes_on", -90, 0, Round::HumanMinusTen,
+                              GameState::Shuffling, TurnGame::SinglePlayer},
+                      EndCase{"tolvena_gives_101", 0, 0, Round::HumanTolvena, GameState::GameOver,
+                              TurnGame::SinglePlayer},
+                      EndCase{"tolvena_against_a_total_below_0", 0, -5, Round::HumanTolvena,
+                              GameState::Shuffling, TurnGame::SinglePlayer},
+                      EndCase{"human_over_100_decides_first", 95, -95, Round::CpuMinusTenHumanTen,
+                              GameState::GameOver, TurnGame::MachinePlayer},
+                      EndCase{"computer_under_minus_100_wins", 0, -95, Round::CpuMinusTenHumanTen,
+                              GameState::GameOver, TurnGame::MachinePlayer}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(MatchPersistenceTest, TotalsCarryOverToANewScene) {
+    MatchFixture f;
+    f.store.SetInt(SettingsKeys::TypeJoker, 0);
+    f.store.SetFloat(SettingsKeys::Difficulty, 0.1f);
+    f.store.SetInt(SettingsKeys::TotalPointsPlayer, 30);
+    f.store.SetInt(SettingsKeys::TotalPointsCpu, 40);
+    f.store.SetInt(SettingsKeys::TotalWinMatchesCpu, 2);
+    f.Open();
+    EXPECT_EQ(f.match->playerPointsLabel->Label().text, "30");
+    EXPECT_EQ(f.match->cpuPointsLabel->Label().text, "40");
+    PlayRound(f, Round::HumanMinusTen);
+    EXPECT_EQ(f.match->player.totalPoints, 20);
+    EXPECT_EQ(f.match->cpu.totalPoints, 52);
+    // The game is left in the middle of the match and opened again.
+    f.Open();
+    ASSERT_NE(f.match, nullptr);
+    EXPECT_EQ(f.match->gameState, GameState::Shuffling);
+    EXPECT_EQ(f.match->player.totalPoints, 20);
+    EXPECT_EQ(f.match->cpu.totalPoints, 52);
+    EXPECT_EQ(f.match->totalWinMatchesCpu, 2);
+    EXPECT_EQ(f.match->playerPointsLabel->Label().text, "20");
+    EXPECT_EQ(f.store.UnsavedWriteCount(), 0) << "every write was saved";
+}
+
+}  // namespace
