@@ -5,14 +5,6 @@
 #include "cards/Card.h"
 #include "cards/Constants.h"
 
-bool MeldIndexList::push_back(int meld) {
-    if (count_ == CAPACITY) {
-        return false;
-    }
-    items_[count_++] = meld;
-    return true;
-}
-
 bool MeldIndexList::operator==(const MeldIndexList& other) const {
     return std::equal(begin(), end(), other.begin(), other.end());
 }

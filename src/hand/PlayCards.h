@@ -32,7 +32,13 @@ class MeldIndexList {
     const int* end() const { return items_.data() + count_; }
 
     // Appends when there is room; a full list is left as it is (returns false).
-    bool push_back(int meld);
+    bool push_back(int meld) {
+        if (count_ == CAPACITY) {
+            return false;
+        }
+        items_[count_++] = meld;
+        return true;
+    }
     void clear() { count_ = 0; }
 
     bool operator==(const MeldIndexList& other) const;

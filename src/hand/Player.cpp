@@ -29,6 +29,22 @@ void StableSort(std::vector<T>& items, Less less) {
     }
 }
 
+// Suit index of the one-letter suits, looked up rather than compared letter by letter (random
+// hands make such comparisons hard to predict); -1 for any other text.
+int SuitCode(const std::string& suit) {
+    static constexpr std::array<signed char, 256> kCodes = [] {
+        std::array<signed char, 256> codes{};
+        codes.fill(-1);
+        codes['O'] = 0;
+        codes['C'] = 1;
+        codes['E'] = 2;
+        codes['B'] = 3;
+        codes['J'] = 4;
+        return codes;
+    }();
+    return suit.size() == 1 ? kCodes[static_cast<unsigned char>(suit[0])] : -1;
+}
+
 }  // namespace
 
 Player::Player() {
@@ -160,10 +176,10 @@ void Player::PrepareHandTables() {
         if (joker_[p]) {
             jokerPositions_[static_cast<std::size_t>(jokerCount_++)] = static_cast<int>(p);
         }
-        // Equal codes for equal suit texts: the suit index for the four suits and the jokers,
-        // past those the position of the first card with the same text.
-        int code = Constants::GetIndexSuit(h[p]->Suit);
-        if (code == 4 && !joker_[p]) {
+        // Equal codes for equal suit texts: the suit index for the four suits and the jokers;
+        // any other text gets 5 + the position of the first card with the same text.
+        int code = SuitCode(h[p]->Suit);
+        if (code < 0) {
             std::size_t first = 0;
             while (h[first]->Suit != h[p]->Suit) {
                 ++first;
@@ -401,12 +417,13 @@ void Player::FindPlays() {
             play.numJokers = gi.jokers + gj.jokers;
             // Later melds that fit beside the first two, taken in order; none can fit when
             // fewer hand cards are free than the smallest meld holds.
-            for (std::size_t c = b + 1; c < count && !play.melds.full() &&
-                                        std::popcount(handMask & ~melded) >= fewestMeldCards;
-                 ++c) {
+            int freeCards = std::popcount(handMask & ~melded);
+            for (std::size_t c = b + 1;
+                 c < count && !play.melds.full() && freeCards >= fewestMeldCards; ++c) {
                 if ((melded & meldMasks_[c]) != 0) {
                     continue;
                 }
+                freeCards -= std::popcount(meldMasks_[c]);
                 const GroupSummary& gk = summaries_[static_cast<std::size_t>(meldGroups_[c])];
                 play.melds.push_back(meldGroups_[c]);
                 melded |= gk.cards;
