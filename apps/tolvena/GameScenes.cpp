@@ -1,6 +1,7 @@
 #include "GameScenes.h"
 
 #include "engine/Engine.h"
+#include "frontend/FrontendScenes.h"
 #include "match/GameScene.h"
 
 void RegisterGameScenes(GameServices& services) {
@@ -10,4 +11,8 @@ void RegisterGameScenes(GameServices& services) {
     match.adConfig = &services.adConfig;
     match.random = &services.random;
     RegisterGameScene(services.engine.Registry(), match);
+
+    services.frontend.store = &services.store;
+    services.frontend.deployment = &services.deployment;
+    RegisterFrontendScenes(services.engine.Registry(), services.frontend);
 }

@@ -2,6 +2,8 @@
 
 #include <filesystem>
 
+#include "frontend/FrontendServices.h"
+
 class AdConfig;
 class AdService;
 class Engine;
@@ -19,6 +21,7 @@ struct GameServices {
     AdService& ads;
     const AdConfig& adConfig;
     RandomSource& random;
+    FrontendServices frontend{};  // filled by RegisterGameScenes; the menus keep its address
 };
 
 // Registers every scene of the game ("MainScene", "GameScene", ...) with the engine.

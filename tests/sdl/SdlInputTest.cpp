@@ -63,6 +63,24 @@ TEST(SdlInputTest, MouseArrivesInScreenPixelsWithTheOriginAtTheBottom) {
     EXPECT_FLOAT_EQ(in.mousePosition.y, 40.0f);
 }
 
+TEST(SdlInputTest, WheelNotchesAddUpAndFollowTheFlippedSetting) {
+    auto backend = MakeOffscreenBackend(320, 200);
+    ASSERT_TRUE(backend);
+    InputState in;
+    in.BeginFrame();
+    SDL_Event wheel{};
+    wheel.type = SDL_MOUSEWHEEL;
+    wheel.wheel.y = 1;
+    wheel.wheel.preciseY = 1.0f;
+    Push(wheel);
+    Push(wheel);
+    wheel.wheel.direction = SDL_MOUSEWHEEL_FLIPPED;
+    wheel.wheel.preciseY = 0.5f;
+    Push(wheel);
+    ASSERT_TRUE(backend->PumpEvents(in));
+    EXPECT_FLOAT_EQ(in.wheelY, 1.5f);
+}
+
 TEST(SdlInputTest, TouchesGetSmallIdsAndPixelPositions) {
     auto backend = MakeOffscreenBackend(1000, 500);
     ASSERT_TRUE(backend);

@@ -146,6 +146,14 @@ bool SdlBackend::PumpEvents(InputState& input) {
                                                    static_cast<float>(e.motion.y)));
                 }
                 break;
+            case SDL_MOUSEWHEEL: {
+                float notches = e.wheel.preciseY;
+                if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) {
+                    notches = -notches;
+                }
+                input.ScrollWheel(notches);
+                break;
+            }
             case SDL_FINGERDOWN:
             case SDL_FINGERMOTION:
             case SDL_FINGERUP: {

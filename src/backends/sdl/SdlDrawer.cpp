@@ -117,6 +117,54 @@ void SdlDrawer::DrawImage(const char* path, Rect px, Color tint) {
     SDL_RenderCopyF(renderer_, tex, nullptr, &dst);
 }
 
+bool SdlDrawer::IsFrameImage(std::string_view path) {
+    return path.starts_with(kButton) || path == "Images/Panel" || path == "Images/Banner" ||
+           path == "Images/Score" || path == "Images/SliderTrack";
+}
+
+void SdlDrawer::DrawFramed(const char* path, Rect px, Color tint) {
+    auto natural = textures_.NaturalSize(path);
+    if (!natural || px.width < 0.5f || px.height < 0.5f) {
+        return;
+    }
+    auto nw = static_cast<float>(natural->w);
+    auto nh = static_cast<float>(natural->h);
+    if (std::fabs(px.width / px.height - nw / nh) < 0.02f * nw / nh) {
+        DrawImage(path, px, tint);
+        return;
+    }
+    // Nine slices: the corners keep their shape, the edges and the middle stretch.
+    float s = std::min(px.width / nw, px.height / nh);
+    SDL_Texture* tex = textures_.Get(path, static_cast<int>(std::ceil(nw * s)),
+                                     static_cast<int>(std::ceil(nh * s)));
+    if (tex == nullptr) {
+        return;
+    }
+    int tw = 0;
+    int th = 0;
+    SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th);
+    float k = std::min(px.width / static_cast<float>(tw), px.height / static_cast<float>(th));
+    float cs = std::floor(static_cast<float>(std::min(tw, th)) * 0.45f);
+    float cd = cs * k;
+    const float sx[4] = {0, cs, static_cast<float>(tw) - cs, static_cast<float>(tw)};
+    const float sy[4] = {0, cs, static_cast<float>(th) - cs, static_cast<float>(th)};
+    const float dx[4] = {px.x, px.x + cd, px.x + px.width - cd, px.x + px.width};
+    const float dy[4] = {px.y, px.y + cd, px.y + px.height - cd, px.y + px.height};
+    SDL_SetTextureColorMod(tex, Channel(tint.r), Channel(tint.g), Channel(tint.b));
+    SDL_SetTextureAlphaMod(tex, Channel(tint.a));
+    for (int row = 0; row < 3; ++row) {
+        for (int col = 0; col < 3; ++col) {
+            SDL_Rect src{static_cast<int>(sx[col]), static_cast<int>(sy[row]),
+                         static_cast<int>(sx[col + 1] - sx[col]),
+                         static_cast<int>(sy[row + 1] - sy[row])};
+            SDL_FRect dst{dx[col], dy[row], dx[col + 1] - dx[col], dy[row + 1] - dy[row]};
+            if (src.w > 0 && src.h > 0 && dst.w > 0.0f && dst.h > 0.0f) {
+                SDL_RenderCopyF(renderer_, tex, &src, &dst);
+            }
+        }
+    }
+}
+
 void SdlDrawer::DrawSprite(const GameObject& o, const View& view, Color tint) {
     const std::string& path = o.sprite->path;
     Vec2 size = o.size;
@@ -141,6 +189,10 @@ void SdlDrawer::DrawSprite(const GameObject& o, const View& view, Color tint) {
     }
     Vec2 c = view.ToPixels(o.position.xy());
     SDL_FRect dst{c.x - aw * 0.5f, c.y - ah * 0.5f, aw, ah};
+    if (IsFrameImage(path) && o.rotation == 0.0f) {
+        DrawFramed(path.c_str(), {dst.x, dst.y, dst.w, dst.h}, tint);
+        return;
+    }
     if (path.starts_with(kCardPrefix) && o.rotation == 0.0f) {
         // Cards lie on the cloth with a soft shadow (the shadow image is the card spread by
         // 6 of 123 design pixels each side), a little below and to the right.
@@ -211,7 +263,7 @@ void SdlDrawer::DrawButton(const GameObject& o, const View& view) {
             Vec2 c = view.ToPixels(o.position.xy());
             px = {c.x - w / 2, c.y - h / 2, w, h};
         }
-        DrawImage(path, px, o.color);
+        DrawFramed(path, px, o.color);
     } else {
         // Any other picture: darker when pressed, greyed when disabled, lighter on hover.
         const Color& c = o.color;
@@ -239,7 +291,7 @@ void SdlDrawer::DrawSlider(const GameObject& o, const View& view) {
     float trackH = std::max(4.0f, 18.0f * scale);
     Rect track{px.x, px.y + (px.height - trackH) / 2, px.width, trackH};
     Color tint = s.interactable ? Color::White() : Color{0.6f, 0.6f, 0.6f, 0.8f};
-    DrawImage("Images/SliderTrack", track, tint);
+    DrawFramed("Images/SliderTrack", track, tint);
     float t = std::clamp(s.NormalizedValue(), 0.0f, 1.0f);
     float inset = 4.0f * scale;
     SDL_SetRenderDrawColor(renderer_, 232, 184, 48, s.interactable ? 255 : 140);

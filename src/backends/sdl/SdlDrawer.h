@@ -35,6 +35,9 @@ class SdlDrawer {
     void DrawObject(const GameObject& o, const View& view);
     void DrawSprite(const GameObject& o, const View& view, Color tint);
     void DrawImage(const char* path, Rect pixels, Color tint);
+    // Buttons and panels: drawn at any shape with their corners kept round.
+    void DrawFramed(const char* path, Rect pixels, Color tint);
+    static bool IsFrameImage(std::string_view path);
     void DrawButton(const GameObject& o, const View& view);
     void DrawSlider(const GameObject& o, const View& view);
     void DrawToggle(const GameObject& o, const View& view);
