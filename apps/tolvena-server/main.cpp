@@ -70,6 +70,7 @@ int main(int argc, char** argv) {
     host.port = options.port;
     host.key = options.key ? *options.key : deployment.connectionKey;
     host.maxPeers = options.maxPeers;
+    host.peersPerAddress = options.peersPerAddress;
 
     EnetServerHost transport;
     if (!transport.Start(host)) {

@@ -24,6 +24,7 @@ const char* ServerOptions::Usage() {
            "  --key KEY            connection key clients must present\n"
            "  --config FILE        deployment config (JSON) holding connectionKey\n"
            "  --max-peers N        connections allowed at once, 2-4095 (default 256)\n"
+           "  --peers-per-address N  connections allowed from one IP address (default 4)\n"
            "  --turn-seconds N     time limit of a turn, 10-600 (default 60)\n"
            "  --log-level LEVEL    debug, info, warning, error or off (default info)\n"
            "  --seed N             repeatable decks (tests only)\n"
@@ -88,6 +89,13 @@ ServerOptions::Parse ServerOptions::FromArguments(const std::vector<std::string>
                 return Parse::Error;
             }
             options.maxPeers = static_cast<int>(number);
+        } else if (flag == "--peers-per-address") {
+            if (!value(text) || !ParseInt(text, 1, 4095, number)) {
+                error =
+                    error.empty() ? "--peers-per-address must be a number from 1 to 4095" : error;
+                return Parse::Error;
+            }
+            options.peersPerAddress = static_cast<int>(number);
         } else if (flag == "--turn-seconds") {
             if (!value(text) || !ParseInt(text, 10, 600, number)) {
                 error = error.empty() ? "--turn-seconds must be a number from 10 to 600" : error;

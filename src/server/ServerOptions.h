@@ -16,6 +16,7 @@ struct ServerOptions {
     std::optional<std::string> key;
     std::optional<std::string> configPath;
     int maxPeers = 256;
+    int peersPerAddress = 4;
     int turnSeconds = 60;
     LogLevel logLevel = LogLevel::Info;
     // Repeatable decks for tests; otherwise the decks come from the system's random device.
