@@ -41,6 +41,7 @@ void WriteSettings(PreferenceStore& store, const MatchSimulator::Options& o) {
     store.SetInt(K::Sound, 0);
     store.SetFloat(K::Velocity, 1.0f);
     store.SetString(K::Lang, "en");
+    store.SetInt(K::FreeValue, o.manualOrder ? 1 : 0);
     store.Save();
 }
 
@@ -124,6 +125,13 @@ class Worker {
             human_->Act();
             driver_.Step(options_.frameTime);
             ++frames;
+            if (options_.audit) {
+                std::string fault = audit_->Check();
+                if (!fault.empty()) {
+                    result_->fault = fault;
+                    return;
+                }
+            }
         }
         result_->frames += frames;
     }

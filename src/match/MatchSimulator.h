@@ -26,6 +26,8 @@ class MatchSimulator {
         long maxFramesPerMatch = 200000;
         // Checks the table's invariants after every frame (slower).
         bool audit = false;
+        // The human's seat arranges its hand by hand and discards by dragging.
+        bool manualOrder = false;
     };
 
     enum Side { Human = 0, Cpu = 1 };

@@ -1,0 +1,216 @@
+#include <gtest/gtest.h>
+
+#include "match/MatchFixture.h"
+
+namespace {
+
+using GameState = SceneController::GameState;
+using TurnGame = SceneController::TurnGame;
+
+const std::vector<std::string> kHand = {"2O", "4C", "6E", "8B", "10O", "12C", "1E"};
+const std::vector<std::string> kCpu = {"3O", "5C", "7E", "9B", "11O", "3C", "5E"};
+
+class MatchInputTest : public ::testing::Test {
+  protected:
+    void Start(bool manual) {
+        f.store.SetInt(SettingsKeys::TypeJoker, 0);
+        f.store.SetInt(SettingsKeys::FreeValue, manual ? 1 : 0);
+        f.Open();
+        ASSERT_TRUE(f.UntilPlaying());
+        f.Arrange(kHand, kCpu, {"10E"}, {"9C"});
+    }
+    SceneController& m() { return *f.match; }
+    Vec2 At(int index) {
+        return m().player.handPlayer[std::size_t(index)]->Object()->position.xy();
+    }
+
+    void Key(Key key) {
+        f.driver.PressKey(key);
+        f.Frames(2);
+    }
+
+    MatchFixture f;
+};
+
+TEST_F(MatchInputTest, WithSevenCardsATapOnTheHandDoesNothingAndOnThePileTakesItsTop) {
+    Start(false);
+    f.TapAt(At(3));
+    EXPECT_EQ(m().player.handPlayer.size(), 7u);
+    EXPECT_FALSE(m().CheckAnimations());
+    f.TapAt(m().usedCardsTable.back()->Object()->position.xy());
+    ASSERT_EQ(m().player.handPlayer.size(), 8u);
+    EXPECT_TRUE(m().usedCardsTable.empty());
+    ASSERT_EQ(m().cpu.cardsTakenByPlayer.size(), 1u);
+    EXPECT_EQ(m().cpu.cardsTakenByPlayer[0]->CardID, "10E");
+    // The hand is sorted again with the new card in its place (rank order).
+    ASSERT_TRUE(f.UntilIdle());
+    const auto ids = MatchFixture::Ids(m().player.handPlayer);
+    EXPECT_EQ(ids, (std::vector<std::string>{"1E", "2O", "4C", "6E", "8B", "10O", "10E", "12C"}));
+    EXPECT_NEAR(At(7).x, -2.97f + 0.984f * 7, 1e-3f);
+    // With eight cards the piles take no tap.
+    f.TapAt(m().cardsTable.front()->Object()->position.xy());
+    EXPECT_EQ(m().player.handPlayer.size(), 8u);
+}
+
+TEST_F(MatchInputTest, ATapWhereTwoHandCardsOverlapDiscardsTheOneOnTop) {
+    Start(false);
+    f.TapAt(m().cardsTable.front()->Object()->position.xy());
+    ASSERT_TRUE(f.UntilIdle());
+    Card* left = m().player.handPlayer[2];
+    Card* right = m().player.handPlayer[3];
+    // Halfway between the two places both cards are under the pointer.
+    const Vec2 overlap{(At(2).x + At(3).x) / 2.0f, At(2).y};
+    ASSERT_TRUE(left->IntersectWith(overlap) && right->IntersectWith(overlap));
+    f.TapAt(overlap);
+    EXPECT_EQ(m().usedCardsTable.back(), right);
+    EXPECT_TRUE(m().playerThrowcard);
+    EXPECT_EQ(m().cardsThrowPlayer, 1);
+    // Nothing more is taken while the discard is pending.
+    f.TapAt(m().cardsTable.front()->Object()->position.xy());
+    EXPECT_EQ(m().player.handPlayer.size(), 7u);
+}
+
+TEST_F(MatchInputTest, ThrowingBackATakenCardRemovesItFromTheComputersMemory) {
+    Start(false);
+    Card* top = m().usedCardsTable.back();
+    f.TapAt(top->Object()->position.xy());
+    ASSERT_TRUE(f.UntilIdle());
+    ASSERT_EQ(m().cpu.cardsTakenByPlayer.size(), 1u);
+    f.TapAt(top->Object()->position.xy() + Vec2{-0.4f, 0.0f});
+    ASSERT_EQ(m().usedCardsTable.back(), top);
+    ASSERT_TRUE(f.Until([&] { return m().turnGame == TurnGame::MachinePlayer; }));
+    EXPECT_TRUE(m().cpu.cardsTakenByPlayer.empty());
+}
+
+TEST_F(MatchInputTest, KeyboardDrawsMovesTheHighlightAndDiscards) {
+    Start(false);
+    Key(Key::S);
+    ASSERT_EQ(m().player.handPlayer.size(), 8u);
+    ASSERT_TRUE(f.UntilIdle());
+    EXPECT_FALSE(m().keyHighlight->visible);
+    Key(Key::Right);  // first card
+    Key(Key::Right);
+    Key(Key::Right);
+    Key(Key::Left);
+    EXPECT_TRUE(m().keyHighlight->visible);
+    Card* chosen = m().player.handPlayer[1];
+    EXPECT_NEAR(m().keyHighlight->position.x, chosen->Object()->position.x, 1e-4f);
+    Key(Key::Enter);
+    EXPECT_EQ(m().usedCardsTable.back(), chosen);
+    EXPECT_EQ(m().player.handPlayer.size(), 7u);
+}
+
+TEST_F(MatchInputTest, KeyboardTakesTheDiscardAndPressesTheCloseButton) {
+    Start(false);
+    Key(Key::D);
+    ASSERT_EQ(m().player.handPlayer.size(), 8u);
+    const auto ids = MatchFixture::Ids(m().player.handPlayer);
+    EXPECT_NE(std::find(ids.begin(), ids.end(), "10E"), ids.end());
+    EXPECT_TRUE(m().usedCardsTable.empty());
+    // A knockable hand after both sides have discarded: K presses the knock button.
+    ASSERT_TRUE(f.UntilIdle());
+    f.Arrange({"1O", "2O", "3O", "4C", "4E", "4B", "3B", "12B"}, kCpu, {"10E"});
+    m().cardsThrowPlayer = 1;
+    m().cardsThrowCpu = 1;
+    f.Frames(1);
+    ASSERT_TRUE(m().knockButton->visible);
+    Key(Key::M);  // not shown: nothing happens
+    EXPECT_EQ(m().gameState, GameState::Playing);
+    Key(Key::K);
+    EXPECT_NE(m().gameState, GameState::Playing);
+    EXPECT_EQ(m().closeGameType, SceneController::CloseGameType::knock);
+}
+
+TEST_F(MatchInputTest, ManualModeDragSwapsNeighboursAndDiscardsAboveTheMiddle) {
+    Start(true);
+    ASSERT_TRUE(m().sortByManual);
+    ASSERT_TRUE(m().player.sortByManual);
+    // A tap on the stock draws in the manual mode too.
+    f.driver.PointerDown(m().cardsTable.front()->Object()->position.xy());
+    f.Frames(1);
+    f.driver.PointerUp(m().cardsTable.front()->Object()->position.xy());
+    f.Frames(1);
+    ASSERT_EQ(m().player.handPlayer.size(), 8u);
+    ASSERT_TRUE(f.UntilIdle());
+
+    Card* card = m().player.handPlayer[1];
+    Card* next = m().player.handPlayer[2];
+    const Vec2 start = At(1) + Vec2{-0.3f, 0.0f};
+    f.driver.PointerDown(start);
+    f.Frames(1);
+    ASSERT_EQ(m().touchCard, card);
+    // Dragged right past its neighbour: the two places change.
+    f.driver.PointerMove({At(2).x + 0.1f, start.y});
+    f.Frames(1);
+    EXPECT_EQ(m().player.handPlayer[2], card);
+    EXPECT_EQ(m().player.handPlayer[1], next);
+    // And back again.
+    f.driver.PointerMove({At(1).x - 0.1f, start.y});
+    f.Frames(1);
+    EXPECT_EQ(m().player.handPlayer[1], card);
+    // Let go low: the card stays in the hand and returns to its place.
+    f.driver.PointerMove({start.x, -0.5f});
+    f.Frames(1);
+    f.driver.PointerUp({start.x, -0.5f});
+    f.Frames(1);
+    EXPECT_EQ(m().player.handPlayer.size(), 8u);
+    EXPECT_EQ(m().touchCard, nullptr);
+    ASSERT_TRUE(f.UntilIdle());
+    EXPECT_NEAR(card->Object()->position.y, -2.27f, 1e-3f);
+
+    // Let go above the middle line: discarded.
+    f.driver.PointerDown(At(1) + Vec2{-0.3f, 0.0f});
+    f.Frames(1);
+    f.driver.PointerMove({0.0f, 0.2f});
+    f.Frames(1);
+    f.driver.PointerUp({0.0f, 0.2f});
+    f.Frames(1);
+    EXPECT_EQ(m().player.handPlayer.size(), 7u);
+    EXPECT_EQ(m().usedCardsTable.back(), card);
+}
+
+TEST(MatchSettingsSceneTest, TheSceneReadsAndClampsTheStoredSettings) {
+    MatchFixture f;
+    f.store.SetInt(SettingsKeys::DeckSize, 52);
+    f.store.SetInt(SettingsKeys::TypeJoker, 7);
+    f.store.SetFloat(SettingsKeys::CloseValue, 3.7f);
+    f.store.SetFloat(SettingsKeys::Difficulty, 0.35f);
+    f.store.SetFloat(SettingsKeys::Velocity, 0.15f);
+    f.store.SetInt(SettingsKeys::SixCardsValue, 5);
+    f.store.SetInt(SettingsKeys::ColorValue, 0);
+    f.Open();
+    SceneController& m = *f.match;
+    EXPECT_EQ(m.deck->_deck.size(), 50u) << "48 cards and two jokers";
+    EXPECT_EQ(m.closeNumber, 3);
+    EXPECT_EQ(m.player.CloseLimitNumber, 3);
+    EXPECT_EQ(m.cpu.CloseLimitNumber, 3);
+    EXPECT_EQ(m.player.SixCardsLimit, 1);
+    EXPECT_EQ(m.cpu.selectedAI, SelectedAI::VeryHard);
+    EXPECT_FLOAT_EQ(m.timeTransition, 1.0f);
+    EXPECT_FALSE(m.colorPlayCards);
+    EXPECT_EQ(m.knockButton->Label().text, "Knock");
+    EXPECT_EQ(m.playerIcon->sprite->path, "Images/PlayerIconEn");
+}
+
+TEST(MatchSettingsSceneTest, MeldMarkersFollowTheHumansMelds) {
+    MatchFixture f;
+    f.store.SetInt(SettingsKeys::TypeJoker, 0);
+    f.Open();
+    ASSERT_TRUE(f.UntilPlaying());
+    f.Arrange({"9B", "5E", "7O", "5C", "8O", "6O", "5O"}, kCpu, {"10E"});
+    f.Frames(1);
+    SceneController& m = *f.match;
+    int yellow = 0, white = 0;
+    for (int k = 0; k < 7; ++k) {
+        yellow += m.yellowCircles[std::size_t(k)]->visible;
+        white += m.whiteCircles[std::size_t(k)]->visible;
+        EXPECT_FALSE(m.greenCircles[std::size_t(k)]->visible);
+    }
+    EXPECT_EQ(yellow, 3);
+    EXPECT_EQ(white, 3);
+    EXPECT_NEAR(m.yellowCircles[0]->position.y, -1.14f, 1e-5f);
+    // The melds come first in the hand.
+    EXPECT_EQ(m.player.handPlayer.back()->CardID, "9B");
+}
+
+}  // namespace
