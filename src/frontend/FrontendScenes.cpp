@@ -1,7 +1,9 @@
 #include "frontend/FrontendScenes.h"
 
+#include "frontend/FrontendStyle.h"
 #include "frontend/HomePanel.h"
 #include "frontend/MainMenuController.h"
+#include "frontend/MenuCameraFit.h"
 #include "frontend/OptionsController.h"
 #include "frontend/RulesController.h"
 #include "platform/DeploymentConfig.h"
@@ -11,6 +13,15 @@
 #include "platform/SceneRegistry.h"
 
 namespace {
+
+// The quit dialog, its menu button kept at the window's top-left corner.
+HomePanel& AddHomePanel(Scene& scene, PreferenceStore& store) {
+    HomePanel& home = HomePanel::AddTo(scene, store);
+    if (MenuCameraFit* fit = FrontendStyle::CameraFitOf(scene)) {
+        fit->Anchor(*home.backButton, {-1.0f, 1.0f}, {0.73f, -0.42f});
+    }
+    return home;
+}
 
 bool HasStore(const FrontendServices& services, Scene& scene) {
     if (services.store != nullptr) {
@@ -36,7 +47,7 @@ void BuildOptionsScene(Scene& scene, const FrontendServices& services) {
     const std::string url = services.deployment != nullptr ? services.deployment->privacyPolicyUrl
                                                            : DeploymentConfig{}.privacyPolicyUrl;
     scene.CreateObject("OptionsController").AddBehaviour<OptionsController>(*services.store, url);
-    HomePanel::AddTo(scene, *services.store);
+    AddHomePanel(scene, *services.store);
 }
 
 void BuildRulesScene(Scene& scene, const FrontendServices& services) {
@@ -45,7 +56,7 @@ void BuildRulesScene(Scene& scene, const FrontendServices& services) {
     }
     auto& rules =
         scene.CreateObject("RulesController").AddBehaviour<RulesController>(*services.store);
-    rules.SetHomePanel(&HomePanel::AddTo(scene, *services.store));
+    rules.SetHomePanel(&AddHomePanel(scene, *services.store));
 }
 
 void RegisterFrontendScenes(SceneRegistry& registry, const FrontendServices& services) {

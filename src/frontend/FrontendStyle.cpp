@@ -12,7 +12,7 @@ constexpr int kWidgetOrder = 10;
 
 }  // namespace
 
-GameObject& FrontendStyle::AddCamera(Scene& scene) {
+MenuCameraFit& FrontendStyle::AddCamera(Scene& scene) {
     GameObject& felt = scene.CreateObject("background");
     felt.sprite = scene.LoadSprite("Images/Felt");
     felt.size = {11.46f, 6.5f};
@@ -23,8 +23,12 @@ GameObject& FrontendStyle::AddCamera(Scene& scene) {
     camera.isMain = true;
     camera.clearColor = {0.05f, 0.20f, 0.11f, 1.0f};
     cam.position = {0.0f, 0.0f, -10.0f};
-    cam.AddBehaviour<MenuCameraFit>(&felt);
-    return cam;
+    return cam.AddBehaviour<MenuCameraFit>(&felt);
+}
+
+MenuCameraFit* FrontendStyle::CameraFitOf(Scene& scene) {
+    GameObject* cam = scene.Find("MainCamera");
+    return cam != nullptr ? cam->GetBehaviour<MenuCameraFit>() : nullptr;
 }
 
 GameObject& FrontendStyle::AddText(Scene& scene, std::string_view name, std::string_view text,

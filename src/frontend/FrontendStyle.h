@@ -6,6 +6,7 @@
 #include "platform/Vec.h"
 
 class GameObject;
+class MenuCameraFit;
 class Scene;
 class ToggleGroup;
 
@@ -21,7 +22,9 @@ class FrontendStyle {
     static constexpr float kToggleHeight = 0.46f;
 
     // The main camera that keeps the whole design screen visible, and the felt under it.
-    static GameObject& AddCamera(Scene& scene);
+    static MenuCameraFit& AddCamera(Scene& scene);
+    // The camera fit of a scene built with AddCamera, or nullptr.
+    static MenuCameraFit* CameraFitOf(Scene& scene);
 
     static GameObject& AddText(Scene& scene, std::string_view name, std::string_view text,
                                Vec3 position, float size,

@@ -3,6 +3,7 @@
 #include "frontend/FrontendStyle.h"
 #include "frontend/FrontendTexts.h"
 #include "frontend/LanguageChoice.h"
+#include "frontend/MenuCameraFit.h"
 #include "frontend/ScreenShape.h"
 #include "frontend/SettingsKeys.h"
 #include "platform/GameObject.h"
@@ -36,7 +37,8 @@ void MainMenuController::Awake() {
 
 void MainMenuController::BuildObjects() {
     Scene& scene = *GetScene();
-    cam = &FrontendStyle::AddCamera(scene);
+    MenuCameraFit& fit = FrontendStyle::AddCamera(scene);
+    cam = fit.Object();
     FrontendStyle::AddImage(scene, "logo", "Images/Logo", {0.0f, 1.85f, 0.0f}, {4.6f, 1.8f});
 
     // Spanish labels are the scene's own; ChangeLang sets the current language's.
@@ -49,12 +51,17 @@ void MainMenuController::BuildObjects() {
                                               {0.0f, -1.29f, 0.0f}, size, 32.0f);
     rulesButton = &FrontendStyle::AddButton(scene, "rulesButton", "Reglas", {0.0f, -2.16f, 0.0f},
                                             size, 32.0f);
-    esButton = &FrontendStyle::AddButton(scene, "esButton", "Español", {3.35f, -2.8f, 0.0f},
+    esButton = &FrontendStyle::AddButton(scene, "esButton", "Español", {3.05f, -2.8f, 0.0f},
                                          {1.6f, 0.52f}, 24.0f);
-    enButton = &FrontendStyle::AddButton(scene, "enButton", "English", {4.95f, -2.8f, 0.0f},
+    enButton = &FrontendStyle::AddButton(scene, "enButton", "English", {4.7f, -2.8f, 0.0f},
                                          {1.6f, 0.52f}, 24.0f);
-    FrontendStyle::AddText(scene, "versionText", "v" TOLVENA_VERSION, {-5.5f, -2.95f, 0.0f}, 18.0f,
-                           TextAlignment::Left, FrontendStyle::kDim);
+    GameObject& version =
+        FrontendStyle::AddText(scene, "versionText", "v" TOLVENA_VERSION, {-5.5f, -2.95f, 0.0f},
+                               18.0f, TextAlignment::Left, FrontendStyle::kDim);
+    // The corner pieces follow the window's corners on any shape.
+    fit.Anchor(*esButton, {1.0f, -1.0f}, {-2.63f, 0.4f});
+    fit.Anchor(*enButton, {1.0f, -1.0f}, {-0.98f, 0.4f});
+    fit.Anchor(version, {-1.0f, -1.0f}, {0.18f, 0.25f});
 }
 
 void MainMenuController::Start() {

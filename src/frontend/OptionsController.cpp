@@ -15,7 +15,10 @@ namespace {
 // Columns and rows of the layout, in world units.
 constexpr float kLeft = -5.25f;
 constexpr float kLeftEnd = -0.45f;
-constexpr float kRight = 0.45f;
+constexpr float kRight = 0.3f;
+// The three toggles of a group side by side, with a smaller caption.
+constexpr float kGroupColumn[] = {kRight, kRight + 1.55f, kRight + 3.45f};
+constexpr float kGroupTextSize = 24.0f;
 constexpr float kRowCaption[] = {1.95f, 1.0f, 0.05f};
 constexpr float kRowControl[] = {1.5f, 0.55f, -0.4f};
 constexpr float kRowFlag[] = {-1.05f, -1.65f};
@@ -83,29 +86,31 @@ void OptionsController::BuildObjects() {
     ToggleGroup& deckGroup = scene.CreateObject("deckGroup").GetToggleGroup();
     ToggleGroup& jokerGroup = scene.CreateObject("jokerGroup").GetToggleGroup();
     ToggleGroup& orderGroup = scene.CreateObject("orderGroup").GetToggleGroup();
-    toggle40 = &FrontendStyle::AddToggle(scene, "toggle40", "40", {kRight, kRowControl[0], 0.0f},
-                                         1.4f, &deckGroup);
-    toggle48 = &FrontendStyle::AddToggle(scene, "toggle48", "48",
-                                         {kRight + 1.65f, kRowControl[0], 0.0f}, 1.4f, &deckGroup);
+    // One toggle of a group, in column `column` of control row `row`.
+    auto member = [&](std::string_view name, std::string_view text, int column, int row,
+                      ToggleGroup& group) {
+        const float x = kGroupColumn[column];
+        const float width = (column < 2 ? kGroupColumn[column + 1] : 5.5f) - x - 0.1f;
+        GameObject* o = &FrontendStyle::AddToggle(scene, name, text, {x, kRowControl[row], 0.0f},
+                                                  width, &group);
+        o->Label().size = kGroupTextSize;
+        return o;
+    };
+    toggle40 = member("toggle40", "40", 0, 0, deckGroup);
+    toggle48 = member("toggle48", "48", 1, 0, deckGroup);
 
     caption(2, "jokersCaption", es[2], kRight, kRowCaption[1]);
-    nojokersToggle = &FrontendStyle::AddToggle(scene, "nojokersToggle", es[10],
-                                               {kRight, kRowControl[1], 0.0f}, 1.6f, &jokerGroup);
-    asJokerToggle = &FrontendStyle::AddToggle(
-        scene, "asJokerToggle", es[11], {kRight + 1.65f, kRowControl[1], 0.0f}, 1.9f, &jokerGroup);
-    jokersToggle = &FrontendStyle::AddToggle(
-        scene, "jokersToggle", es[12], {kRight + 3.6f, kRowControl[1], 0.0f}, 1.6f, &jokerGroup);
+    nojokersToggle = member("nojokersToggle", es[10], 0, 1, jokerGroup);
+    asJokerToggle = member("asJokerToggle", es[11], 1, 1, jokerGroup);
+    jokersToggle = member("jokersToggle", es[12], 2, 1, jokerGroup);
     options_text[10] = nojokersToggle;
     options_text[11] = asJokerToggle;
     options_text[12] = jokersToggle;
 
     caption(5, "orderCaption", es[5], kRight, kRowCaption[2]);
-    rankToggle = &FrontendStyle::AddToggle(scene, "rankToggle", es[13],
-                                           {kRight, kRowControl[2], 0.0f}, 1.6f, &orderGroup);
-    suitToggle = &FrontendStyle::AddToggle(
-        scene, "suitToggle", es[14], {kRight + 1.65f, kRowControl[2], 0.0f}, 1.9f, &orderGroup);
-    freeToggle = &FrontendStyle::AddToggle(
-        scene, "freeToggle", es[15], {kRight + 3.6f, kRowControl[2], 0.0f}, 1.6f, &orderGroup);
+    rankToggle = member("rankToggle", es[13], 0, 2, orderGroup);
+    suitToggle = member("suitToggle", es[14], 1, 2, orderGroup);
+    freeToggle = member("freeToggle", es[15], 2, 2, orderGroup);
     options_text[13] = rankToggle;
     options_text[14] = suitToggle;
     options_text[15] = freeToggle;

@@ -5,6 +5,7 @@
 #include "frontend/FrontendStyle.h"
 #include "frontend/FrontendTexts.h"
 #include "frontend/HomePanel.h"
+#include "frontend/MenuCameraFit.h"
 #include "frontend/RulesText.h"
 #include "frontend/SettingsKeys.h"
 #include "frontend/TextWrap.h"
@@ -29,18 +30,14 @@ float LineHeight(float fontSize) {
 
 void RulesController::Awake() {
     Scene& scene = *GetScene();
-    FrontendStyle::AddCamera(scene);
+    fit_ = &FrontendStyle::AddCamera(scene);
     title_ = &FrontendStyle::AddText(scene, "title", RulesText::Title(true), {0.0f, 2.78f, 0.0f},
                                      46.0f, TextAlignment::Center, FrontendStyle::kHeading);
-    const float viewHeight = kViewTop - kViewBottom;
-    GameObject& panel = FrontendStyle::AddImage(scene, "rulesPanel", "Images/Panel",
-                                                {0.0f, (kViewTop + kViewBottom) / 2.0f, 0.0f},
-                                                {kTextWidth + 1.2f, viewHeight + 0.3f}, 0);
-    panel.color = {1.0f, 1.0f, 1.0f, 0.9f};
-    FrontendStyle::AddImage(scene, "scrollTrack", "Images/SliderTrack",
-                            {kScrollBarX, (kViewTop + kViewBottom) / 2.0f, 0.0f},
-                            {viewHeight - 0.1f, 0.16f}, 5)
-        .rotation = 90.0f;
+    fit_->Anchor(*title_, {0.0f, 1.0f}, {0.0f, -0.42f});
+    panel_ = &FrontendStyle::AddImage(scene, "rulesPanel", "Images/Panel", {}, {}, 0);
+    panel_->color = {1.0f, 1.0f, 1.0f, 0.9f};
+    track_ = &FrontendStyle::AddImage(scene, "scrollTrack", "Images/SliderTrack", {}, {}, 5);
+    track_->rotation = 90.0f;
     thumb_ = &FrontendStyle::AddImage(scene, "scrollThumb", "Images/SliderKnob",
                                       {kScrollBarX, kViewTop, 0.0f}, {kThumbSize, kThumbSize}, 6);
 
@@ -88,7 +85,22 @@ void RulesController::Start() {
     en_text->visible = !spanish;
     shown_ = spanish ? &es_ : &en_;
     title_->Label().text = RulesText::Title(spanish);
-    scroll_.SetSizes(shown_->height + 0.1f, kViewTop - kViewBottom);
+    FitView();
+}
+
+void RulesController::FitView() {
+    const float half = MenuCameraFit::OrthographicSizeFor(GetScene()->ScreenSize());
+    fittedHalfHeight_ = half;
+    const float extra = half - MenuCameraFit::kDesignHalfHeight;
+    viewTop_ = kViewTop + extra;
+    viewBottom_ = kViewBottom - extra;
+    const float height = viewTop_ - viewBottom_;
+    const float middle = (viewTop_ + viewBottom_) / 2.0f;
+    panel_->position = {0.0f, middle, 0.0f};
+    panel_->size = {kTextWidth + 1.2f, height + 0.5f};
+    track_->position = {kScrollBarX, middle, 0.0f};
+    track_->size = {height - 0.1f, 0.16f};
+    scroll_.SetSizes(shown_->height + 0.1f, height);
     Place();
 }
 
@@ -97,6 +109,9 @@ void RulesController::Update(float dt) {
     if (homePanel_ != nullptr && homePanel_->IsShown()) {
         dragging_ = false;
         return;
+    }
+    if (MenuCameraFit::OrthographicSizeFor(GetScene()->ScreenSize()) != fittedHalfHeight_) {
+        FitView();
     }
     HandleInput();
     if (scroll_.Offset() != placedOffset_) {
@@ -129,7 +144,7 @@ void RulesController::HandleInput() {
     }
     const Vec2 world = scene.ScreenToWorld(screen);
     if (down) {
-        dragging_ = world.y <= kViewTop && world.y >= kViewBottom &&
+        dragging_ = world.y <= viewTop_ && world.y >= viewBottom_ &&
                     std::fabs(world.x) <= kTextWidth / 2.0f + 0.8f;
         dragY_ = world.y;
     } else if (held && dragging_) {
@@ -144,12 +159,12 @@ void RulesController::HandleInput() {
 void RulesController::Place() {
     placedOffset_ = scroll_.Offset();
     for (Line& line : shown_->lines) {
-        const float top = kViewTop - (line.top - placedOffset_);
+        const float top = viewTop_ - (line.top - placedOffset_);
         const float bottom = top - line.height;
         line.object->position.y = top - line.height / 2.0f;
-        line.object->visible = top <= kViewTop + 0.01f && bottom >= kViewBottom - 0.01f;
+        line.object->visible = top <= viewTop_ + 0.01f && bottom >= viewBottom_ - 0.01f;
     }
-    const float travel = (kViewTop - kViewBottom) - kThumbSize;
-    thumb_->position.y = kViewTop - kThumbSize / 2.0f - scroll_.Progress() * travel;
+    const float travel = (viewTop_ - viewBottom_) - kThumbSize;
+    thumb_->position.y = viewTop_ - kThumbSize / 2.0f - scroll_.Progress() * travel;
     thumb_->visible = scroll_.MaxOffset() > 0.0f;
 }

@@ -8,6 +8,7 @@
 
 class GameObject;
 class HomePanel;
+class MenuCameraFit;
 class PreferenceStore;
 
 // The rules screen ("RulesScene"): the rules in Spanish (`es_text`) and in English
@@ -15,7 +16,8 @@ class PreferenceStore;
 // wheel, by dragging, and with the Up and Down keys; lines outside the reading area hide.
 class RulesController : public Behaviour {
   public:
-    // The reading area, in world units.
+    // The reading area on the design screen, in world units. A taller window gets a taller
+    // area: its top and bottom keep these distances to the window's edges.
     static constexpr float kViewTop = 2.25f;
     static constexpr float kViewBottom = -2.95f;
     static constexpr float kTextLeft = -4.85f;
@@ -31,6 +33,8 @@ class RulesController : public Behaviour {
     // The dialog whose showing pauses scrolling; optional.
     void SetHomePanel(const HomePanel* panel) { homePanel_ = panel; }
     const ScrollRange& Scroll() const { return scroll_; }
+    float ViewTop() const { return viewTop_; }
+    float ViewBottom() const { return viewBottom_; }
 
     GameObject* es_text = nullptr;
     GameObject* en_text = nullptr;
@@ -49,6 +53,8 @@ class RulesController : public Behaviour {
 
     Column BuildColumn(GameObject& parent, bool spanish);
     void HandleInput();
+    // Sizes the reading area to the window.
+    void FitView();
     void Place();
 
     PreferenceStore& store_;
@@ -59,6 +65,12 @@ class RulesController : public Behaviour {
     ScrollRange scroll_;
     GameObject* thumb_ = nullptr;
     GameObject* title_ = nullptr;
+    GameObject* panel_ = nullptr;
+    GameObject* track_ = nullptr;
+    MenuCameraFit* fit_ = nullptr;
+    float viewTop_ = kViewTop;
+    float viewBottom_ = kViewBottom;
+    float fittedHalfHeight_ = 0.0f;
     bool dragging_ = false;
     float dragY_ = 0.0f;
     float placedOffset_ = -1.0f;

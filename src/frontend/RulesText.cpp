@@ -9,9 +9,8 @@ const std::vector<RulesText::Section>& SpanishSections() {
           "Con 48 cartas cada palo va del 1 al 12. Con 40 cartas no hay ochos ni nueves: cada "
           "palo tiene del 1 al 7, la sota (10), el caballo (11) y el rey (12), y en las "
           "escaleras el 7 va seguido de la sota.",
-          "Valor de las cartas que quedan sin combinar: cada carta vale su número, salvo las "
-          "figuras, que valen 10 (con 48 cartas también valen 10 el 10, el 11 y el 12; del 1 "
-          "al 9 valen su número). Un comodín vale 25 puntos."}},
+          "Valor de las cartas que quedan sin combinar: su número, salvo la sota, el caballo y el "
+          "rey (10, 11 y 12), que valen 10. Un comodín vale 25 puntos."}},
         {"Comodines",
          {"En las opciones se elige entre jugar sin comodines, con el as de oros como comodín "
           "(entonces solo sirve como comodín y vale 25) o con dos comodines añadidos a la "
@@ -86,8 +85,8 @@ const std::vector<RulesText::Section>& EnglishSections() {
           "With 48 cards each suit runs from 1 to 12. With 40 cards there are no eights or "
           "nines: each suit has 1 to 7, the jack (10), the knight (11) and the king (12), and "
           "in a run the 7 is followed by the jack.",
-          "Points of a card left unmelded: its number, except that the face cards are worth 10 "
-          "(with 48 cards the 10, 11 and 12 are worth 10 and 1 to 9 their number). A joker is "
+          "Points of a card left unmelded: its number, except the jack, the knight and the king "
+          "(10, 11 and 12), which are worth 10. A joker is "
           "worth 25 points."}},
         {"Jokers",
          {"In the options you play without jokers, with the ace of oros as a joker (it then "

@@ -45,6 +45,20 @@ TEST_F(RulesTest, OnlyLinesInsideTheReadingAreaShow) {
     EXPECT_EQ(lines.front()->Label().text, "The deck");
 }
 
+TEST_F(RulesTest, ATallerWindowShowsMoreLines) {
+    store.SetString(SettingsKeys::Lang, "en");
+    Open("RulesScene");
+    const auto designLines = VisibleLines().size();
+    driver.Resize({900, 900});
+    driver.Step();
+    EXPECT_GT(Rules().ViewTop(), RulesController::kViewTop);
+    EXPECT_GT(VisibleLines().size(), designLines);
+    for (GameObject* line : VisibleLines()) {
+        EXPECT_LE(line->position.y, Rules().ViewTop());
+        EXPECT_GE(line->position.y, Rules().ViewBottom());
+    }
+}
+
 TEST_F(RulesTest, KeysWheelAndDragScrollWithinTheEnds) {
     store.SetString(SettingsKeys::Lang, "en");
     Open("RulesScene");

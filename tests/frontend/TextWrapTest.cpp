@@ -27,12 +27,13 @@ TEST(TextWrapTest, LinesStayWithinTheWidthAndKeepEveryWord) {
 
 TEST(TextWrapTest, CountsCharactersNotBytes) {
     // Eleven characters (22 bytes of letters) fit an eleven-character line.
-    const auto lines = TextWrap::Wrap("ááááá ééééé", 11 * 0.55f * 10.0f + 1.0f, 10.0f);
+    const auto lines =
+        TextWrap::Wrap("ááááá ééééé", 11 * TextWrap::kCharWidth * 10.0f + 1.0f, 10.0f);
     EXPECT_EQ(lines.size(), 1u);
 }
 
 TEST(TextWrapTest, LongWordGetsItsOwnLine) {
-    const auto lines = TextWrap::Wrap("a supercalifragilistic b", 55.0f, 10.0f);  // 10 a line
+    const auto lines = TextWrap::Wrap("a supercalifragilistic b", 50.0f, 10.0f);  // 10 a line
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[1], "supercalifragilistic");
     EXPECT_TRUE(TextWrap::Wrap("", 100.0f, 10.0f).empty());
