@@ -460,10 +460,12 @@ void SceneController::ReorderDrawCards() {
         SetCardOrder(cpu.handPlayer[static_cast<std::size_t>(k)], NUM_CARDS + 50 + k);
     }
     // A card in the stock and somewhere else at once would be a fault of the table's lists.
+    // Every CardID belongs to exactly one card object, so comparing the objects finds the same
+    // pairs as comparing the identifiers, without a text comparison per pair.
     auto check = [this](const CardList& list, const char* where) {
         for (const Card* card : list) {
             for (const Card* stock : cardsTable) {
-                if (card->CardID == stock->CardID) {
+                if (card == stock) {
                     Log::Error("Duplicidad de la carta " + card->CardID + where);
                 }
             }

@@ -1,0 +1,99 @@
+// Speed of the match against the computer: one frame step of a running match (the controller,
+// its cards and the engine's frame on the headless backend), and whole matches per second
+// through the simulator on one core.
+#include <benchmark/benchmark.h>
+
+#include "ads/ScriptedAdService.h"
+#include "backends/headless/HeadlessDriver.h"
+#include "backends/store/MemoryPreferenceStore.h"
+#include "frontend/SettingsKeys.h"
+#include "match/AutoPlayer.h"
+#include "match/GameScene.h"
+#include "match/MatchSimulator.h"
+#include "match/SceneController.h"
+#include "platform/RandomSource.h"
+
+namespace {
+
+// A match of Extreme against an automatic Extreme player that goes on from match to match.
+struct RunningMatch {
+    RunningMatch() {
+        store.SetFloat(SettingsKeys::Difficulty, 0.45f);
+        store.SetInt(SettingsKeys::Sound, 0);
+        driver.Registry().Register("GameScene", [this](Scene& scene) {
+            SceneController::Services services;
+            services.store = &store;
+            services.ads = &ads;
+            services.random = &random;
+            match = &BuildGameScene(scene, services);
+        });
+        driver.LoadScene("GameScene");
+        driver.Step(kDt);
+        human = std::make_unique<AutoPlayer>(*match, driver, 4, humanRandom);
+        // Into the first round's play.
+        for (int i = 0; i < 600; ++i) {
+            Frame();
+        }
+    }
+
+    void Frame() {
+        human->Act();
+        driver.Step(kDt);
+    }
+
+    static constexpr float kDt = 1.0f / 60.0f;
+    MemoryPreferenceStore store;
+    ScriptedAdService ads;
+    SeededRandom random{1};
+    SeededRandom humanRandom{2};
+    HeadlessDriver driver;
+    SceneController* match = nullptr;
+    std::unique_ptr<AutoPlayer> human;
+};
+
+void BM_MatchFrame(benchmark::State& state) {
+    RunningMatch m;
+    for (auto _ : state) {
+        m.Frame();
+    }
+    state.SetItemsProcessed(state.iterations());
+    state.SetLabel("frames of a running match at 60 fps");
+}
+BENCHMARK(BM_MatchFrame);
+
+// The controller's own frame step in the play of a round, without the engine around it.
+void BM_ControllerUpdatePlaying(benchmark::State& state) {
+    RunningMatch m;
+    while (m.match->gameState != SceneController::GameState::Playing) {
+        m.Frame();
+    }
+    for (auto _ : state) {
+        m.match->Update(0.0f);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ControllerUpdatePlaying);
+
+void BM_SimulatedMatches(benchmark::State& state) {
+    MatchSimulator::Options o;
+    o.humanLevel = 4;
+    o.cpuLevel = 4;
+    o.matches = static_cast<int>(state.range(0));
+    o.jobs = 1;
+    long matches = 0;
+    std::uint64_t seed = 1;
+    for (auto _ : state) {
+        o.seed = seed++;
+        const MatchSimulator::Result r = MatchSimulator::Run(o);
+        matches += r.matches;
+        benchmark::DoNotOptimize(r.rounds);
+    }
+    state.counters["matches/s"] =
+        benchmark::Counter(static_cast<double>(matches), benchmark::Counter::kIsRate);
+    state.SetLabel("Extreme against Extreme, one core");
+}
+BENCHMARK(BM_SimulatedMatches)->Arg(50)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
