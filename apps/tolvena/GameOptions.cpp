@@ -29,6 +29,43 @@ bool ParseSize(std::string_view text, int& w, int& h) {
            ParseInt(text.substr(x + 1), minSide, maxSide, h);
 }
 
+// A host name or IPv4 address: letters, digits, dots and hyphens, at most 253 of them.
+bool IsHost(std::string_view text) {
+    if (text.empty() || text.size() > 253 || text.front() == '-' || text.front() == '.') {
+        return false;
+    }
+    for (char c : text) {
+        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                        (c >= '0' && c <= '9') || c == '.' || c == '-';
+        if (!ok) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// HOST or HOST:PORT.
+std::optional<std::string> ParseServer(std::string_view v, GameOptions& o) {
+    std::string_view host = v;
+    std::optional<int> port;
+    if (auto colon = v.rfind(':'); colon != std::string_view::npos) {
+        host = v.substr(0, colon);
+        int p = 0;
+        if (!ParseInt(v.substr(colon + 1), 1, 65535, p)) {
+            return "--server wants a port from 1 to 65535 after the colon, not '" +
+                   std::string(v.substr(colon + 1)) + "'";
+        }
+        port = p;
+    }
+    if (!IsHost(host)) {
+        return "--server wants HOST or HOST:PORT with a host name or IPv4 address, not '" +
+               std::string(v) + "'";
+    }
+    o.serverHost = host;
+    o.serverPort = port;
+    return std::nullopt;
+}
+
 using Handler = std::function<std::optional<std::string>(GameOptions&, std::string_view)>;
 
 struct Option {
@@ -106,6 +143,18 @@ const std::vector<Option>& Options() {
                  return "--jokers wants 0, 1 or 2, not '" + std::string(v) + "'";
              }
              return std::nullopt;
+         }},
+        {"--lang", true,
+         [](GameOptions& o, std::string_view v) -> std::optional<std::string> {
+             if (v != "es" && v != "en") {
+                 return "--lang wants es or en, not '" + std::string(v) + "'";
+             }
+             o.lang = v;
+             return std::nullopt;
+         }},
+        {"--server", true,
+         [](GameOptions& o, std::string_view v) -> std::optional<std::string> {
+             return ParseServer(v, o);
          }},
         {"--help", false,
          [](GameOptions& o, std::string_view) -> std::optional<std::string> {
@@ -192,6 +241,10 @@ std::string GameOptions::HelpText(std::string_view program) {
            "  --scene NAME          first scene (default MainScene)\n"
            "  --data-dir DIR        folder for settings and a custom deck\n"
            "                        (default $XDG_DATA_HOME/tolvena or ~/.local/share/tolvena)\n"
+           "  --lang es|en          play in Spanish or English; kept as the chosen language,\n"
+           "                        as the menu's language buttons do\n"
+           "  --server HOST[:PORT]  online game server for this run (default: the data\n"
+           "                        folder's config.json, else 127.0.0.1:15500)\n"
            "  --windowed WxH        window size in pixels (default 1136x640)\n"
            "  --fullscreen          start in full screen (F11 toggles it while playing)\n"
            "  --screenshot FILE     write the frame as PNG after --frames frames and quit\n"

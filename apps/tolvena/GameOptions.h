@@ -19,6 +19,11 @@ struct GameOptions {
     bool deckPreview = false;
     int deckSize = 48;
     int jokers = 2;
+    // --lang: the language to play in; written to the settings as the player's choice.
+    std::string lang;  // empty, "es" or "en"
+    // --server: the online server for this run, over the deployment settings.
+    std::string serverHost;  // empty: the configured server
+    std::optional<int> serverPort;
     bool help = false;
     bool version = false;
 

@@ -19,6 +19,7 @@
 #include "backends/store/MemoryPreferenceStore.h"
 #include "cards/DeckCatalog.h"
 #include "engine/Engine.h"
+#include "frontend/SettingsKeys.h"
 #include "platform/DataDirectory.h"
 #include "platform/DeploymentConfig.h"
 #include "platform/Log.h"
@@ -77,6 +78,11 @@ int main(int argc, char** argv) {
         Log::Warning("no data folder: settings and totals are not kept");
         store = std::make_unique<MemoryPreferenceStore>();
     }
+    if (!opt.lang.empty()) {
+        // As if the player had pressed the language's button: it stays chosen.
+        store->SetString(SettingsKeys::Lang, opt.lang);
+        store->Save();
+    }
 
     bool capture = !opt.screenshotFile.empty();
     if (capture && !HasDisplay() && std::getenv("SDL_VIDEODRIVER") == nullptr) {
@@ -105,6 +111,13 @@ int main(int argc, char** argv) {
 
     DeploymentConfig deployment =
         folder ? DeploymentConfig::LoadFromDataDirectory(*folder) : DeploymentConfig{};
+    if (!opt.serverHost.empty()) {
+        // The command line wins over the config file for this run only.
+        deployment.serverAddress = opt.serverHost;
+        if (opt.serverPort) {
+            deployment.serverPort = *opt.serverPort;
+        }
+    }
     AdConfig adConfig(deployment);
     DesktopAdService ads;
     SeededRandom random(
