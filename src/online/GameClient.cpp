@@ -1,0 +1,1559 @@
+#include "online/GameClient.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "cards/Card.h"
+#include "cards/Constants.h"
+#include "cards/Deck.h"
+#include "frontend/SettingsKeys.h"
+#include "online/MultiplayerSceneTemplates.h"
+#include "online/NetDataReader.h"
+#include "online/OnlineNameRule.h"
+#include "platform/AdService.h"
+#include "platform/DeploymentConfig.h"
+#include "platform/GameObject.h"
+#include "platform/Log.h"
+#include "platform/PreferenceStore.h"
+#include "platform/Scene.h"
+
+namespace {
+
+namespace T = MultiplayerSceneTemplates;
+
+constexpr int HANDSIZE = Constants::HANDSIZE;
+constexpr int NUM_CARDS = Constants::NUM_CARDS;
+constexpr Color kYellow{1.0f, 0.92156863f, 0.015686275f, 1.0f};
+
+Vec2 World(float designX, float designY) {
+    Constants::Coord c = Constants::ChangeCoord(designX, designY);
+    return {c.x, c.y};
+}
+
+bool RemoveCard(CardList& list, const Card* card) {
+    auto it = std::find(list.begin(), list.end(), card);
+    if (it == list.end()) {
+        return false;
+    }
+    list.erase(it);
+    return true;
+}
+
+bool Holds(const CardList& list, const Card* card) {
+    return std::find(list.begin(), list.end(), card) != list.end();
+}
+
+int Size(const CardList& list) {
+    return static_cast<int>(list.size());
+}
+
+std::int32_t Tag(NetworkTags tag) {
+    return static_cast<std::int32_t>(tag);
+}
+
+}  // namespace
+
+GameClient::GameClient(Services services) : cpu(*services.random), services_(std::move(services)) {}
+
+GameClient::~GameClient() = default;
+
+// --- Scene start ---------------------------------------------------------------------------------
+
+void GameClient::Awake() {
+    Scene& scene = *GetScene();
+    scene.SetTargetFrameRate(60);
+    if (services_.deployment == nullptr) {
+        defaultDeployment_ = std::make_unique<DeploymentConfig>();
+        services_.deployment = defaultDeployment_.get();
+    }
+    config_.Serv_name = services_.deployment->serverName;
+    config_.Serv_Address = services_.deployment->serverAddress;
+    config_.Serv_Key = services_.deployment->connectionKey;
+
+    // 1. Preferences.
+    ReadPreferences();
+
+    // 2. Table buttons.
+    knockButton = scene.Find(T::KnockButton);
+    menosDiezButton = scene.Find(T::MenosDiezButton);
+    runColorButton = scene.Find(T::RunColorButton);
+    continueButton = scene.Find(T::ContinueButton);
+    shuffleDiscardedCardsButton = scene.Find(T::ShuffleButton);
+    knockButton->GetButton().onClick = [this] { KnockClick(); };
+    menosDiezButton->GetButton().onClick = [this] { MenosDiezClick(); };
+    runColorButton->GetButton().onClick = [this] { RunColorClick(); };
+    continueButton->GetButton().onClick = [this] { ContinueClick(); };
+    continueButton->visible = false;
+    shuffleDiscardedCardsButton->GetButton().onClick = [this] { SendShuffleDiscardCards(); };
+    if (!texts_.Spanish()) {
+        SetText(knockButton, texts_.KnockCaption());
+        SetText(menosDiezButton, texts_.MenosDiezCaption());
+        SetText(runColorButton, texts_.RunColorCaption());
+        SetText(continueButton, texts_.ContinueCaption());
+        SetText(shuffleDiscardedCardsButton, texts_.ShuffleCaption());
+    }
+
+    // 3. Table lists and the alert.
+    cardsTable.clear();
+    usedCardsTable.clear();
+    alertMsg = &scene.Instantiate(*scene.GetTemplate(T::Alert));
+    alertMsg->sortingLayer = SortingLayer::Labels;
+    alertMsg->visible = false;
+
+    // 4.
+    gameState = GameState::Disconnected;
+
+    // 5. The ad service is only started online; no interstitial is made here.
+    if (services_.ads != nullptr) {
+        services_.ads->SetInitializationHandlers(
+            [this](const AdSdkConfiguration& c) {
+                Log::Debug("Servicio de anuncios iniciado: " + c.ToString());
+                adsAvailable = true;
+            },
+            [](const AdError& e) {
+                Log::Debug("El servicio de anuncios no pudo iniciarse: " + e.ToString());
+            });
+        services_.ads->Start(services_.deployment->onlineAdAppKey);
+    }
+
+    // 6. The network endpoint.
+    netStatusText = scene.Find(T::NetStatusText);
+    netStatusPanel = scene.Find(T::NetStatusPanel);
+    if (services_.makeEndpoint) {
+        endpoint_ = services_.makeEndpoint();
+    }
+    if (endpoint_ != nullptr) {
+        endpoint_->SetUpdateInterval(1500);
+        endpoint_->SetDisconnectTimeout(30000);
+        if (!endpoint_->Start()) {
+            Log::Warning("online: the network endpoint did not start");
+        }
+    }
+    writer_.Reset();
+
+    // 7.
+    ConnectToServer();
+
+    // 8. Name, record and the lobby's controls.
+    playerName = services_.store->GetString(SettingsKeys::PlayerName, "Jugador");
+    LoadDataWinner();
+    nameLabel = scene.Find(T::NameLabel);
+    inputField = scene.Find(T::InputField);
+    findMatchButton = scene.Find(T::FindMatchButton);
+    connectButton = scene.Find(T::ConnectButton);
+    InputField& field = inputField->GetInputField();
+    field.characterLimit = OnlineNameRule::MaxLength;
+    field.SetTextWithoutNotify(playerName);
+    field.onValueChanged = [this](const std::string& text) { InputFieldValueChangeCheck(text); };
+    InputFieldValueChangeCheck(field.Text());
+    findMatchButton->GetButton().onClick = [this] { PlayerIsReady(); };
+    connectButton->GetButton().onClick = [this] { ConnectToServer(); };
+
+    // 9. Waiting indicator and coin.
+    softSpikes = scene.Find(T::SoftSpikes);
+    softSpikes->visible = false;
+    coin = scene.Find(T::Coin);
+    coin->visible = false;
+    coin->Animation().Stop();
+
+    // 10. The table.
+    InitComponents();
+    elapsedPlayerTime = kTurnSeconds;
+}
+
+void GameClient::ReadPreferences() {
+    const PreferenceStore& store = *services_.store;
+    lang = store.GetString(SettingsKeys::Lang, "en");
+    texts_ = OnlineTexts(lang);
+    sound = store.GetInt(SettingsKeys::Sound, 1) == 1;
+    const int rank = store.GetInt(SettingsKeys::RankValue, 1);
+    const int suit = store.GetInt(SettingsKeys::SuitValue, 0);
+    sortByRank = rank == 1;
+    sortBySuit = suit == 1;
+    if ((rank == 0 && suit == 0) || (rank == 1 && suit == 1)) {
+        sortByRank = true;
+        sortBySuit = false;
+    }
+    sortByManual = false;
+    sortByMelds = store.GetInt(SettingsKeys::MeldsValue, 1) == 1;
+    colorPlayCards = store.GetInt(SettingsKeys::ColorValue, 1) == 1;
+    timeTransition = 0.25f;
+    deckSize = 48;
+    closeNumber = 5;
+    typeJoker = 2;
+    sixCardsValue = 1;
+    GetScene()->SetSoundOn(sound);
+}
+
+void GameClient::InitComponents() {
+    Scene& scene = *GetScene();
+
+    // 1. Hands and deck.
+    player.CloseLimitNumber = closeNumber;
+    cpu.CloseLimitNumber = closeNumber;
+    player.SixCardsLimit = sixCardsValue;
+    cpu.SixCardsLimit = sixCardsValue;
+    player.sortByManual = false;
+    GameObject& deckObject = scene.Instantiate(*scene.GetTemplate(T::DeckObject));
+    deck = &deckObject.AddBehaviour<Deck>();
+    deck->random = services_.random;
+    deck->CardPrefab = scene.GetTemplate(T::CardPrefab);
+    deck->InitComponents(deckSize, typeJoker);
+
+    auto make = [&scene](std::string_view tpl) -> GameObject* {
+        return &scene.Instantiate(*scene.GetTemplate(tpl));
+    };
+    auto hidden = [](GameObject* o) {
+        o->visible = false;
+        return o;
+    };
+    // Meld markers exist as in the match against the computer but are never shown online.
+    for (int i = 0; i < HANDSIZE; ++i) {
+        yellowCircles.push_back(hidden(make(T::YellowCircle)));
+        whiteCircles.push_back(hidden(make(T::WhiteCircle)));
+        greenCircles.push_back(hidden(make(T::GreenCircle)));
+    }
+    auto picture = [&scene](std::string_view name, std::string_view sprite, Vec3 at) {
+        GameObject& o = scene.CreateObject(name);
+        o.sprite = scene.LoadSprite(sprite);
+        o.sortingLayer = SortingLayer::UI;
+        o.sortingOrder = static_cast<int>(SortingLayer::UI);
+        o.position = at;
+        return &o;
+    };
+    playerIcon = picture("PlayerIcon", texts_.Spanish() ? "Images/PlayerIcon" : "Images/PlayerIconEn",
+                         Vec3(World(60, 150), 0));
+    cpuIcon = picture("CpuIcon", "Images/CpuIcon", Vec3(World(60, 500), 0));
+    trophyPanel = hidden(picture("trophy", "Images/trophy", Vec3()));
+    totalWinsPanel = hidden(picture("TotalWins", "Images/totalwinsplayers", Vec3()));
+    scorePanel = hidden(picture("scorePanel", "Images/Score", Vec3()));
+
+    deckAvailableAnimation = hidden(make(T::Glow));
+    deckAvailableAnimation->position = Vec3(-4.97f, 0.0f, 0.0f);
+    cardsTableAvailableAnimation = hidden(make(T::Glow));
+    cardsTableAvailableAnimation->position = Vec3(-3.14f, 0.0f, 0.0f);
+    for (GameObject* glow : {deckAvailableAnimation, cardsTableAvailableAnimation}) {
+        Tween pulse = scene.Tweens().ColorTo(*glow, Color{0.75f, 0.65f, 0.30f, 1.0f}, 1.0f);
+        pulse.SetLoops(-1, LoopType::Yoyo);
+    }
+
+    auto label = [&](std::string_view name, Vec2 at, bool visible) {
+        GameObject* o = make(T::Label);
+        o->name = std::string(name);
+        o->position = Vec3(at, 0);
+        o->visible = visible;
+        return o;
+    };
+    const int sx = Constants::SCREEN_SIZEX;
+    const int sy = Constants::SCREEN_SIZEY;
+    totalWinsPlayerLabel = label("totalwinsplayer", World(sx / 2 - 110, sy / 2 - 91), false);
+    totalWinsCpuLabel = label("totalwinscpu", World(sx / 2 + 110, sy / 2 - 91), false);
+    localizedStringWin = label("localizedStringWin", World(sx / 2, sy / 4), false);
+    playerPointsLabel = label("playerPointsLabel", {-5.1f, -2.11f}, true);
+    cpuPointsLabel = label("cpuPointsLabel", {-5.1f, 1.4f}, true);
+    roundPointsLabel = label("roundPointsLabel", {0.0f, -0.09f}, false);
+    SetText(roundPointsLabel, "0");
+    // The round's points stand on the score panel, above the cards.
+    roundPointsLabel->sortingLayer = SortingLayer::UI;
+    roundPointsLabel->sortingOrder = static_cast<int>(SortingLayer::UI) + 1;
+    localizedStringWin->sortingLayer = SortingLayer::UI;
+    localizedStringWin->sortingOrder = static_cast<int>(SortingLayer::UI) + 1;
+
+    // 2. Names and the countdown.
+    playerNameLabel = label("playerNameLabel", World(60, 50), true);
+    rivalNameLabel = label("rivalNameLabel", World(60, 400), true);
+    countdownLabel = label("countdownLabel", World(60, 18), false);
+    SetText(playerNameLabel, texts_.PlayerName());
+    SetText(countdownLabel, "60");
+    countdownLabel->Label().color = Color::White();
+
+    for (int i = 0; i < Size(deck->_deck); ++i) {
+        deck->_deck[static_cast<std::size_t>(i)]->Object()->sortingOrder = NUM_CARDS + i;
+    }
+    ShowPoints();
+}
+
+void GameClient::OnDestroy() {
+    if (services_.ads != nullptr) {
+        services_.ads->ClearInitializationHandlers();
+    }
+    if (endpoint_ != nullptr) {
+        endpoint_->Stop();
+    }
+}
+
+// --- Connection ----------------------------------------------------------------------------------
+
+void GameClient::ConnectToServer() {
+    if (endpoint_ != nullptr && endpoint_->IsRunning()) {
+        if (!endpoint_->Connect(config_.Serv_Address, services_.deployment->serverPort,
+                                config_.Serv_Key)) {
+            Log::Warning("online: the server address is not usable");
+            SetStatus(texts_.ConnectionFailure());
+            gameState = GameState::Disconnected;
+            return;
+        }
+        SetStatus(texts_.Connecting());
+        gameState = GameState::Connecting;
+    } else {
+        SetStatus(texts_.NetStartFailed());
+        gameState = GameState::Disconnected;
+    }
+}
+
+void GameClient::OnPeerConnected(NetPeerId /*peer*/) {
+    serverPeerKnown_ = true;
+    connected = true;
+    gameState = GameState::FindMatch;
+    SetStatus(texts_.Connected());
+}
+
+void GameClient::OnPeerDisconnected(NetPeerId /*peer*/, DisconnectReason reason) {
+    Log::Debug(std::string("Desconectado del servidor: ") + DisconnectReasonName(reason));
+    connected = false;
+    serverPeerKnown_ = false;
+    if (softSpikes->visible) {
+        softSpikes->visible = false;
+    }
+    HideGameOver();
+    SetVisible(continueButton, false);
+    SetVisible(scorePanel, false);
+    SetVisible(roundPointsLabel, false);
+    ResetGameOver();
+    SetStatus(texts_.ConnectionFailure());
+    gameState = GameState::Disconnected;
+}
+
+void GameClient::OnNetworkError(int socketError) {
+    Log::Debug("Error de red " + std::to_string(socketError));
+}
+
+void GameClient::OnConnectionRequest() {
+    Log::Debug("Conexión entrante rechazada");
+}
+
+// --- Receiving -----------------------------------------------------------------------------------
+
+void GameClient::OnNetworkReceive(NetPeerId /*peer*/, std::span<const std::uint8_t> message) {
+    if (message.empty()) {
+        return;
+    }
+    NetDataReader reader(message);
+    Log::Debug("Bytes recibidos: " + std::to_string(reader.AvailableBytes()));
+    if (reader.AvailableBytes() < 4) {
+        return;
+    }
+    Dispatch(reader, message);
+}
+
+bool GameClient::TableMessage(NetworkTags tag) const {
+    switch (tag) {
+        case NetworkTags::PlayCard:
+        case NetworkTags::PickTableCard:
+        case NetworkTags::PickDeckCard:
+        case NetworkTags::ShuffleDiscardedCards:
+        case NetworkTags::Close:
+        case NetworkTags::LayoffCard:
+        case NetworkTags::FinishLayoffCard:
+        case NetworkTags::RoundEnd:
+        case NetworkTags::EndMatch:
+            return true;
+        default:
+            return false;
+    }
+}
+
+void GameClient::Dispatch(NetDataReader& reader, std::span<const std::uint8_t> message) {
+    const std::int32_t value = reader.GetInt();
+    if (value < 0 || value >= NetworkTagsCount) {
+        return;
+    }
+    const auto tag = static_cast<NetworkTags>(value);
+    if (TableMessage(tag)) {
+        // The opponent may move before this device has finished dealing: keep the moves, in
+        // order, until the table is ready.
+        const bool dealing = gameState == GameState::Coin || gameState == GameState::Shuffling ||
+                             gameState == GameState::DealCards;
+        if (dealing || !pending_.empty()) {
+            pending_.push_back({tag, {message.begin(), message.end()}});
+            return;
+        }
+        if (!roundOnTable_) {
+            Log::Debug("Mensaje de mesa sin partida: " + std::to_string(value));
+            return;
+        }
+        ApplyTableMessage(tag, reader);
+        return;
+    }
+    switch (tag) {
+        case NetworkTags::On_Player_Disconnected:
+            SetVisible(softSpikes, false);
+            EndMatch(TurnGame::SinglePlayer, texts_.OpponentDisconnected());
+            break;
+        case NetworkTags::Welcome:
+            Log::Debug("Bienvenida del servidor");
+            break;
+        case NetworkTags::Player_Ready:
+            SetVisible(softSpikes, true);
+            SetStatus(texts_.FindingMatch());
+            break;
+        case NetworkTags::GameSetup:
+            ReceiveGameSetup(reader);
+            break;
+        case NetworkTags::TimeExceeded:
+            EndMatch(TurnGame::SinglePlayer, texts_.OpponentTimeExpired());
+            break;
+        case NetworkTags::ErrorMatch: {
+            const std::int32_t code = reader.GetInt();
+            ReceiveErrorMatch(code);
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+void GameClient::DrainPending() {
+    while (!pending_.empty() && roundOnTable_) {
+        Pending next = std::move(pending_.front());
+        pending_.pop_front();
+        NetDataReader reader(next.bytes);
+        reader.GetInt();
+        ApplyTableMessage(next.tag, reader);
+    }
+    if (!roundOnTable_) {
+        pending_.clear();
+    }
+}
+
+void GameClient::ApplyTableMessage(NetworkTags tag, NetDataReader& reader) {
+    switch (tag) {
+        case NetworkTags::PlayCard:
+        case NetworkTags::PickTableCard:
+        case NetworkTags::PickDeckCard: {
+            const std::string cardId = reader.GetString();
+            if (onMoveReceived) {
+                onMoveReceived(tag, cardId);
+            }
+            if (tag == NetworkTags::PlayCard) {
+                RivalPlayCard(cardId);
+            } else if (tag == NetworkTags::PickTableCard) {
+                RivalPickUsedCard(cardId);
+            } else {
+                RivalPickDeckCard(cardId);
+            }
+            break;
+        }
+        case NetworkTags::ShuffleDiscardedCards:
+            ShuffleDiscardCards(reader.GetStringArray());
+            break;
+        case NetworkTags::Close:
+            ReceiveClose(reader);
+            break;
+        case NetworkTags::LayoffCard:
+            ReceiveLayoff(reader.GetString());
+            break;
+        case NetworkTags::FinishLayoffCard:
+            ReceiveFinishLayoff();
+            break;
+        case NetworkTags::RoundEnd:
+            ReceiveRoundEnd(reader);
+            break;
+        case NetworkTags::EndMatch:
+            ReceiveEndMatch(reader);
+            break;
+        default:
+            break;
+    }
+}
+
+void GameClient::ReceiveGameSetup(NetDataReader& reader) {
+    const bool dealer = reader.GetBool();
+    const std::vector<std::string> order = reader.GetStringArray();
+    const std::int32_t id = reader.GetInt();
+    const std::string rival = reader.GetString();
+    if (reader.Failed()) {
+        Log::Debug("GameSetup incompleto");
+        return;
+    }
+    // The server's extension: the round and both totals (absent for the first round of a
+    // server that does not follow a close).
+    int round = 1;
+    int ownTotal = 0;
+    int rivalTotal = 0;
+    if (!reader.EndOfData()) {
+        const std::int32_t r = reader.GetInt();
+        const std::int32_t own = reader.GetInt();
+        const std::int32_t other = reader.GetInt();
+        if (!reader.Failed()) {
+            round = std::max(1, r);
+            ownTotal = own;
+            rivalTotal = other;
+        }
+    }
+    ResetRound();
+    HideGameOver();
+    SetVisible(continueButton, false);
+    SetVisible(scorePanel, false);
+    SetVisible(roundPointsLabel, false);
+    playerIsDealer = dealer;
+    deck->Shuffle(order);
+    deck->ResetWithoutShuffle();
+    gameID = id;
+    opponentName = rival;
+    roundNumber = round;
+    matchWinner.reset();
+    turnGame = dealer ? TurnGame::MachinePlayer : TurnGame::SinglePlayer;
+    SetVisible(softSpikes, false);
+    SetText(playerNameLabel, playerName);
+    SetText(rivalNameLabel, opponentName);
+    player.Reset();
+    cpu.Reset();
+    player.totalPoints = ownTotal;
+    cpu.totalPoints = rivalTotal;
+    ShowPoints();
+    // A new match tosses the coin; later rounds go straight to the shuffle.
+    gameState = round <= 1 ? GameState::Coin : GameState::Shuffling;
+}
+
+void GameClient::ReceiveErrorMatch(std::int32_t code) {
+    if (code == 0) {
+        SetStatus(texts_.ErrorMatch());
+    }
+    Log::Debug("Error de partida " + std::to_string(code));
+    SetVisible(continueButton, true);
+    SetVisible(countdownLabel, false);
+    SetVisible(softSpikes, false);
+    pending_.clear();
+    waitingReshuffle_ = false;
+    gameState = GameState::ErrorMatch;
+}
+
+// --- Frame step ----------------------------------------------------------------------------------
+
+void GameClient::Update(float dt) {
+    if (endpoint_ != nullptr) {
+        endpoint_->Poll(*this);
+    }
+    if (!pending_.empty() && roundOnTable_ && gameState != GameState::Coin &&
+        gameState != GameState::Shuffling && gameState != GameState::DealCards) {
+        DrainPending();
+    }
+    SetVisibilityButtons();
+    HandlePointer();
+    switch (gameState) {
+        case GameState::Coin:
+            StepCoin();
+            break;
+        case GameState::Shuffling:
+            StepShuffling();
+            break;
+        case GameState::DealCards:
+            StepDealCards();
+            break;
+        case GameState::Playing:
+            StepPlaying(dt);
+            break;
+        case GameState::DiscardCard:
+        case GameState::WaitingServer:
+            if (roundOnTable_) {
+                ReorderDrawCards();
+            }
+            break;
+        case GameState::LayOff:
+            StepLayOff();
+            RunTurnTimer(dt);
+            break;
+        case GameState::RoundEnd:
+            StepRoundEnd();
+            break;
+        case GameState::GameOver:
+            if (!CheckAnimations() && !continueButton->visible) {
+                SetVisible(continueButton, true);
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+void GameClient::SetVisibilityButtons() {
+    SetVisible(knockButton, false);
+    SetVisible(menosDiezButton, false);
+    SetVisible(runColorButton, false);
+    SetVisible(shuffleDiscardedCardsButton, false);
+    const bool myTurn = gameState == GameState::Playing && turnGame == TurnGame::SinglePlayer;
+    if (myTurn && cardsThrowPlayer >= 1 && cardsThrowCpu >= 1) {
+        if (player.IsRunColor) {
+            SetVisible(runColorButton, true);
+        } else if (player.IsMenosDiez) {
+            SetVisible(menosDiezButton, true);
+        } else if (player.IsKnock) {
+            SetVisible(knockButton, true);
+        }
+    }
+    SetVisible(connectButton, gameState == GameState::Disconnected);
+    const bool lobby = gameState == GameState::FindMatch;
+    SetVisible(nameLabel, lobby);
+    SetVisible(inputField, lobby);
+    SetVisible(findMatchButton, lobby);
+    const bool status = gameState == GameState::Netfailed || gameState == GameState::Connecting ||
+                        gameState == GameState::FindMatch || gameState == GameState::GameOver ||
+                        gameState == GameState::ConnectionError ||
+                        gameState == GameState::ErrorMatch ||
+                        gameState == GameState::Disconnected;
+    SetVisible(netStatusText, status);
+    SetVisible(netStatusPanel, status);
+    if (myTurn && cardsTable.empty() && Size(player.handPlayer) == HANDSIZE &&
+        Size(cpu.handPlayer) == HANDSIZE) {
+        SetVisible(shuffleDiscardedCardsButton, true);
+    }
+}
+
+void GameClient::HandlePointer() {
+    const InputState& input = GetScene()->Input();
+    const bool touch = input.touchCount > 0;
+    const bool released = touch ? input.GetTouch(0).phase == TouchPhase::Ended : input.mouseUp;
+    if (!released || CheckAnimations()) {
+        return;
+    }
+    const Vec2 screen = touch ? input.GetTouch(0).position : input.mousePosition;
+    HandleInput(GetScene()->ScreenToWorld(screen));
+}
+
+bool GameClient::CheckAnimations() {
+    if (alertMsg != nullptr && alertMsg->visible) {
+        return true;
+    }
+    if (deck == nullptr) {
+        return false;
+    }
+    for (const Card* card : deck->_deck) {
+        if (card->IsAnimate() || card->Object()->TweenCount() > 0) {
+            return true;
+        }
+    }
+    deck->UpdateListSeq();
+    return !deck->listSeq.empty();
+}
+
+void GameClient::StepCoin() {
+    if (!coin->visible) {
+        coin->visible = true;
+        NamedAnimation& animation = coin->Animation();
+        animation.Play(playerIsDealer ? T::CoinAnimFront : T::CoinAnimFace);
+    }
+    gameState = GameState::Shuffling;
+}
+
+void GameClient::StepShuffling() {
+    const NamedAnimation& animation = coin->Animation();
+    const bool coinTurning = coin->visible && (animation.IsInState(T::CoinAnimFront) ||
+                                               animation.IsInState(T::CoinAnimFace));
+    if (coinTurning || CheckAnimations()) {
+        return;
+    }
+    gameState = GameState::DealCards;
+    coin->visible = false;
+    if (sound) {
+        GetScene()->PlaySound(T::ShuffleSoundPath);
+    }
+    deck->ShowShuffleAnimation();
+    ShowAlert(texts_.ShuffleAlert(playerIsDealer));
+}
+
+void GameClient::StepDealCards() {
+    if (playerIsDealer) {
+        if (!CheckAnimations() && cpu.handPlayer.empty()) {
+            DealToCpu();
+            ReorderDrawCards();
+        }
+        if (!CheckAnimations() && player.handPlayer.empty()) {
+            DealToPlayer();
+        }
+    } else {
+        if (!CheckAnimations() && player.handPlayer.empty()) {
+            DealToPlayer();
+        }
+        if (!CheckAnimations() && cpu.handPlayer.empty()) {
+            DealToCpu();
+            ReorderDrawCards();
+        }
+    }
+    if (CheckAnimations() || player.handPlayer.empty() || cpu.handPlayer.empty()) {
+        return;
+    }
+    InitDeal();
+    gameState = GameState::Playing;
+    turnGame = playerIsDealer ? TurnGame::MachinePlayer : TurnGame::SinglePlayer;
+    ShowAlert(texts_.DealAlert(playerIsDealer));
+    player.FindBestPlay();
+    cpu.FindBestPlay();
+    AutoSortHandPlayer();
+    ReorderDrawCards();
+    roundOnTable_ = true;
+    DrainPending();
+}
+
+void GameClient::StepPlaying(float dt) {
+    ReorderDrawCards();
+    RunTurnTimer(dt);
+}
+
+void GameClient::RunTurnTimer(float dt) {
+    const bool ownClock = (gameState == GameState::Playing && turnGame == TurnGame::SinglePlayer) ||
+                          gameState == GameState::LayOff;
+    if (!ownClock) {
+        if (countdownLabel->visible) {
+            elapsedPlayerTime = kTurnSeconds;
+            countdownLabel->visible = false;
+            SetText(countdownLabel, "60");
+            countdownLabel->Label().color = Color::White();
+        }
+        return;
+    }
+    elapsedPlayerTime -= dt;
+    countdownLabel->visible = true;
+    SetText(countdownLabel, std::to_string(static_cast<int>(std::trunc(elapsedPlayerTime))));
+    if (elapsedPlayerTime <= 20.0f) {
+        countdownLabel->Label().color = Color::Red();
+    } else if (elapsedPlayerTime <= 40.0f) {
+        countdownLabel->Label().color = kYellow;
+    }
+    if (elapsedPlayerTime > 0.0f) {
+        return;
+    }
+    if (gameState == GameState::LayOff) {
+        // The lay-off's time is over: it ends as if the player had pressed Continue.
+        ContinueClick();
+        return;
+    }
+    EndMatch(TurnGame::MachinePlayer, texts_.TimeExpired());
+    writer_.Reset();
+    writer_.PutInt(Tag(NetworkTags::TimeExceeded));
+    writer_.PutInt(gameID);
+    Send(writer_);
+}
+
+void GameClient::StepLayOff() {
+    ReorderDrawCards();
+    if (!CheckAnimations() && !continueButton->visible) {
+        SetVisible(continueButton, true);
+    }
+}
+
+void GameClient::StepRoundEnd() {
+    ReorderDrawCards();
+    if (CheckAnimations() || continueButton->visible || !roundScored) {
+        return;
+    }
+    SetVisible(continueButton, true);
+}
+
+// --- Lobby and alerts ----------------------------------------------------------------------------
+
+void GameClient::InputFieldValueChangeCheck(const std::string& text) {
+    inputField->GetInputField().textColor =
+        OnlineNameRule::HasForbiddenCharacter(text) ? Color::Red() : Color::Black();
+}
+
+void GameClient::PlayerIsReady() {
+    const std::string name = inputField->GetInputField().Text();
+    if (name.empty()) {
+        if (!alertMsg->visible) {
+            ShowAlert(texts_.PutAName());
+        }
+        return;
+    }
+    if (OnlineNameRule::HasForbiddenCharacter(name)) {
+        if (!alertMsg->visible) {
+            ShowAlert(texts_.InvalidName());
+        }
+        return;
+    }
+    if (!connected) {
+        Log::Debug("No estás conectado");
+        return;
+    }
+    gameState = GameState::waitingMatch;
+    playerName = name;
+    writer_.Reset();
+    writer_.PutInt(Tag(NetworkTags::Player_Ready));
+    if (!writer_.PutString(playerName)) {
+        return;
+    }
+    Send(writer_);
+    services_.store->SetString(SettingsKeys::PlayerName, playerName);
+    services_.store->Save();
+}
+
+void GameClient::ShowAlert(const std::string& msg) {
+    alertMsg->visible = true;
+    alertMsg->scale = Vec3(1.0f, 1.0f, 1.0f);
+    SetText(alertMsg, msg);
+    Tweener& tweens = GetScene()->Tweens();
+    Tween grow = tweens.ScaleTo(*alertMsg, Vec3(1.1f, 1.1f, 1.0f), 1.0f);
+    GameObject* banner = alertMsg;
+    grow.OnComplete([&tweens, banner] {
+        tweens.Kill(*banner);
+        banner->visible = false;
+    });
+}
+
+void GameClient::ShowAlert(const std::string& msg, NetworkTags serverMsg) {
+    alertMsg->visible = true;
+    alertMsg->scale = Vec3(1.0f, 1.0f, 1.0f);
+    SetText(alertMsg, msg);
+    Tweener& tweens = GetScene()->Tweens();
+    Tween grow = tweens.ScaleTo(*alertMsg, Vec3(1.1f, 1.1f, 1.0f), 1.0f);
+    GameObject* banner = alertMsg;
+    grow.OnComplete([this, &tweens, banner, serverMsg] {
+        tweens.Kill(*banner);
+        banner->visible = false;
+        // A match that ended or was abandoned meanwhile has nothing more to tell.
+        if (gameState != GameState::DiscardCard) {
+            return;
+        }
+        writer_.Reset();
+        writer_.PutInt(Tag(serverMsg));
+        Send(writer_);
+        gameState = GameState::WaitingServer;
+    });
+}
+
+// --- The deal ------------------------------------------------------------------------------------
+
+void GameClient::DealToPlayer() {
+    for (int i = 0; i < HANDSIZE; ++i) {
+        Card* card = deck->_deck[static_cast<std::size_t>(deck->deckIndex)];
+        card->isFlipDownToUp = true;
+        card->isStartedFlip = true;
+        MoveCard(card, {Constants::CARD_WIDTH * 0.6f * static_cast<float>(i) +
+                            Constants::PLAYER_HAND_POSX + Constants::CARD_HEIGHT / 2,
+                        Constants::PLAYER_HAND_POSY});
+        deck->deckIndex += 1;
+        player.handPlayer.push_back(card);
+    }
+}
+
+void GameClient::DealToCpu() {
+    for (int i = 0; i < HANDSIZE; ++i) {
+        Card* card = deck->_deck[static_cast<std::size_t>(deck->deckIndex)];
+        MoveCard(card, {Constants::CARD_WIDTH * 0.6f * static_cast<float>(i) +
+                            Constants::PLAYER_HAND_POSX + Constants::CARD_HEIGHT / 2,
+                        Constants::MACHINE_HAND_POSY});
+        deck->deckIndex += 1;
+        cpu.handPlayer.push_back(card);
+    }
+}
+
+void GameClient::InitDeal() {
+    Card* card = deck->_deck[static_cast<std::size_t>(deck->deckIndex)];
+    card->StartTransition(timeTransition, DiscardPilePosition());
+    card->isFlipDownToUp = true;
+    card->isStartedFlip = true;
+    deck->deckIndex += 1;
+    usedCardsTable.push_back(card);
+    InitCardsTable();
+}
+
+void GameClient::InitCardsTable() {
+    for (int i = deck->deckIndex; i < Size(deck->_deck); ++i) {
+        cardsTable.push_back(deck->_deck[static_cast<std::size_t>(i)]);
+    }
+    for (int k = 0; k < Size(cardsTable); ++k) {
+        cardsTable[static_cast<std::size_t>(k)]->Object()->sortingOrder = NUM_CARDS - k;
+    }
+}
+
+// --- Drawing -------------------------------------------------------------------------------------
+
+void GameClient::ReorderDrawCards() {
+    for (int k = 0; k < Size(usedCardsTable); ++k) {
+        usedCardsTable[static_cast<std::size_t>(k)]->Object()->sortingOrder = NUM_CARDS + 20 + k;
+    }
+    const bool lift = gameState == GameState::Playing || gameState == GameState::RoundEnd;
+    for (int k = 0; k < Size(cardsTable); ++k) {
+        Card* card = cardsTable[static_cast<std::size_t>(k)];
+        card->Object()->sortingOrder = -k + (lift && card->IsAnimate() ? NUM_CARDS + 20 : 0);
+    }
+    for (int k = 0; k < Size(player.handPlayer); ++k) {
+        player.handPlayer[static_cast<std::size_t>(k)]->Object()->sortingOrder = NUM_CARDS + k;
+    }
+    for (int k = 0; k < Size(cpu.handPlayer); ++k) {
+        cpu.handPlayer[static_cast<std::size_t>(k)]->Object()->sortingOrder = NUM_CARDS + k;
+    }
+}
+
+void GameClient::AutoSortHandPlayer() {
+    if (sortByMelds) {
+        player.SortByMelds(sortByRank, sortBySuit);
+    } else if (sortByRank) {
+        player.SortByRank();
+    } else if (sortBySuit) {
+        player.SortBySuit();
+    }
+    SortHandPlayer();
+}
+
+void GameClient::SortHandPlayer() {
+    for (int i = 0; i < Size(player.handPlayer); ++i) {
+        MoveCard(player.handPlayer[static_cast<std::size_t>(i)],
+                 {Constants::CARD_WIDTH * 0.8f * static_cast<float>(i) +
+                      Constants::PLAYER_HAND_POSX + 10 + Constants::CARD_WIDTH / 2,
+                  Constants::PLAYER_HAND_POSY});
+    }
+}
+
+void GameClient::SortHandCpu() {
+    cpu.SortByMelds(true, false);
+    for (int i = 0; i < Size(cpu.handPlayer); ++i) {
+        MoveCard(cpu.handPlayer[static_cast<std::size_t>(i)],
+                 {Constants::CARD_WIDTH * 0.8f * static_cast<float>(i) +
+                      Constants::PLAYER_HAND_POSX + 10 + Constants::CARD_WIDTH / 2,
+                  Constants::MACHINE_HAND_POSY});
+    }
+}
+
+// --- The player's input --------------------------------------------------------------------------
+
+void GameClient::HandleInput(Vec2 pos) {
+    if (gameState == GameState::LayOff) {
+        if (FindTouchCardHandPlayer(pos)) {
+            HandleInputPlayerHand();
+        }
+        touchCard = nullptr;
+        return;
+    }
+    if (gameState != GameState::Playing) {
+        return;
+    }
+    if (FindTouchCardHandPlayer(pos)) {
+        HandleInputPlayerHand();
+    } else if (!usedCardsTable.empty() && usedCardsTable.back()->IntersectWith(pos)) {
+        touchCard = usedCardsTable.back();
+        HandleInputUsedCards();
+        AutoSortHandPlayer();
+    } else if (!cardsTable.empty() && cardsTable.front()->IntersectWith(pos)) {
+        touchCard = cardsTable.front();
+        HandleInputDeck();
+        AutoSortHandPlayer();
+    }
+    touchCard = nullptr;
+}
+
+bool GameClient::FindTouchCardHandPlayer(Vec2 pos) {
+    for (int i = Size(player.handPlayer) - 1; i >= 0; --i) {
+        Card* card = player.handPlayer[static_cast<std::size_t>(i)];
+        if (card->IntersectWith(pos)) {
+            touchCard = card;
+            return true;
+        }
+    }
+    return false;
+}
+
+void GameClient::HandleInputPlayerHand() {
+    if (touchCard == nullptr) {
+        return;
+    }
+    if (gameState == GameState::Playing && turnGame == TurnGame::SinglePlayer &&
+        Size(player.handPlayer) > HANDSIZE) {
+        Card* card = touchCard;
+        cardsThrowPlayer += 1;
+        RemoveCard(player.handPlayer, card);
+        usedCardsTable.push_back(card);
+        card->StartTransition(timeTransition, DiscardPilePosition());
+        player.FindBestPlay();
+        AutoSortHandPlayer();
+        SendDiscardCard(card->CardID);
+        turnGame = TurnGame::MachinePlayer;
+        return;
+    }
+    if (gameState == GameState::LayOff && playerWhoCloseGame == TurnGame::MachinePlayer) {
+        Card* card = touchCard;
+        const CardList deadwood = player.GetListOfDeadwoodCards();
+        if (Holds(deadwood, card) && cpu.CardCanCombineWithClosePlay(card)) {
+            RemoveCard(player.handPlayer, card);
+            cpu.handPlayer.push_back(card);
+            SortHandCpu();
+            player.FindBestPlay();
+            AutoSortHandPlayer();
+            ReorderDrawCards();
+            SendLayoffCard(card->CardID);
+        }
+    }
+}
+
+void GameClient::HandleInputUsedCards() {
+    if (gameState != GameState::Playing || turnGame != TurnGame::SinglePlayer ||
+        Size(player.handPlayer) != HANDSIZE || usedCardsTable.empty()) {
+        return;
+    }
+    Card* top = usedCardsTable.back();
+    UsedCardToPlayerHand();
+    player.FindBestPlay();
+    SendPickUsedCard(top->CardID);
+}
+
+void GameClient::UsedCardToPlayerHand() {
+    Card* top = usedCardsTable.back();
+    usedCardsTable.pop_back();
+    player.handPlayer.push_back(top);
+    cpu.cardsTakenByPlayer.push_back(top);
+}
+
+void GameClient::HandleInputDeck() {
+    if (gameState != GameState::Playing || turnGame != TurnGame::SinglePlayer ||
+        Size(player.handPlayer) > HANDSIZE || cardsTable.empty()) {
+        return;
+    }
+    Card* card = cardsTable.front();
+    cardsTable.erase(cardsTable.begin());
+    card->StartFlipDownToUp();
+    player.handPlayer.push_back(card);
+    player.FindBestPlay();
+    SendPickDeckCard(card->CardID);
+}
+
+// --- Sending -------------------------------------------------------------------------------------
+
+void GameClient::Send(const NetDataWriter& writer) {
+    if (endpoint_ == nullptr || !serverPeerKnown_) {
+        return;
+    }
+    endpoint_->Send(writer.Data());
+}
+
+void GameClient::SendMove(NetworkTags tag, const std::string& cardId) {
+    writer_.Reset();
+    writer_.PutInt(Tag(tag));
+    if (!writer_.PutString(cardId)) {
+        return;
+    }
+    Send(writer_);
+    if (onMoveSent && tag != NetworkTags::LayoffCard) {
+        onMoveSent(tag, cardId);
+    }
+}
+
+void GameClient::SendDiscardCard(const std::string& _cardID) {
+    SendMove(NetworkTags::PlayCard, _cardID);
+}
+
+void GameClient::SendPickUsedCard(const std::string& _cardID) {
+    SendMove(NetworkTags::PickTableCard, _cardID);
+}
+
+void GameClient::SendPickDeckCard(const std::string& _cardID) {
+    SendMove(NetworkTags::PickDeckCard, _cardID);
+}
+
+void GameClient::SendLayoffCard(const std::string& _cardID) {
+    SendMove(NetworkTags::LayoffCard, _cardID);
+}
+
+void GameClient::SendCloseGame() {
+    writer_.Reset();
+    writer_.PutInt(Tag(NetworkTags::Close));
+    writer_.PutInt(static_cast<std::int32_t>(closeGameType));
+    Send(writer_);
+}
+
+void GameClient::SendShuffleDiscardCards() {
+    if (!serverPeerKnown_) {
+        return;
+    }
+    gameState = GameState::WaitingServer;
+    waitingReshuffle_ = true;
+    writer_.Reset();
+    writer_.PutInt(Tag(NetworkTags::ShuffleDiscardedCards));
+    if (!writer_.PutStringArray(GetArrayCardIds(usedCardsTable))) {
+        return;
+    }
+    Send(writer_);
+}
+
+void GameClient::SendErrorMatch() {
+    writer_.Reset();
+    writer_.PutInt(Tag(NetworkTags::ErrorMatch));
+    Send(writer_);
+    gameState = GameState::WaitingServer;
+}
+
+// --- The opponent's moves ------------------------------------------------------------------------
+
+void GameClient::RivalPlayCard(const std::string& _cardID) {
+    if (Size(cpu.handPlayer) != HANDSIZE + 1) {
+        Log::Debug("No tiene el límite para desechar de 8 cartas");
+        SendErrorMatch();
+        return;
+    }
+    Card* card = GetCardObjectInList(_cardID, cpu.handPlayer);
+    if (card == nullptr) {
+        Log::Debug("Carta del rival no encontrada");
+        SendErrorMatch();
+        return;
+    }
+    RemoveCard(cpu.handPlayer, card);
+    card->StartFlipDownToUp();
+    card->StartTransition(timeTransition, DiscardPilePosition());
+    usedCardsTable.push_back(card);
+    cpu.FindBestPlay();
+    SortHandCpu();
+    cardsThrowCpu += 1;
+    turnGame = TurnGame::SinglePlayer;
+}
+
+void GameClient::RivalPickDeckCard(const std::string& _cardID) {
+    if (Size(cpu.handPlayer) != HANDSIZE) {
+        Log::Debug("No tiene el límite para desechar de 7 cartas");
+        SendErrorMatch();
+        return;
+    }
+    Card* card = GetCardObjectInList(_cardID, cardsTable);
+    if (card == nullptr) {
+        Log::Debug("Carta del rival no encontrada");
+        SendErrorMatch();
+        return;
+    }
+    RemoveCard(cardsTable, card);
+    cpu.handPlayer.push_back(card);
+    cpu.FindBestPlay();
+    SortHandCpu();
+}
+
+void GameClient::RivalPickUsedCard(const std::string& _cardID) {
+    if (Size(cpu.handPlayer) != HANDSIZE) {
+        Log::Debug("No tiene el límite para desechar de 7 cartas");
+        SendErrorMatch();
+        return;
+    }
+    Card* card = GetCardObjectInList(_cardID, usedCardsTable);
+    if (card == nullptr) {
+        Log::Debug("Carta del rival no encontrada");
+        SendErrorMatch();
+        return;
+    }
+    RemoveCard(usedCardsTable, card);
+    cpu.handPlayer.push_back(card);
+    card->StartFlipUpToDown();
+    cpu.FindBestPlay();
+    SortHandCpu();
+}
+
+void GameClient::ShuffleDiscardCards(const std::vector<std::string>& _usedCards) {
+    if (!cardsTable.empty()) {
+        Log::Debug("Desincronización de cartas");
+        SendErrorMatch();
+        return;
+    }
+    const Vec2 stock = Deck::DeckPosition();
+    for (const std::string& id : _usedCards) {
+        Card* card = GetCardObjectInList(id, usedCardsTable);
+        if (card == nullptr) {
+            Log::Debug("Error en las cartas al barajar usadas");
+            SendErrorMatch();
+            continue;
+        }
+        RemoveCard(usedCardsTable, card);
+        cardsTable.push_back(card);
+        card->StartFlipUpToDown();
+        card->StartTransition(timeTransition, stock);
+    }
+    if (waitingReshuffle_ && gameState == GameState::WaitingServer) {
+        // The player still has to draw, now from the new stock.
+        gameState = GameState::Playing;
+    }
+    waitingReshuffle_ = false;
+    ReorderDrawCards();
+}
+
+// --- Closes --------------------------------------------------------------------------------------
+
+void GameClient::KnockClick() {
+    CloseClick(CloseGameType::knock, knockButton);
+}
+
+void GameClient::MenosDiezClick() {
+    CloseClick(CloseGameType::menosdiez, menosDiezButton);
+}
+
+void GameClient::RunColorClick() {
+    CloseClick(CloseGameType::runcolor, runColorButton);
+}
+
+void GameClient::CloseClick(CloseGameType type, GameObject* button) {
+    SetVisible(button, false);
+    playerWhoCloseGame = TurnGame::SinglePlayer;
+    gameState = GameState::DiscardCard;
+    closeGameType = type;
+    SendCloseGame();
+    SetVisible(countdownLabel, false);
+    ShowAlert(texts_.CloseAlert(static_cast<int>(type)), NetworkTags::FinishClose);
+}
+
+bool GameClient::TakeHandOrder(Player& hand, const std::vector<std::string>& order) {
+    if (order.size() != hand.handPlayer.size()) {
+        return false;
+    }
+    CardList ordered;
+    CardList rest = hand.handPlayer;
+    for (const std::string& id : order) {
+        Card* card = GetCardObjectInList(id, rest);
+        if (card == nullptr) {
+            return false;
+        }
+        RemoveCard(rest, card);
+        ordered.push_back(card);
+    }
+    hand.handPlayer = std::move(ordered);
+    return true;
+}
+
+void GameClient::ReceiveClose(NetDataReader& reader) {
+    const std::int32_t type = reader.GetInt();
+    const bool mine = reader.GetBool();
+    const std::string closeId = reader.GetString();
+    const std::vector<std::string> closerHand = reader.GetStringArray();
+    if (reader.Failed() || type < 0 || type > 2) {
+        Log::Debug("Cierre inválido");
+        SendErrorMatch();
+        return;
+    }
+    Player& closer = mine ? static_cast<Player&>(player) : static_cast<Player&>(cpu);
+    Card* laid = nullptr;
+    if (closeId.empty()) {
+        // A close with seven cards: the top discard stands for the close card.
+        if (Size(closer.handPlayer) != HANDSIZE || usedCardsTable.empty()) {
+            Log::Debug("No tiene el límite para desechar de 7 cartas");
+            SendErrorMatch();
+            return;
+        }
+        laid = usedCardsTable.back();
+        laid->StartFlipUpToDown();
+    } else {
+        laid = GetCardObjectInList(closeId, closer.handPlayer);
+        if (Size(closer.handPlayer) != HANDSIZE + 1 || laid == nullptr) {
+            Log::Debug("Carta del rival no encontrada");
+            SendErrorMatch();
+            return;
+        }
+        RemoveCard(closer.handPlayer, laid);
+        usedCardsTable.push_back(laid);
+        if (mine) {
+            laid->StartFlipUpToDown();
+        }
+        laid->StartTransition(timeTransition, DiscardPilePosition());
+    }
+    closeCard = laid;
+    if (!TakeHandOrder(closer, closerHand)) {
+        Log::Debug("Desincronización de cartas");
+        SendErrorMatch();
+        return;
+    }
+    // The closer's hand is evaluated in the server's order once; lay-offs extend those melds.
+    closer.FindBestPlay();
+    closeGameType = static_cast<CloseGameType>(type);
+    SetVisible(countdownLabel, false);
+    if (mine) {
+        AutoSortHandPlayer();
+        return;
+    }
+    playerWhoCloseGame = TurnGame::MachinePlayer;
+    RevealCpuHand();
+    ShowAlert(texts_.CloseAlert(type));
+    if (closeGameType == CloseGameType::knock) {
+        elapsedPlayerTime = kTurnSeconds;
+        gameState = GameState::LayOff;
+    } else {
+        gameState = GameState::WaitingServer;
+    }
+}
+
+void GameClient::RevealCpuHand() {
+    for (Card* card : cpu.handPlayer) {
+        card->StartFlipDownToUp();
+    }
+    SortHandCpu();
+    cpuRevealed_ = true;
+}
+
+void GameClient::ReceiveLayoff(const std::string& cardId) {
+    if (playerWhoCloseGame != TurnGame::SinglePlayer || closeGameType != CloseGameType::knock) {
+        Log::Debug("Carta puesta sin cierre");
+        SendErrorMatch();
+        return;
+    }
+    Card* card = GetCardObjectInList(cardId, cpu.handPlayer);
+    if (card == nullptr || !player.CardCanCombineWithClosePlay(card)) {
+        Log::Debug("Carta del rival no encontrada");
+        SendErrorMatch();
+        return;
+    }
+    RemoveCard(cpu.handPlayer, card);
+    player.handPlayer.push_back(card);
+    card->StartFlipDownToUp();
+    AutoSortHandPlayer();
+    SortHandCpu();
+}
+
+void GameClient::ReceiveFinishLayoff() {
+    SetVisible(continueButton, false);
+    SetVisible(countdownLabel, false);
+    gameState = GameState::RoundEnd;
+}
+
+void GameClient::ReceiveRoundEnd(NetDataReader& reader) {
+    reader.GetInt();   // close type
+    reader.GetBool();  // this player closed
+    const std::int32_t ownRound = reader.GetInt();
+    const std::int32_t rivalRound = reader.GetInt();
+    const std::int32_t ownTotal = reader.GetInt();
+    const std::int32_t rivalTotal = reader.GetInt();
+    std::vector<std::string> rivalHand = reader.GetStringArray();
+    if (reader.Failed()) {
+        Log::Debug("Fin de ronda incompleto");
+        return;
+    }
+    std::vector<std::string> held = GetArrayCardIds(cpu.handPlayer);
+    std::sort(held.begin(), held.end());
+    std::sort(rivalHand.begin(), rivalHand.end());
+    if (held != rivalHand) {
+        Log::Debug("Desincronización de cartas");
+        SendErrorMatch();
+        return;
+    }
+    if (!cpuRevealed_) {
+        cpu.FindBestPlay();
+        RevealCpuHand();
+    }
+    player.roundPoints = ownRound;
+    cpu.roundPoints = rivalRound;
+    player.totalPoints = ownTotal;
+    cpu.totalPoints = rivalTotal;
+    SetText(roundPointsLabel, texts_.RoundPoints(ownRound, opponentName, rivalRound));
+    ShowPoints();
+    SetVisible(scorePanel, true);
+    SetVisible(roundPointsLabel, true);
+    SetVisible(countdownLabel, false);
+    roundScored = true;
+    gameState = GameState::RoundEnd;
+}
+
+void GameClient::ReceiveEndMatch(NetDataReader& reader) {
+    const bool won = reader.GetBool();
+    const std::int32_t reason = reader.GetInt();
+    const std::int32_t ownTotal = reader.GetInt();
+    const std::int32_t rivalTotal = reader.GetInt();
+    if (reader.Failed()) {
+        Log::Debug("Fin de partida incompleto");
+        return;
+    }
+    const TurnGame winner = won ? TurnGame::SinglePlayer : TurnGame::MachinePlayer;
+    if (reason == 0 && roundScored) {
+        // Ended on points: shown when the player leaves the round's points.
+        matchWinner = winner;
+        player.totalPoints = ownTotal;
+        cpu.totalPoints = rivalTotal;
+        ShowPoints();
+        return;
+    }
+    if (gameState != GameState::GameOver) {
+        EndMatch(winner, won ? texts_.OpponentTimeExpired() : texts_.TimeExpired());
+    }
+}
+
+// --- Continue, the end of a match and resets -----------------------------------------------------
+
+void GameClient::ContinueClick() {
+    switch (gameState) {
+        case GameState::DiscardCard:
+            SetVisible(continueButton, false);
+            gameState = GameState::RoundEnd;
+            break;
+        case GameState::LayOff:
+            SetVisible(continueButton, false);
+            SetVisible(countdownLabel, false);
+            writer_.Reset();
+            writer_.PutInt(Tag(NetworkTags::FinishLayoffCard));
+            Send(writer_);
+            gameState = GameState::WaitingServer;
+            break;
+        case GameState::RoundEnd: {
+            SetVisible(continueButton, false);
+            std::optional<TurnGame> winner = matchWinner;
+            if (!winner && !roundScored) {
+                // Without the server's scoring the totals decide, as against the computer.
+                const int p = player.totalPoints;
+                const int c = cpu.totalPoints;
+                if (p > 100) {
+                    winner = TurnGame::MachinePlayer;
+                } else if (!(p >= -100 && c >= -100 && c <= 100)) {
+                    winner = c < -100 ? TurnGame::MachinePlayer : TurnGame::SinglePlayer;
+                }
+            }
+            if (winner) {
+                gameState = GameState::GameOver;
+                if (*winner == TurnGame::SinglePlayer) {
+                    totalWinMatchesPlayer += 1;
+                } else {
+                    totalWinMatchesCpu += 1;
+                }
+                playerWhoWinMatch = *winner;
+                SaveDataWinner();
+                ShowGameOver();
+            } else {
+                const bool serverRound = roundScored;
+                ResetRound();
+                if (serverRound) {
+                    // The next round is dealt from the server's next order.
+                    writer_.Reset();
+                    writer_.PutInt(Tag(NetworkTags::RoundEnd));
+                    Send(writer_);
+                    gameState = GameState::WaitingServer;
+                } else {
+                    gameState = GameState::Shuffling;
+                }
+            }
+            SetVisible(scorePanel, false);
+            SetVisible(roundPointsLabel, false);
+            break;
+        }
+        case GameState::GameOver:
+            HideGameOver();
+            ResetGameOver();
+            SetVisible(continueButton, false);
+            ShowPoints();
+            break;
+        case GameState::ErrorMatch:
+            ResetGameOver();
+            SetVisible(continueButton, false);
+            gameState = GameState::FindMatch;
+            break;
+        default:
+            break;
+    }
+}
+
+void GameClient::EndMatch(TurnGame winner, const char* status) {
+    playerWhoWinMatch = winner;
+    gameState = GameState::GameOver;
+    SetStatus(status);
+    SetVisible(countdownLabel, false);
+    pending_.clear();
+    waitingReshuffle_ = false;
+    ShowGameOver();
+}
+
+void GameClient::ShowGameOver() {
+    SetVisible(trophyPanel, true);
+    SetVisible(localizedStringWin, true);
+    SetText(localizedStringWin,
+            texts_.MatchResult(playerWhoWinMatch == TurnGame::SinglePlayer));
+}
+
+void GameClient::HideGameOver() {
+    SetVisible(trophyPanel, false);
+    SetVisible(localizedStringWin, false);
+}
+
+void GameClient::SaveDataWinner() {
+    if (playerWhoWinMatch == TurnGame::MachinePlayer) {
+        totalWinsOpponents += 1;
+    } else {
+        totalWinsPlayer += 1;
+    }
+    services_.store->SetInt(SettingsKeys::PlayerWinsOnline, totalWinsPlayer);
+    services_.store->SetInt(SettingsKeys::PlayerLosesOnline, totalWinsOpponents);
+    services_.store->Save();
+    LoadDataWinner();
+}
+
+void GameClient::LoadDataWinner() {
+    totalWinsPlayer = services_.store->GetInt(SettingsKeys::PlayerWinsOnline, 0);
+    totalWinsOpponents = services_.store->GetInt(SettingsKeys::PlayerLosesOnline, 0);
+}
+
+void GameClient::ResetRound() {
+    deck->Reset();
+    player.Reset();
+    cpu.Reset();
+    cardsTable.clear();
+    usedCardsTable.clear();
+    cardsThrowPlayer = 0;
+    cardsThrowCpu = 0;
+    elapsedPlayerTime = kTurnSeconds;
+    touchCard = nullptr;
+    closeCard = nullptr;
+    roundOnTable_ = false;
+    roundScored = false;
+    cpuRevealed_ = false;
+    waitingReshuffle_ = false;
+    pending_.clear();
+    SetVisible(countdownLabel, false);
+    SetText(countdownLabel, "60");
+    countdownLabel->Label().color = Color::White();
+}
+
+void GameClient::ResetGameOver() {
+    ResetRound();
+    player.totalPoints = 0;
+    cpu.totalPoints = 0;
+    ShowPoints();
+    matchWinner.reset();
+    roundNumber = 0;
+    if (endpoint_ != nullptr && endpoint_->IsRunning()) {
+        SetStatus(texts_.Connected());
+    }
+    gameState = GameState::FindMatch;
+}
+
+// --- Helpers -------------------------------------------------------------------------------------
+
+std::vector<std::string> GameClient::GetArrayCardIds(const CardList& goList) {
+    std::vector<std::string> ids;
+    ids.reserve(goList.size());
+    for (const Card* card : goList) {
+        ids.push_back(card->CardID);
+    }
+    return ids;
+}
+
+Card* GameClient::GetCardObjectInList(const std::string& _cardID, const CardList& _list) {
+    for (Card* card : _list) {
+        if (card->CardID == _cardID) {
+            return card;
+        }
+    }
+    return nullptr;
+}
+
+void GameClient::ShowPoints() {
+    SetText(playerPointsLabel, std::to_string(player.totalPoints));
+    SetText(cpuPointsLabel, std::to_string(cpu.totalPoints));
+}
+
+void GameClient::SetStatus(const char* text) {
+    SetText(netStatusText, text);
+}
+
+void GameClient::MoveCard(Card* card, Vec2 designPos) {
+    card->StartTransition(timeTransition, World(designPos.x, designPos.y));
+}
+
+Vec2 GameClient::DiscardPilePosition() const {
+    return World(Constants::CARD_WIDTH * 1.5f + Constants::DECK_POSX, Constants::DECK_POSY);
+}
+
+void GameClient::SetVisible(GameObject* object, bool visible) {
+    if (object != nullptr) {
+        object->visible = visible;
+    }
+}
+
+void GameClient::SetText(GameObject* object, const std::string& text) {
+    if (object != nullptr) {
+        object->Label().text = text;
+    }
+}

@@ -1,0 +1,298 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cpu/CpuPlayer.h"
+#include "hand/Player.h"
+#include "online/Config.h"
+#include "online/NetDataWriter.h"
+#include "online/NetworkTags.h"
+#include "online/OnlineTexts.h"
+#include "platform/Behaviour.h"
+#include "platform/NetworkEndpoint.h"
+#include "platform/Vec.h"
+
+class AdService;
+class Card;
+class Deck;
+class DeploymentConfig;
+class GameObject;
+class NetDataReader;
+class PreferenceStore;
+class RandomSource;
+
+// The controller of "MultiplayerScene": the player on this device against a person on another
+// device, both connected to the game server. It connects, runs the lobby, deals the table from
+// the server's deck order, applies the player's moves at once and sends them, checks the
+// opponent's moves against the table before applying them (a mismatch is reported with
+// ErrorMatch), runs the 60-second turn timer, and follows the server through the closes, the
+// lay-off, the round's points, the next rounds and the end of the match (docs/protocol.md).
+//
+// Network events reach it only through the poll at the start of its frame step.
+class GameClient : public Behaviour, public NetworkEventHandler {
+  public:
+    enum class GameState {
+        Netfailed,
+        Connecting,
+        Connected,
+        FindMatch,
+        waitingMatch,
+        GetDeck,
+        Coin,
+        Shuffling,
+        DealCards,
+        Playing,
+        DiscardCard,
+        LayOff,
+        RoundEnd,
+        GameOver,
+        TotalMatches,
+        ConnectionError,
+        WaitingServer,
+        ErrorMatch,
+        Disconnected
+    };
+    enum class TurnGame { SinglePlayer, MachinePlayer };
+    enum class CloseGameType { knock, menosdiez, runcolor };
+
+    // Collaborators, owned elsewhere and outliving the scene. `ads` may be null. Without
+    // `deployment` the deployment defaults are used. `makeEndpoint` creates the network
+    // endpoint when the scene starts (ENet in the game, loopback in tests); it may return null,
+    // which the scene shows as an endpoint that failed to start.
+    struct Services {
+        PreferenceStore* store = nullptr;
+        AdService* ads = nullptr;
+        const DeploymentConfig* deployment = nullptr;
+        RandomSource* random = nullptr;
+        std::function<std::unique_ptr<NetworkEndpoint>()> makeEndpoint;
+    };
+
+    static constexpr float kTurnSeconds = 60.0f;
+
+    explicit GameClient(Services services);
+    ~GameClient() override;
+
+    // Engine hooks.
+    void Awake() override;
+    void Update(float dt) override;
+    void OnDestroy() override;
+
+    // --- Network events ------------------------------------------------------------------------
+    void OnPeerConnected(NetPeerId peer) override;
+    void OnPeerDisconnected(NetPeerId peer, DisconnectReason reason) override;
+    void OnNetworkReceive(NetPeerId peer, std::span<const std::uint8_t> message) override;
+    void OnNetworkError(int socketError) override;
+    void OnConnectionRequest() override;
+
+    // --- Connection and lobby ------------------------------------------------------------------
+    void ConnectToServer();
+    void InputFieldValueChangeCheck(const std::string& text);
+    void PlayerIsReady();
+    void ShowAlert(const std::string& msg);
+    // As ShowAlert; when the alert ends, sends the bare tag and waits for the server.
+    void ShowAlert(const std::string& msg, NetworkTags serverMsg);
+    bool CheckAnimations();
+
+    // --- Table ---------------------------------------------------------------------------------
+    void InitComponents();
+    void DealToPlayer();
+    void DealToCpu();
+    void InitDeal();
+    void InitCardsTable();
+    void ReorderDrawCards();
+    void AutoSortHandPlayer();
+    void SortHandPlayer();
+    void SortHandCpu();
+    void HandleInput(Vec2 pos);
+    bool FindTouchCardHandPlayer(Vec2 pos);
+    void HandleInputPlayerHand();
+    void HandleInputUsedCards();
+    void UsedCardToPlayerHand();
+    void HandleInputDeck();
+
+    // --- Messages to the server ----------------------------------------------------------------
+    void SendDiscardCard(const std::string& _cardID);
+    void SendPickUsedCard(const std::string& _cardID);
+    void SendPickDeckCard(const std::string& _cardID);
+    void SendLayoffCard(const std::string& _cardID);
+    void SendCloseGame();
+    void SendShuffleDiscardCards();
+    void SendErrorMatch();
+
+    // --- The opponent's moves and the server's answers -----------------------------------------
+    void RivalPlayCard(const std::string& _cardID);
+    void RivalPickDeckCard(const std::string& _cardID);
+    void RivalPickUsedCard(const std::string& _cardID);
+    void ShuffleDiscardCards(const std::vector<std::string>& _usedCards);
+
+    // --- Buttons -------------------------------------------------------------------------------
+    void KnockClick();
+    void MenosDiezClick();
+    void RunColorClick();
+    void ContinueClick();
+
+    // --- Resets and the online record ----------------------------------------------------------
+    void ResetRound();
+    void ResetGameOver();
+    void SaveDataWinner();
+    void LoadDataWinner();
+
+    static std::vector<std::string> GetArrayCardIds(const CardList& goList);
+    static Card* GetCardObjectInList(const std::string& _cardID, const CardList& _list);
+
+    // --- State (public: the bots and tests read it) --------------------------------------------
+    GameState gameState = GameState::Disconnected;
+    TurnGame turnGame = TurnGame::SinglePlayer;
+    TurnGame playerWhoCloseGame = TurnGame::SinglePlayer;
+    TurnGame playerWhoWinMatch = TurnGame::SinglePlayer;
+    CloseGameType closeGameType = CloseGameType::knock;
+    bool connected = false;
+    std::int32_t gameID = 0;
+    bool playerIsDealer = false;
+    float elapsedPlayerTime = kTurnSeconds;
+    std::string playerName;
+    std::string opponentName;
+    int totalWinsPlayer = 0;
+    int totalWinsOpponents = 0;
+    int totalWinMatchesPlayer = 0;
+    int totalWinMatchesCpu = 0;
+    std::string lang = "en";
+    Deck* deck = nullptr;
+    Player player;
+    CpuPlayer cpu;
+    CardList cardsTable;      // the stock; element 0 is drawn next
+    CardList usedCardsTable;  // the discard pile; the last element is on top
+    Card* touchCard = nullptr;
+    Card* closeCard = nullptr;
+    int cardsThrowPlayer = 0;
+    int cardsThrowCpu = 0;
+    float timeTransition = 0.25f;
+    // Round of the match as the server counts it (1 for the first).
+    int roundNumber = 0;
+    // The round's points as the server scored them have arrived.
+    bool roundScored = false;
+    // The server's verdict when the match ended on points (from EndMatch).
+    std::optional<TurnGame> matchWinner;
+    // The ad service has started (online no ad is shown).
+    bool adsAvailable = false;
+
+    // Preference copies.
+    bool sound = true;
+    bool sortByRank = true;
+    bool sortBySuit = false;
+    bool sortByManual = false;
+    bool sortByMelds = true;
+    bool colorPlayCards = true;
+    int deckSize = 48;
+    int closeNumber = 5;
+    int typeJoker = 2;
+    int sixCardsValue = 1;
+
+    // --- Scene objects -------------------------------------------------------------------------
+    GameObject* netStatusText = nullptr;
+    GameObject* netStatusPanel = nullptr;
+    GameObject* nameLabel = nullptr;
+    GameObject* inputField = nullptr;
+    GameObject* findMatchButton = nullptr;
+    GameObject* connectButton = nullptr;
+    GameObject* softSpikes = nullptr;
+    GameObject* coin = nullptr;
+    GameObject* playerNameLabel = nullptr;
+    GameObject* rivalNameLabel = nullptr;
+    GameObject* countdownLabel = nullptr;
+    GameObject* alertMsg = nullptr;
+    GameObject* trophyPanel = nullptr;
+    GameObject* localizedStringWin = nullptr;
+    GameObject* knockButton = nullptr;
+    GameObject* menosDiezButton = nullptr;
+    GameObject* runColorButton = nullptr;
+    GameObject* continueButton = nullptr;
+    GameObject* shuffleDiscardedCardsButton = nullptr;
+    GameObject* playerIcon = nullptr;
+    GameObject* cpuIcon = nullptr;
+    GameObject* playerPointsLabel = nullptr;
+    GameObject* cpuPointsLabel = nullptr;
+    GameObject* roundPointsLabel = nullptr;
+    GameObject* scorePanel = nullptr;
+    GameObject* totalWinsPanel = nullptr;
+    GameObject* totalWinsPlayerLabel = nullptr;
+    GameObject* totalWinsCpuLabel = nullptr;
+    GameObject* deckAvailableAnimation = nullptr;
+    GameObject* cardsTableAvailableAnimation = nullptr;
+    std::vector<GameObject*> yellowCircles;
+    std::vector<GameObject*> whiteCircles;
+    std::vector<GameObject*> greenCircles;
+
+    // Observers of the moves on the wire (the bots time them): the tag and the card of every
+    // PlayCard, PickTableCard and PickDeckCard sent, and of every one received.
+    std::function<void(NetworkTags, const std::string&)> onMoveSent;
+    std::function<void(NetworkTags, const std::string&)> onMoveReceived;
+
+    // The endpoint, for tests and tools (null when it could not be created).
+    NetworkEndpoint* Endpoint() const { return endpoint_.get(); }
+    const OnlineTexts& Texts() const { return texts_; }
+
+  private:
+    struct Pending {
+        NetworkTags tag;
+        std::vector<std::uint8_t> bytes;
+    };
+
+    void ReadPreferences();
+    void SetVisibilityButtons();
+    void StepCoin();
+    void StepShuffling();
+    void StepDealCards();
+    void StepPlaying(float dt);
+    void StepLayOff();
+    void StepRoundEnd();
+    void RunTurnTimer(float dt);
+    void HandlePointer();
+
+    void Dispatch(NetDataReader& reader, std::span<const std::uint8_t> message);
+    bool TableMessage(NetworkTags tag) const;
+    void ApplyTableMessage(NetworkTags tag, NetDataReader& reader);
+    void DrainPending();
+    void ReceiveGameSetup(NetDataReader& reader);
+    void ReceiveClose(NetDataReader& reader);
+    void ReceiveLayoff(const std::string& cardId);
+    void ReceiveFinishLayoff();
+    void ReceiveRoundEnd(NetDataReader& reader);
+    void ReceiveEndMatch(NetDataReader& reader);
+    void ReceiveErrorMatch(std::int32_t code);
+    void CloseClick(CloseGameType type, GameObject* button);
+    void RevealCpuHand();
+    bool TakeHandOrder(Player& hand, const std::vector<std::string>& order);
+    void EndMatch(TurnGame winner, const char* status);
+    void ShowGameOver();
+    void HideGameOver();
+    void ShowPoints();
+    void SetStatus(const char* text);
+    void Send(const NetDataWriter& writer);
+    void SendMove(NetworkTags tag, const std::string& cardId);
+    void MoveCard(Card* card, Vec2 designPos);
+    Vec2 DiscardPilePosition() const;
+    static void SetVisible(GameObject* object, bool visible);
+    static void SetText(GameObject* object, const std::string& text);
+
+    Services services_;
+    std::unique_ptr<DeploymentConfig> defaultDeployment_;
+    Config config_;
+    OnlineTexts texts_{"en"};
+    std::unique_ptr<NetworkEndpoint> endpoint_;
+    NetDataWriter writer_;
+    bool serverPeerKnown_ = false;
+    // A round is dealt and on the table: the opponent's table messages apply.
+    bool roundOnTable_ = false;
+    // The player asked for a reshuffle and waits for the new stock.
+    bool waitingReshuffle_ = false;
+    bool cpuRevealed_ = false;
+    // Table messages that arrived before the deal was over, applied in order once it is.
+    std::deque<Pending> pending_;
+};

@@ -1,0 +1,157 @@
+#include "online/MultiplayerScene.h"
+
+#include "cards/Card.h"
+#include "online/MultiplayerSceneTemplates.h"
+#include "platform/GameObject.h"
+#include "platform/Scene.h"
+#include "platform/SceneRegistry.h"
+
+namespace {
+
+namespace T = MultiplayerSceneTemplates;
+
+constexpr Color kGold{1.0f, 0.86f, 0.45f, 1.0f};
+constexpr Vec2 kCardSize{1.23f, 1.86f};
+
+ObjectTemplate Sprite(std::string_view name, std::string_view sprite, Vec2 size, SortingLayer layer,
+                      int order = 0) {
+    ObjectTemplate t;
+    t.name = std::string(name);
+    t.sprite = std::string(sprite);
+    t.size = size;
+    t.sortingLayer = layer;
+    t.sortingOrder = order;
+    return t;
+}
+
+ObjectTemplate ButtonTemplate(std::string_view name, const char* caption, Vec3 at,
+                              Vec2 size = {1.5f, 0.66f}) {
+    ObjectTemplate t = Sprite(name, "Images/Button", size, SortingLayer::UI, 10);
+    t.position = at;
+    t.visible = false;
+    t.hitRect = Rect{-size.x / 2, -size.y / 2, size.x, size.y};
+    t.widget = WidgetKind::Button;
+    t.label = TextLabel{caption, 28.0f, Color::White(), TextAlignment::Center};
+    return t;
+}
+
+ObjectTemplate LabelTemplate(std::string_view name, const char* text, Vec3 at, float size,
+                             Color color, SortingLayer layer, int order) {
+    ObjectTemplate t;
+    t.name = std::string(name);
+    t.position = at;
+    t.sortingLayer = layer;
+    t.sortingOrder = order;
+    t.label = TextLabel{text, size, color, TextAlignment::Center};
+    return t;
+}
+
+void RegisterTemplates(Scene& scene) {
+    ObjectTemplate alert = Sprite(T::Alert, "Images/Banner", {5.6f, 0.96f}, SortingLayer::Labels, 50);
+    alert.position = {0.9f, 0.0f, 0.0f};
+    alert.label = TextLabel{"", 44.0f, kGold, TextAlignment::Center};
+    scene.RegisterTemplate(alert);
+
+    scene.RegisterTemplate(
+        LabelTemplate(T::Label, "", {}, 30.0f, Color::White(), SortingLayer::Labels, 60));
+    scene.RegisterTemplate(
+        Sprite(T::YellowCircle, "Images/CircleYellow", {0.26f, 0.28f}, SortingLayer::Labels));
+    scene.RegisterTemplate(
+        Sprite(T::WhiteCircle, "Images/CircleWhite", {0.26f, 0.28f}, SortingLayer::Labels));
+    scene.RegisterTemplate(
+        Sprite(T::GreenCircle, "Images/CircleGreen", {0.26f, 0.28f}, SortingLayer::Labels));
+    scene.RegisterTemplate(Sprite(T::Glow, "Images/Glow", {1.63f, 2.26f}, SortingLayer::Cards, 0));
+
+    ObjectTemplate deck;
+    deck.name = std::string(T::DeckObject);
+    scene.RegisterTemplate(deck);
+
+    ObjectTemplate card = Sprite(T::CardPrefab, "Images/Cards/Back", kCardSize, SortingLayer::Cards);
+    card.hitRect = Rect{-kCardSize.x / 2, -kCardSize.y / 2, kCardSize.x, kCardSize.y};
+    card.setup = [](GameObject& o) {
+        Card& c = o.AddBehaviour<Card>();
+        c.flipSound = o.GetScene().LoadSound(T::FlipSoundPath);
+    };
+    scene.RegisterTemplate(card);
+}
+
+// The coin: it turns over a few times and comes to rest on the ace of oros when this player
+// deals (CoinAnimFront), on the back when the opponent deals (CoinAnimFace).
+void SetUpCoin(GameObject& coin) {
+    Scene& scene = coin.GetScene();
+    const ::Sprite* front = scene.LoadSprite("Images/Cards/1O");
+    const ::Sprite* back = scene.LoadSprite("Images/Cards/Back");
+    NamedAnimation& animation = coin.Animation();
+    animation.states.push_back(
+        {std::string(T::CoinAnimFront), 2.4f, {front, back, front, back, front, front, front}, ""});
+    animation.states.push_back(
+        {std::string(T::CoinAnimFace), 2.4f, {back, front, back, front, back, back, back}, ""});
+    animation.Stop();
+}
+
+void CreateTable(Scene& scene) {
+    scene.Instantiate(Sprite("Tapete", "Images/Felt", {11.36f, 6.4f}, SortingLayer::Background));
+
+    const float x = 4.45f;
+    scene.Instantiate(ButtonTemplate(T::KnockButton, "Cierre", {x, 0.45f, 0}));
+    scene.Instantiate(ButtonTemplate(T::MenosDiezButton, "-10", {x, 0.45f, 0}));
+    scene.Instantiate(ButtonTemplate(T::RunColorButton, "Tolvená", {x, 0.45f, 0}));
+    scene.Instantiate(ButtonTemplate(T::ShuffleButton, "Barajar", {x, -0.45f, 0}));
+    scene.Instantiate(ButtonTemplate(T::ContinueButton, "Continuar", {x, -0.45f, 0}));
+
+    // The lobby and the status, over the middle of the table.
+    ObjectTemplate panel = Sprite(T::NetStatusPanel, "Images/Panel", {6.0f, 0.9f}, SortingLayer::UI, 20);
+    panel.position = {0.6f, 2.0f, 0.0f};
+    scene.Instantiate(panel);
+    scene.Instantiate(LabelTemplate(T::NetStatusText, "", {0.6f, 2.0f, 0.0f}, 34.0f, Color::White(),
+                                    SortingLayer::UI, 21));
+    scene.Instantiate(LabelTemplate(T::NameLabel, "Nombre", {-1.9f, 0.7f, 0.0f}, 32.0f, kGold,
+                                    SortingLayer::UI, 21));
+    ObjectTemplate field = Sprite(T::InputField, "Images/Panel", {4.2f, 0.72f}, SortingLayer::UI, 20);
+    field.position = {1.1f, 0.7f, 0.0f};
+    field.hitRect = Rect{-2.1f, -0.36f, 4.2f, 0.72f};
+    field.widget = WidgetKind::InputField;
+    field.visible = false;
+    scene.Instantiate(field);
+    scene.Instantiate(
+        ButtonTemplate(T::FindMatchButton, "Buscar partida", {0.6f, -0.4f, 0}, {3.0f, 0.72f}));
+    scene.Instantiate(ButtonTemplate(T::ConnectButton, "Conectar", {0.6f, -0.4f, 0}, {3.0f, 0.72f}));
+
+    ObjectTemplate spikes = Sprite(T::SoftSpikes, "Images/Glow", {1.4f, 1.4f}, SortingLayer::UI, 22);
+    spikes.position = {0.6f, 0.2f, 0.0f};
+    spikes.color = kGold;
+    spikes.visible = false;
+    GameObject& waiting = scene.Instantiate(spikes);
+    Tween pulse = scene.Tweens().ScaleTo(waiting, {1.35f, 1.35f, 1.0f}, 0.8f);
+    pulse.SetLoops(-1, LoopType::Yoyo);
+
+    ObjectTemplate coin = Sprite(T::Coin, "Images/Cards/Back", kCardSize, SortingLayer::UI, 30);
+    coin.position = {0.6f, 0.0f, 0.0f};
+    coin.visible = false;
+    coin.setup = SetUpCoin;
+    scene.Instantiate(coin);
+
+    ObjectTemplate home = ButtonTemplate(T::HomeButton, "Salir", {5.05f, 2.85f, 0}, {1.1f, 0.5f});
+    home.visible = true;
+    home.label->size = 22.0f;
+    scene.Instantiate(home);
+}
+
+}  // namespace
+
+GameClient& BuildMultiplayerScene(Scene& scene, GameClient::Services services) {
+    RegisterTemplates(scene);
+    CreateTable(scene);
+    GameObject& root = scene.CreateObject("GameClient");
+    GameClient& client = root.AddBehaviour<GameClient>(std::move(services));
+    if (GameObject* home = scene.Find(T::HomeButton)) {
+        Scene* s = &scene;
+        home->GetButton().onClick = [s] { s->LoadScene("MainScene"); };
+    }
+    return client;
+}
+
+void RegisterMultiplayerScene(SceneRegistry& registry, GameClient::Services services) {
+    registry.Register(std::string(T::SceneName),
+                      [services](Scene& scene) { BuildMultiplayerScene(scene, services); });
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// Player-facing texts of the online match in the current language: Spanish when the stored
+// language is exactly "es", English otherwise.
+class OnlineTexts {
+  public:
+    explicit OnlineTexts(std::string_view lang) : spanish_(lang == "es") {}
+
+    bool Spanish() const { return spanish_; }
+
+    // Status texts.
+    const char* Connecting() const { return spanish_ ? "Conectando" : "Connecting"; }
+    const char* NetStartFailed() const {
+        return spanish_ ? "Error al conectar" : "Could not start net manager!";
+    }
+    const char* Connected() const { return spanish_ ? "Conectado" : "Connected"; }
+    const char* ConnectionFailure() const {
+        return spanish_ ? "Error al conectar" : "Connection failure";
+    }
+    const char* OpponentDisconnected() const {
+        return spanish_ ? "Oponente desconectado" : "player disconnected";
+    }
+    const char* FindingMatch() const { return spanish_ ? "Buscando partida" : "Finding match"; }
+    const char* TimeExpired() const { return spanish_ ? "Se agotó el tiempo" : "Time expired."; }
+    const char* OpponentTimeExpired() const {
+        return spanish_ ? "El rival agotó el tiempo" : "The opponent's time expired.";
+    }
+    const char* ErrorMatch() const { return spanish_ ? "Error en la partida" : "Error match."; }
+
+    // Alerts.
+    const char* PutAName() const { return spanish_ ? "Pon un nombre" : "Put a name"; }
+    const char* InvalidName() const { return spanish_ ? "Nombre inválido" : "Invalid name"; }
+    // When the shuffle starts.
+    const char* ShuffleAlert(bool playerIsDealer) const;
+    // When the deal is over.
+    const char* DealAlert(bool playerIsDealer) const;
+    // 0 knock, 1 "-10", 2 Tolvena.
+    const char* CloseAlert(int closeType) const;
+    const char* MatchResult(bool playerWon) const;
+    // "Player : 3       Ana : 12"
+    std::string RoundPoints(int playerPoints, std::string_view opponentName,
+                            int opponentPoints) const;
+
+    // Button captions; in Spanish the scene's own.
+    const char* KnockCaption() const { return spanish_ ? "Cierre" : "Knock"; }
+    const char* MenosDiezCaption() const { return "-10"; }
+    const char* RunColorCaption() const { return spanish_ ? "Tolvená" : "Tolvena"; }
+    const char* ContinueCaption() const { return spanish_ ? "Continuar" : "Continue"; }
+    const char* ShuffleCaption() const { return spanish_ ? "Barajar" : "Shuffle"; }
+    const char* PlayerName() const { return spanish_ ? "Jugador" : "Player"; }
+
+  private:
+    bool spanish_;
+};

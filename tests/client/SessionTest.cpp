@@ -1,0 +1,208 @@
+#include "ClientHarness.h"
+
+using GS = GameClient::GameState;
+using TG = GameClient::TurnGame;
+
+namespace {
+
+std::vector<std::string> Slice(const std::vector<std::string>& v, std::size_t from, std::size_t n) {
+    return {v.begin() + static_cast<std::ptrdiff_t>(from),
+            v.begin() + static_cast<std::ptrdiff_t>(from + n)};
+}
+
+std::vector<std::string> Sorted(std::vector<std::string> v) {
+    std::sort(v.begin(), v.end());
+    return v;
+}
+
+}  // namespace
+
+TEST(SessionTest, GameSetupStartsTheMatchWithTheCoin) {
+    ClientHarness h;
+    h.driver.Click("findMatchButton");
+    h.Step();
+    h.SendGameSetup(true, ClientHarness::Order(), 77, "Rival");
+    h.Step();
+    EXPECT_EQ(h.client->gameID, 77);
+    EXPECT_TRUE(h.client->playerIsDealer);
+    EXPECT_EQ(h.client->opponentName, "Rival");
+    EXPECT_EQ(h.driver.TextOf("playerNameLabel"), "Jugador");
+    EXPECT_EQ(h.driver.TextOf("rivalNameLabel"), "Rival");
+    // The coin shows this player's deal.
+    GameObject* coin = h.driver.Find("coin");
+    EXPECT_TRUE(coin->visible);
+    EXPECT_TRUE(coin->Animation().IsInState("CoinAnimFront"));
+    EXPECT_EQ(h.client->gameState, GS::Shuffling);
+    ASSERT_TRUE(h.StepUntil([&] { return h.client->gameState == GS::DealCards; }));
+    EXPECT_FALSE(coin->visible);
+    EXPECT_EQ(h.driver.TextOf("alertMsg"), "You deal");
+}
+
+TEST(SessionTest, BothDevicesDealTheSameTableFromTheServersOrder) {
+    const std::vector<std::string> order = ClientHarness::Order({"5B", "9C", "12O", "1J", "3E"});
+    for (bool dealer : {true, false}) {
+        SCOPED_TRACE(dealer ? "dealer" : "non-dealer");
+        ClientHarness h;
+        h.SendGameSetup(dealer, order);
+        ASSERT_TRUE(h.StepUntil([&] { return h.client->gameState == GS::DealCards; }));
+        // Only one hand moves at a time; on the dealer's device the opponent's comes first.
+        ASSERT_TRUE(h.StepUntil(
+            [&] { return !h.client->player.handPlayer.empty() || !h.client->cpu.handPlayer.empty(); }));
+        if (dealer) {
+            EXPECT_TRUE(h.client->player.handPlayer.empty());
+            EXPECT_EQ(h.Ids(h.client->cpu.handPlayer), Slice(order, 0, 7));
+        } else {
+            EXPECT_TRUE(h.client->cpu.handPlayer.empty());
+            EXPECT_EQ(h.Ids(h.client->player.handPlayer), Slice(order, 0, 7));
+        }
+        ASSERT_TRUE(h.StepUntil([&] { return h.client->gameState == GS::Playing; }));
+        const auto nonDealer = dealer ? h.client->cpu.handPlayer : h.client->player.handPlayer;
+        const auto dealerHand = dealer ? h.client->player.handPlayer : h.client->cpu.handPlayer;
+        EXPECT_EQ(Sorted(h.Ids(nonDealer)), Sorted(Slice(order, 0, 7)));
+        EXPECT_EQ(Sorted(h.Ids(dealerHand)), Sorted(Slice(order, 7, 7)));
+        EXPECT_EQ(h.Ids(h.client->usedCardsTable), Slice(order, 14, 1));
+        EXPECT_EQ(h.Ids(h.client->cardsTable), Slice(order, 15, 35));
+        EXPECT_EQ(h.client->turnGame, dealer ? TG::MachinePlayer : TG::SinglePlayer);
+        EXPECT_EQ(h.driver.TextOf("alertMsg"), dealer ? "You deal cards" : "You receive");
+    }
+}
+
+TEST(SessionTest, CountdownColoursAndTexts) {
+    ClientHarness h;
+    h.StartMatch(false, ClientHarness::Order());
+    ASSERT_EQ(h.client->turnGame, TG::SinglePlayer);
+    GameObject* label = h.driver.Find("countdownLabel");
+    const float start = h.client->elapsedPlayerTime;
+    // Steps chosen so every remaining time is exact in binary.
+    h.client->elapsedPlayerTime = 60.0f;
+    struct Mark {
+        float step;
+        const char* text;
+        Color colour;
+    };
+    const Color yellow{1.0f, 0.92156863f, 0.015686275f, 1.0f};
+    const Mark marks[] = {
+        {0.25f, "59", Color::White()},  // 59.75
+        {19.25f, "40", Color::White()},  // 40.5: just above 40
+        {0.5f, "40", yellow},            // 40
+        {0.25f, "39", yellow},           // 39.75
+        {19.5f, "20", yellow},           // 20.25
+        {0.25f, "20", Color::Red()},     // 20
+        {19.5f, "0", Color::Red()},      // 0.5
+    };
+    for (const Mark& m : marks) {
+        h.Step(m.step);
+        EXPECT_TRUE(label->visible);
+        EXPECT_EQ(label->Label().text, m.text) << h.client->elapsedPlayerTime;
+        EXPECT_EQ(label->Label().color, m.colour) << m.text;
+    }
+    EXPECT_LE(start, 60.0f);
+    EXPECT_EQ(h.server.Count(NetworkTags::TimeExceeded), 0);
+    h.Step(0.5f);
+    EXPECT_EQ(h.client->gameState, GS::GameOver);
+    EXPECT_EQ(h.client->playerWhoWinMatch, TG::MachinePlayer);
+    EXPECT_EQ(h.driver.TextOf("netStatusText"), "Time expired.");
+    EXPECT_TRUE(h.driver.IsVisible("trophy"));
+    EXPECT_EQ(h.driver.TextOf("localizedStringWin"), "YOU LOST");
+    const auto sent = h.server.WithTag(NetworkTags::TimeExceeded);
+    ASSERT_EQ(sent.size(), 1u);
+    const std::vector<std::uint8_t> expected = {0x12, 0, 0, 0, 0x02, 0x01, 0, 0};  // game id 258
+    EXPECT_EQ(sent[0], expected);
+    // The online record counts only matches that end on points.
+    EXPECT_EQ(h.store.GetInt(SettingsKeys::PlayerLosesOnline, 0), 0);
+    h.WaitIdle();
+    h.Step();
+    EXPECT_TRUE(h.driver.IsVisible("continueButton"));
+    h.driver.Click("continueButton");
+    EXPECT_EQ(h.client->gameState, GS::FindMatch);
+    EXPECT_FALSE(h.driver.IsVisible("trophy"));
+}
+
+TEST(SessionTest, CountdownRestartsOnTheOpponentsTurn) {
+    ClientHarness h;
+    h.StartMatch(false, ClientHarness::Order());
+    h.Step(10.0f);
+    EXPECT_EQ(h.driver.TextOf("countdownLabel"), "49");
+    h.TapStock();
+    h.WaitIdle();
+    h.TapCard(h.client->player.handPlayer.back());
+    h.Step();
+    EXPECT_EQ(h.client->turnGame, TG::MachinePlayer);
+    EXPECT_FALSE(h.driver.IsVisible("countdownLabel"));
+    EXPECT_EQ(h.client->elapsedPlayerTime, 60.0f);
+    EXPECT_EQ(h.driver.TextOf("countdownLabel"), "60");
+}
+
+TEST(SessionTest, OpponentTimeExceededDuringOwnTurnMakesThePlayerWin) {
+    ClientHarness h("es");
+    h.StartMatch(false, ClientHarness::Order());
+    ASSERT_EQ(h.client->turnGame, TG::SinglePlayer);
+    h.SendInt(NetworkTags::TimeExceeded, 258);
+    h.Step();
+    EXPECT_EQ(h.client->gameState, GS::GameOver);
+    EXPECT_EQ(h.client->playerWhoWinMatch, TG::SinglePlayer);
+    EXPECT_EQ(h.driver.TextOf("netStatusText"), "El rival agotó el tiempo");
+    EXPECT_EQ(h.driver.TextOf("localizedStringWin"), "HAS GANADO");
+    EXPECT_FALSE(h.driver.IsVisible("countdownLabel"));
+}
+
+TEST(SessionTest, OpponentLeavingWinsTheMatch) {
+    ClientHarness h;
+    h.StartMatch(true, ClientHarness::Order());
+    h.SendTag(NetworkTags::On_Player_Disconnected);
+    h.Step();
+    EXPECT_EQ(h.client->gameState, GS::GameOver);
+    EXPECT_EQ(h.driver.TextOf("netStatusText"), "player disconnected");
+    EXPECT_EQ(h.driver.TextOf("localizedStringWin"), "YOU WIN");
+}
+
+TEST(SessionTest, ErrorMatchAbandonsTheMatch) {
+    struct Case {
+        std::int32_t code;
+        const char* status;
+    };
+    for (const Case& c : {Case{3, "Connected"}, Case{0, "Error match."}}) {
+        ClientHarness h;
+        h.StartMatch(false, ClientHarness::Order());
+        h.SendInt(NetworkTags::ErrorMatch, c.code);
+        h.Step();
+        EXPECT_EQ(h.client->gameState, GS::ErrorMatch);
+        EXPECT_TRUE(h.driver.IsVisible("continueButton"));
+        EXPECT_EQ(h.driver.TextOf("netStatusText"), c.status) << c.code;
+        h.driver.Click("continueButton");
+        EXPECT_EQ(h.client->gameState, GS::FindMatch);
+        EXPECT_TRUE(h.client->player.handPlayer.empty());
+        EXPECT_TRUE(h.client->cardsTable.empty());
+        h.Step();
+        EXPECT_TRUE(h.driver.IsVisible("findMatchButton"));
+    }
+}
+
+TEST(SessionTest, LosingTheConnectionWhilePlaying) {
+    ClientHarness h;
+    h.StartMatch(false, ClientHarness::Order());
+    h.host->Stop();
+    h.Step();
+    EXPECT_EQ(h.client->gameState, GS::Disconnected);
+    EXPECT_FALSE(h.client->connected);
+    EXPECT_EQ(h.driver.TextOf("netStatusText"), "Connection failure");
+    EXPECT_TRUE(h.driver.IsVisible("connectButton"));
+    EXPECT_TRUE(h.client->player.handPlayer.empty());
+    EXPECT_FALSE(h.driver.IsVisible("countdownLabel"));
+}
+
+TEST(SessionTest, GameSetupIsAcceptedInAnyState) {
+    ClientHarness h;
+    h.StartMatch(false, ClientHarness::Order());
+    h.TapStock();
+    h.WaitIdle();
+    ASSERT_EQ(h.client->player.handPlayer.size(), 8u);
+    const auto order = ClientHarness::Order({"7O", "7C", "7E"});
+    h.SendGameSetup(true, order, 9, "Otra");
+    h.Step();
+    EXPECT_EQ(h.client->gameID, 9);
+    EXPECT_TRUE(h.client->player.handPlayer.empty());
+    EXPECT_TRUE(h.client->usedCardsTable.empty());
+    ASSERT_TRUE(h.StepUntil([&] { return h.client->gameState == GS::Playing; }));
+    EXPECT_EQ(Sorted(h.Ids(h.client->cpu.handPlayer)), Sorted(Slice(order, 0, 7)));
+}
