@@ -1,8 +1,10 @@
 #include "GameScenes.h"
 
+#include "backends/enet/EnetClientEndpoint.h"
 #include "engine/Engine.h"
 #include "frontend/FrontendScenes.h"
 #include "match/GameScene.h"
+#include "online/MultiplayerScene.h"
 
 void RegisterGameScenes(GameServices& services) {
     SceneController::Services match;
@@ -11,6 +13,14 @@ void RegisterGameScenes(GameServices& services) {
     match.adConfig = &services.adConfig;
     match.random = &services.random;
     RegisterGameScene(services.engine.Registry(), match);
+
+    GameClient::Services online;
+    online.store = &services.store;
+    online.ads = &services.ads;
+    online.deployment = &services.deployment;
+    online.random = &services.random;
+    online.makeEndpoint = [] { return std::make_unique<EnetClientEndpoint>(); };
+    RegisterMultiplayerScene(services.engine.Registry(), online);
 
     services.frontend.store = &services.store;
     services.frontend.deployment = &services.deployment;

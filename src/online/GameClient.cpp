@@ -221,8 +221,9 @@ void GameClient::InitComponents() {
         o.position = at;
         return &o;
     };
-    playerIcon = picture("PlayerIcon", texts_.Spanish() ? "Images/PlayerIcon" : "Images/PlayerIconEn",
-                         Vec3(World(60, 150), 0));
+    playerIcon =
+        picture("PlayerIcon", texts_.Spanish() ? "Images/PlayerIcon" : "Images/PlayerIconEn",
+                Vec3(World(60, 150), 0));
     cpuIcon = picture("CpuIcon", "Images/CpuIcon", Vec3(World(60, 500), 0));
     trophyPanel = hidden(picture("trophy", "Images/trophy", Vec3()));
     totalWinsPanel = hidden(picture("TotalWins", "Images/totalwinsplayers", Vec3()));
@@ -600,8 +601,7 @@ void GameClient::SetVisibilityButtons() {
     const bool status = gameState == GameState::Netfailed || gameState == GameState::Connecting ||
                         gameState == GameState::FindMatch || gameState == GameState::GameOver ||
                         gameState == GameState::ConnectionError ||
-                        gameState == GameState::ErrorMatch ||
-                        gameState == GameState::Disconnected;
+                        gameState == GameState::ErrorMatch || gameState == GameState::Disconnected;
     SetVisible(netStatusText, status);
     SetVisible(netStatusPanel, status);
     if (myTurn && cardsTable.empty() && Size(player.handPlayer) == HANDSIZE &&
@@ -1449,8 +1449,7 @@ void GameClient::EndMatch(TurnGame winner, const char* status) {
 void GameClient::ShowGameOver() {
     SetVisible(trophyPanel, true);
     SetVisible(localizedStringWin, true);
-    SetText(localizedStringWin,
-            texts_.MatchResult(playerWhoWinMatch == TurnGame::SinglePlayer));
+    SetText(localizedStringWin, texts_.MatchResult(playerWhoWinMatch == TurnGame::SinglePlayer));
 }
 
 void GameClient::HideGameOver() {

@@ -47,7 +47,8 @@ ObjectTemplate LabelTemplate(std::string_view name, const char* text, Vec3 at, f
 }
 
 void RegisterTemplates(Scene& scene) {
-    ObjectTemplate alert = Sprite(T::Alert, "Images/Banner", {5.6f, 0.96f}, SortingLayer::Labels, 50);
+    ObjectTemplate alert =
+        Sprite(T::Alert, "Images/Banner", {5.6f, 0.96f}, SortingLayer::Labels, 50);
     alert.position = {0.9f, 0.0f, 0.0f};
     alert.label = TextLabel{"", 44.0f, kGold, TextAlignment::Center};
     scene.RegisterTemplate(alert);
@@ -66,7 +67,8 @@ void RegisterTemplates(Scene& scene) {
     deck.name = std::string(T::DeckObject);
     scene.RegisterTemplate(deck);
 
-    ObjectTemplate card = Sprite(T::CardPrefab, "Images/Cards/Back", kCardSize, SortingLayer::Cards);
+    ObjectTemplate card =
+        Sprite(T::CardPrefab, "Images/Cards/Back", kCardSize, SortingLayer::Cards);
     card.hitRect = Rect{-kCardSize.x / 2, -kCardSize.y / 2, kCardSize.x, kCardSize.y};
     card.setup = [](GameObject& o) {
         Card& c = o.AddBehaviour<Card>();
@@ -100,14 +102,16 @@ void CreateTable(Scene& scene) {
     scene.Instantiate(ButtonTemplate(T::ContinueButton, "Continuar", {x, -0.45f, 0}));
 
     // The lobby and the status, over the middle of the table.
-    ObjectTemplate panel = Sprite(T::NetStatusPanel, "Images/Panel", {6.0f, 0.9f}, SortingLayer::UI, 20);
+    ObjectTemplate panel =
+        Sprite(T::NetStatusPanel, "Images/Panel", {6.0f, 0.9f}, SortingLayer::UI, 20);
     panel.position = {0.6f, 2.0f, 0.0f};
     scene.Instantiate(panel);
     scene.Instantiate(LabelTemplate(T::NetStatusText, "", {0.6f, 2.0f, 0.0f}, 34.0f, Color::White(),
                                     SortingLayer::UI, 21));
     scene.Instantiate(LabelTemplate(T::NameLabel, "Nombre", {-1.9f, 0.7f, 0.0f}, 32.0f, kGold,
                                     SortingLayer::UI, 21));
-    ObjectTemplate field = Sprite(T::InputField, "Images/Panel", {4.2f, 0.72f}, SortingLayer::UI, 20);
+    ObjectTemplate field =
+        Sprite(T::InputField, "Images/Panel", {4.2f, 0.72f}, SortingLayer::UI, 20);
     field.position = {1.1f, 0.7f, 0.0f};
     field.hitRect = Rect{-2.1f, -0.36f, 4.2f, 0.72f};
     field.widget = WidgetKind::InputField;
@@ -115,9 +119,11 @@ void CreateTable(Scene& scene) {
     scene.Instantiate(field);
     scene.Instantiate(
         ButtonTemplate(T::FindMatchButton, "Buscar partida", {0.6f, -0.4f, 0}, {3.0f, 0.72f}));
-    scene.Instantiate(ButtonTemplate(T::ConnectButton, "Conectar", {0.6f, -0.4f, 0}, {3.0f, 0.72f}));
+    scene.Instantiate(
+        ButtonTemplate(T::ConnectButton, "Conectar", {0.6f, -0.4f, 0}, {3.0f, 0.72f}));
 
-    ObjectTemplate spikes = Sprite(T::SoftSpikes, "Images/Glow", {1.4f, 1.4f}, SortingLayer::UI, 22);
+    ObjectTemplate spikes =
+        Sprite(T::SoftSpikes, "Images/Glow", {1.4f, 1.4f}, SortingLayer::UI, 22);
     spikes.position = {0.6f, 0.2f, 0.0f};
     spikes.color = kGold;
     spikes.visible = false;

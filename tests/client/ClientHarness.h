@@ -78,8 +78,9 @@ class LogCapture {
         Log::SetLevel(previous_);
     }
     bool Has(std::string_view text) const {
-        return std::any_of(lines.begin(), lines.end(),
-                           [text](const std::string& l) { return l.find(text) != std::string::npos; });
+        return std::any_of(lines.begin(), lines.end(), [text](const std::string& l) {
+            return l.find(text) != std::string::npos;
+        });
     }
     std::vector<std::string> lines;
 

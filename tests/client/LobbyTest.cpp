@@ -21,10 +21,10 @@ TEST(OnlineNameRuleTest, AllowsOnlyLettersSpaceAndTheSpanishLetters) {
         {"Ana_1", true},
         {"Ana1", true},
         {"Ana-María", true},
-        {"Ç", true},        // a two-byte letter outside the set
-        {"àè", true},       // grave accents are not in the set
+        {"Ç", true},   // a two-byte letter outside the set
+        {"àè", true},  // grave accents are not in the set
         {"Ana\tB", true},
-        {"\xC3", true},     // a broken sequence
+        {"\xC3", true},          // a broken sequence
         {"\xE2\x82\xAC", true},  // euro sign, three bytes
     };
     for (const NameCase& c : cases) {

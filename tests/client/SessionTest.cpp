@@ -46,8 +46,9 @@ TEST(SessionTest, BothDevicesDealTheSameTableFromTheServersOrder) {
         h.SendGameSetup(dealer, order);
         ASSERT_TRUE(h.StepUntil([&] { return h.client->gameState == GS::DealCards; }));
         // Only one hand moves at a time; on the dealer's device the opponent's comes first.
-        ASSERT_TRUE(h.StepUntil(
-            [&] { return !h.client->player.handPlayer.empty() || !h.client->cpu.handPlayer.empty(); }));
+        ASSERT_TRUE(h.StepUntil([&] {
+            return !h.client->player.handPlayer.empty() || !h.client->cpu.handPlayer.empty();
+        }));
         if (dealer) {
             EXPECT_TRUE(h.client->player.handPlayer.empty());
             EXPECT_EQ(h.Ids(h.client->cpu.handPlayer), Slice(order, 0, 7));
@@ -82,7 +83,7 @@ TEST(SessionTest, CountdownColoursAndTexts) {
     };
     const Color yellow{1.0f, 0.92156863f, 0.015686275f, 1.0f};
     const Mark marks[] = {
-        {0.25f, "59", Color::White()},  // 59.75
+        {0.25f, "59", Color::White()},   // 59.75
         {19.25f, "40", Color::White()},  // 40.5: just above 40
         {0.5f, "40", yellow},            // 40
         {0.25f, "39", yellow},           // 39.75

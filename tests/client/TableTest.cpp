@@ -90,16 +90,20 @@ TEST_F(TableTest, OpponentMovesAreCheckedAgainstTheTable) {
         const char* log;
     };
     const Case cases[] = {
-        {"discard with seven cards", {{NetworkTags::PlayCard, "4B"}},
+        {"discard with seven cards",
+         {{NetworkTags::PlayCard, "4B"}},
          "No tiene el límite para desechar de 8 cartas"},
         {"discard of a card not held",
          {{NetworkTags::PickDeckCard, "7C"}, {NetworkTags::PlayCard, "1O"}},
          "Carta del rival no encontrada"},
-        {"draw of a card on the discard pile", {{NetworkTags::PickDeckCard, "10B"}},
+        {"draw of a card on the discard pile",
+         {{NetworkTags::PickDeckCard, "10B"}},
          "Carta del rival no encontrada"},
-        {"second draw", {{NetworkTags::PickDeckCard, "7C"}, {NetworkTags::PickDeckCard, "9B"}},
+        {"second draw",
+         {{NetworkTags::PickDeckCard, "7C"}, {NetworkTags::PickDeckCard, "9B"}},
          "No tiene el límite para desechar de 7 cartas"},
-        {"take of a card not on the pile", {{NetworkTags::PickTableCard, "9B"}},
+        {"take of a card not on the pile",
+         {{NetworkTags::PickTableCard, "9B"}},
          "Carta del rival no encontrada"},
         {"unknown card", {{NetworkTags::PickDeckCard, "13O"}}, "Carta del rival no encontrada"},
     };
@@ -172,9 +176,9 @@ TEST_F(TableTest, PickTableCardTakesTheNamedCardEvenBelowTheTop) {
 
 TEST_F(TableTest, CloseButtonWaitsForBothDiscards) {
     // A hand that may knock at once: 1O 2O 3O, 5C 5E 5B, and 2C (deadwood 2).
-    const auto order = ClientHarness::Order(
-        {"1O", "2O", "3O", "5C", "5E", "5B", "2C", "4B", "6B", "7E", "9O", "11C", "2E", "3C",
-         "12E", "12O", "7C", "9B", "8C"});
+    const auto order =
+        ClientHarness::Order({"1O", "2O", "3O", "5C", "5E", "5B", "2C", "4B", "6B", "7E", "9O",
+                              "11C", "2E", "3C", "12E", "12O", "7C", "9B", "8C"});
     h.StartMatch(false, order);
     ASSERT_TRUE(h.client->player.IsKnock);
     h.Step();
