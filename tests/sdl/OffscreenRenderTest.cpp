@@ -283,23 +283,22 @@ TEST(CardArtTest, FacesAreOpaqueWithRoundedTransparentCorners) {
 
 namespace {
 
-TEST(SdlTextureCacheTest, OverItsFrameBudgetANewSizeWaitsForALaterFrame) {
+TEST(SdlTextureCacheTest, AsyncModeDrawsANewSizeFromTheNearestUntilItIsReady) {
     auto backend = MakeOffscreenBackend(320, 240);
     ASSERT_TRUE(backend);
     AssetResolver assets(TOLVENA_SOURCE_DIR "/assets");
     SdlTextureCache cache(backend->Window().Renderer(), assets);
-    cache.SetFrameBudget(1e-9);  // the first raster uses it up
+    cache.SetAsync(true);
 
     cache.BeginFrame();
     SDL_Texture* small = cache.Get("Images/Cards/5E", 123, 186);
-    ASSERT_NE(small, nullptr);
+    ASSERT_NE(small, nullptr) << "an image without any raster is made at once";
     EXPECT_FALSE(cache.Deferred());
-    // Same frame, a larger size: the small raster stands in.
+    // A larger size: the small raster stands in while the large one is made.
     EXPECT_EQ(cache.Get("Images/Cards/5E", 246, 372), small);
     EXPECT_TRUE(cache.Deferred());
-    // An image with no raster yet is always made.
-    EXPECT_NE(cache.Get("Images/Cards/6E", 123, 186), nullptr);
 
+    cache.Finish();
     cache.BeginFrame();
     SDL_Texture* large = cache.Get("Images/Cards/5E", 246, 372);
     EXPECT_NE(large, small);
@@ -308,6 +307,35 @@ TEST(SdlTextureCacheTest, OverItsFrameBudgetANewSizeWaitsForALaterFrame) {
     int h = 0;
     SDL_QueryTexture(large, nullptr, nullptr, &w, &h);
     EXPECT_GE(h, 372);
+    EXPECT_EQ(cache.Get("Images/Cards/5E", 123, 186), small) << "both sizes stay cached";
+}
+
+TEST(SdlTextureCacheTest, RequestedRastersAreMadeInTheBackgroundAndWaitedFor) {
+    auto backend = MakeOffscreenBackend(320, 240);
+    ASSERT_TRUE(backend);
+    AssetResolver assets(TOLVENA_SOURCE_DIR "/assets");
+    SdlTextureCache cache(backend->Window().Renderer(), assets);
+    std::vector<std::string> faces;
+    for (const char* suit : {"O", "C", "E", "B"}) {
+        for (int n = 1; n <= 12; ++n) {
+            faces.push_back(std::string("Images/Cards/") + std::to_string(n) + suit);
+        }
+    }
+    for (const std::string& f : faces) {
+        cache.Request(f, 123, 186);
+        cache.Request(f, 123, 186);  // asked twice, made once
+    }
+    for (const std::string& f : faces) {
+        SDL_Texture* t = cache.Get(f, 123, 186);
+        ASSERT_NE(t, nullptr) << f;
+        int w = 0;
+        int h = 0;
+        SDL_QueryTexture(t, nullptr, nullptr, &w, &h);
+        EXPECT_GE(h, 186) << f;
+    }
+    EXPECT_EQ(cache.Count(), faces.size());
+    cache.Finish();
+    EXPECT_EQ(cache.Count(), faces.size());
 }
 
 }  // namespace

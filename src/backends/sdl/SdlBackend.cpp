@@ -82,7 +82,7 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(const SdlBackendSettings& setting
     if (!b->window_->Offscreen()) {
         // A window keeps its frame rate while cards are rasterised for a new size; off-screen
         // frames (screenshots) are always drawn at full sharpness.
-        b->textures_->SetFrameBudget(0.006);
+        b->textures_->SetAsync(true);
     }
     b->text_ = std::make_unique<SdlText>(b->window_->Renderer());
     b->drawer_ = std::make_unique<SdlDrawer>(b->window_->Renderer(), *b->textures_, *b->text_);
@@ -210,6 +210,7 @@ bool SdlBackend::PumpEvents(InputState& input) {
 
 void SdlBackend::Draw(const DrawList& frame) {
     textures_->BeginFrame();
+    drawer_->Prefetch(frame);
     drawer_->Draw(frame, NowSeconds());
     if (capture_) {
         captureError_.clear();

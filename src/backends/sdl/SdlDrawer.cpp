@@ -82,6 +82,41 @@ void SdlDrawer::Draw(const DrawList& frame, double seconds) {
     SDL_RenderSetClipRect(renderer_, nullptr);
 }
 
+void SdlDrawer::Prefetch(const DrawList& frame) {
+    for (const DrawList::Pass& pass : frame.passes) {
+        View view = MakeView(pass.camera, pass.position.xy(), frame.screen);
+        for (int i = pass.first; i < pass.first + pass.count; ++i) {
+            const GameObject& o = *frame.objects[static_cast<std::size_t>(i)];
+            if (!o.sprite || o.button || IsFrameImage(o.sprite->path)) {
+                continue;
+            }
+            if (auto px = SpritePixels(o, view)) {
+                float w = std::fabs(px->x);
+                float h = std::fabs(px->y);
+                textures_.Request(o.sprite->path, static_cast<int>(std::ceil(w)),
+                                  static_cast<int>(std::ceil(h)));
+                if (o.sprite->path.starts_with(kCardPrefix)) {
+                    textures_.Request(kCardShadow,
+                                      static_cast<int>(std::ceil(w * kShadowW / kCardW)),
+                                      static_cast<int>(std::ceil(h * kShadowH / kCardH)));
+                }
+            }
+        }
+    }
+}
+
+std::optional<Vec2> SdlDrawer::SpritePixels(const GameObject& o, const View& view) {
+    Vec2 size = o.size;
+    if (size.x == 0.0f && size.y == 0.0f) {
+        auto natural = textures_.NaturalSize(o.sprite->path);
+        if (!natural) {
+            return std::nullopt;
+        }
+        size = {static_cast<float>(natural->w) / 100.0f, static_cast<float>(natural->h) / 100.0f};
+    }
+    return Vec2{size.x * o.scale.x * view.pixelsPerUnit, size.y * o.scale.y * view.pixelsPerUnit};
+}
+
 void SdlDrawer::DrawObject(const GameObject& o, const View& view) {
     if (o.button) {
         DrawButton(o, view);
@@ -167,16 +202,12 @@ void SdlDrawer::DrawFramed(const char* path, Rect px, Color tint) {
 
 void SdlDrawer::DrawSprite(const GameObject& o, const View& view, Color tint) {
     const std::string& path = o.sprite->path;
-    Vec2 size = o.size;
-    if (size.x == 0.0f && size.y == 0.0f) {
-        auto natural = textures_.NaturalSize(path);
-        if (!natural) {
-            return;
-        }
-        size = {static_cast<float>(natural->w) / 100.0f, static_cast<float>(natural->h) / 100.0f};
+    auto pixels = SpritePixels(o, view);
+    if (!pixels) {
+        return;
     }
-    float w = size.x * o.scale.x * view.pixelsPerUnit;
-    float h = size.y * o.scale.y * view.pixelsPerUnit;
+    float w = pixels->x;
+    float h = pixels->y;
     float aw = std::fabs(w);
     float ah = std::fabs(h);
     if (aw < 0.5f || ah < 0.5f || tint.a <= 0.0f) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -19,6 +20,9 @@ class SdlDrawer {
   public:
     SdlDrawer(SDL_Renderer* renderer, SdlTextureCache& textures, SdlText& text);
 
+    // Asks the texture cache for every sprite of the frame at its drawn size, so the missing
+    // ones are rasterised in parallel before drawing waits for them.
+    void Prefetch(const DrawList& frame);
     // `seconds` drives the text caret's blink.
     void Draw(const DrawList& frame, double seconds);
 
@@ -33,6 +37,8 @@ class SdlDrawer {
 
   private:
     void DrawObject(const GameObject& o, const View& view);
+    // Signed drawn size of a sprite in pixels (negative scales flip).
+    std::optional<Vec2> SpritePixels(const GameObject& o, const View& view);
     void DrawSprite(const GameObject& o, const View& view, Color tint);
     void DrawImage(const char* path, Rect pixels, Color tint);
     // Buttons and panels: drawn at any shape with their corners kept round.

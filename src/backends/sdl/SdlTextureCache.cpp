@@ -7,7 +7,9 @@
 #include <charconv>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
+#include "backends/sdl/SvgRasterPool.h"
 #include "platform/Log.h"
 
 namespace {
@@ -40,13 +42,22 @@ bool EndsWith(const std::string& s, std::string_view suffix) {
            s.compare(s.size() - suffix.size(), suffix.size(), suffix.data(), suffix.size()) == 0;
 }
 
+int WorkerCount() {
+    unsigned hw = std::thread::hardware_concurrency();
+    return static_cast<int>(std::clamp(hw > 1 ? hw - 1 : 1u, 1u, 4u));
+}
+
 }  // namespace
 
 SdlTextureCache::SdlTextureCache(SDL_Renderer* renderer, const AssetResolver& resolver,
                                  std::size_t byteBudget)
-    : renderer_(renderer), resolver_(resolver), budget_(byteBudget) {}
+    : renderer_(renderer),
+      resolver_(resolver),
+      budget_(byteBudget),
+      pool_(std::make_unique<SvgRasterPool>(WorkerCount())) {}
 
 SdlTextureCache::~SdlTextureCache() {
+    pool_.reset();  // joins the workers and frees what they made
     Clear();
 }
 
@@ -65,7 +76,7 @@ int SdlTextureCache::Bucket(int pixels) {
     return (pixels + step - 1) / step * step;
 }
 
-const SdlTextureCache::Source* SdlTextureCache::Load(std::string_view assetPath) {
+SdlTextureCache::Source* SdlTextureCache::Load(std::string_view assetPath) {
     std::string key(assetPath);
     if (auto it = sources_.find(key); it != sources_.end()) {
         return it->second.ok ? &it->second : nullptr;
@@ -112,76 +123,132 @@ std::optional<SdlTextureCache::Size> SdlTextureCache::NaturalSize(std::string_vi
     return source->natural;
 }
 
-SDL_Texture* SdlTextureCache::Rasterise(const Source& source, int w, int h, std::size_t& bytes) {
-    SDL_RWops* rw = SDL_RWFromConstMem(source.data.data(), static_cast<int>(source.data.size()));
-    if (rw == nullptr) {
-        return nullptr;
-    }
-    SDL_Surface* surface = source.svg ? IMG_LoadSizedSVG_RW(rw, w, h) : IMG_Load_RW(rw, 0);
-    SDL_RWclose(rw);
-    if (surface == nullptr) {
-        return nullptr;
-    }
-    SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, surface);
-    bytes = static_cast<std::size_t>(surface->w) * static_cast<std::size_t>(surface->h) * 4;
-    SDL_FreeSurface(surface);
-    if (texture != nullptr) {
-        SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-        SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
-    }
-    return texture;
-}
-
-SDL_Texture* SdlTextureCache::Get(std::string_view assetPath, int w, int h) {
-    const Source* source = Load(assetPath);
+std::optional<SdlTextureCache::Plan> SdlTextureCache::MakePlan(std::string_view assetPath, int w,
+                                                               int h) {
+    Source* source = Load(assetPath);
     if (source == nullptr || w <= 0 || h <= 0) {
-        return nullptr;
+        return std::nullopt;
     }
-    int rw = 0;
-    int rh = 0;
+    Plan plan;
+    plan.source = source;
+    plan.path = std::string(assetPath);
     if (source->svg) {
         // Keep the image's shape: the larger of the two requested scales sets the raster size,
         // so a stretched draw never magnifies the raster.
         float sx = static_cast<float>(w) / static_cast<float>(source->natural.w);
         float sy = static_cast<float>(h) / static_cast<float>(source->natural.h);
         float s = std::max(sx, sy);
-        int bh = Bucket(static_cast<int>(source->natural.h * s + 0.999f));
-        rh = std::min(bh, 8192);
-        rw = std::max(1, static_cast<int>(static_cast<float>(rh) * source->natural.w /
-                                              static_cast<float>(source->natural.h) +
-                                          0.5f));
+        int bh = Bucket(static_cast<int>(static_cast<float>(source->natural.h) * s + 0.999f));
+        plan.h = std::min(bh, 8192);
+        plan.w = std::max(1, static_cast<int>(static_cast<float>(plan.h) * source->natural.w /
+                                                  static_cast<float>(source->natural.h) +
+                                              0.5f));
     }
-    std::string key(assetPath);
-    key += '@';
-    key += std::to_string(rw);
-    key += 'x';
-    key += std::to_string(rh);
+    plan.key = plan.path + '@' + std::to_string(plan.w) + 'x' + std::to_string(plan.h);
+    return plan;
+}
+
+SDL_Texture* SdlTextureCache::Cached(const std::string& key) {
     if (auto it = entries_.find(key); it != entries_.end()) {
         Touch(it->second);
         return it->second->texture;
     }
-    if (budget_seconds_ > 0.0 && spent_ >= budget_seconds_) {
-        if (SDL_Texture* nearest = Nearest(*source, rh)) {
+    return nullptr;
+}
+
+SDL_Texture* SdlTextureCache::Insert(const Plan& plan, SDL_Surface* surface) {
+    if (surface == nullptr) {
+        Log::Warning("cannot draw image " + plan.key + ": " + SDL_GetError());
+        plan.source->ok = false;
+        return nullptr;
+    }
+    SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, surface);
+    std::size_t bytes =
+        static_cast<std::size_t>(surface->w) * static_cast<std::size_t>(surface->h) * 4;
+    SDL_FreeSurface(surface);
+    if (texture == nullptr) {
+        Log::Warning("cannot make a texture for " + plan.key + ": " + SDL_GetError());
+        return nullptr;
+    }
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
+    lru_.push_front(Entry{plan.key, plan.path, plan.h, texture, bytes});
+    entries_[plan.key] = lru_.begin();
+    plan.source->rasters[plan.h] = plan.key;
+    bytes_ += bytes;
+    Evict();
+    return texture;
+}
+
+void SdlTextureCache::Request(std::string_view assetPath, int w, int h) {
+    auto plan = MakePlan(assetPath, w, h);
+    if (!plan || !plan->source->svg || entries_.count(plan->key) != 0 ||
+        pending_.count(plan->key) != 0) {
+        return;
+    }
+    pending_[plan->key] = Pending{plan->path, plan->h};
+    pool_->Submit({plan->key, &plan->source->data, plan->w, plan->h});
+}
+
+void SdlTextureCache::TakeFinished() {
+    for (SvgRasterPool::Done& done : pool_->TakeFinished()) {
+        auto it = pending_.find(done.key);
+        if (it == pending_.end()) {
+            if (done.surface != nullptr) {
+                SDL_FreeSurface(done.surface);  // made before a Clear
+            }
+            continue;
+        }
+        Plan plan;
+        plan.source = Load(it->second.path);
+        plan.path = it->second.path;
+        plan.key = done.key;
+        plan.h = it->second.h;
+        pending_.erase(it);
+        if (plan.source != nullptr) {
+            Insert(plan, done.surface);
+        } else if (done.surface != nullptr) {
+            SDL_FreeSurface(done.surface);
+        }
+    }
+}
+
+void SdlTextureCache::BeginFrame() {
+    deferred_ = false;
+    TakeFinished();
+}
+
+void SdlTextureCache::Finish() {
+    pool_->WaitAll();
+    TakeFinished();
+}
+
+SDL_Texture* SdlTextureCache::Get(std::string_view assetPath, int w, int h) {
+    auto plan = MakePlan(assetPath, w, h);
+    if (!plan) {
+        return nullptr;
+    }
+    if (SDL_Texture* t = Cached(plan->key)) {
+        return t;
+    }
+    if (!plan->source->svg) {
+        SDL_RWops* rw = SDL_RWFromConstMem(plan->source->data.data(),
+                                           static_cast<int>(plan->source->data.size()));
+        return Insert(*plan, rw != nullptr ? IMG_Load_RW(rw, 1) : nullptr);
+    }
+    if (async_) {
+        if (SDL_Texture* nearest = Nearest(*plan->source, plan->h)) {
+            Request(assetPath, w, h);
             deferred_ = true;
             return nearest;
         }
     }
-    Uint64 start = SDL_GetPerformanceCounter();
-    std::size_t bytes = 0;
-    SDL_Texture* texture = Rasterise(*source, rw, rh, bytes);
-    spent_ += static_cast<double>(SDL_GetPerformanceCounter() - start) /
-              static_cast<double>(SDL_GetPerformanceFrequency());
-    if (texture == nullptr) {
-        Log::Warning("cannot draw image " + key + ": " + SDL_GetError());
-        sources_[std::string(assetPath)].ok = false;
-        return nullptr;
+    if (pending_.count(plan->key) != 0) {
+        SvgRasterPool::Done done = pool_->Wait(plan->key);
+        pending_.erase(plan->key);
+        return Insert(*plan, done.surface);
     }
-    lru_.push_front(Entry{key, std::string(assetPath), rh, texture, bytes});
-    entries_[key] = lru_.begin();
-    sources_[std::string(assetPath)].rasters[rh] = key;
-    bytes_ += bytes;
-    Evict();
-    return texture;
+    return Insert(*plan, SvgRasterPool::Rasterise(plan->source->data, plan->w, plan->h));
 }
 
 SDL_Texture* SdlTextureCache::Nearest(const Source& source, int height) {
@@ -193,12 +260,7 @@ SDL_Texture* SdlTextureCache::Nearest(const Source& source, int height) {
     if (it == source.rasters.end()) {
         --it;
     }
-    auto entry = entries_.find(it->second);
-    if (entry == entries_.end()) {
-        return nullptr;
-    }
-    Touch(entry->second);
-    return entry->second->texture;
+    return Cached(it->second);
 }
 
 void SdlTextureCache::Touch(std::list<Entry>::iterator it) {
@@ -227,6 +289,7 @@ void SdlTextureCache::Clear() {
     }
     lru_.clear();
     entries_.clear();
+    pending_.clear();
     for (auto& [path, source] : sources_) {
         source.rasters.clear();
     }

@@ -3,24 +3,29 @@
 #include <cstddef>
 #include <list>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 
 #include "backends/sdl/AssetResolver.h"
 
 struct SDL_Renderer;
+struct SDL_Surface;
 struct SDL_Texture;
+class SvgRasterPool;
 
 // Textures of the game's images, made on first use and kept while they fit a byte budget
 // (least recently used go first).
 //
 // SVG images are rasterised at the size they are drawn at, so cards stay crisp in any window;
 // sizes are rounded up to a ladder of about 1/8 steps so a scale tween does not rasterise on
-// every frame. PNG images (a user's deck) are loaded once at their own size. All textures use
-// linear filtering.
+// every frame. Rasterising runs on worker threads: Request starts it early (the drawer asks for
+// a whole frame first), Get waits for it. In the asynchronous mode (a window) a new size of an
+// image that already has another size is drawn from the nearest one until its own is ready, so
+// resizing the window never stalls a frame. PNG images (a user's deck) are loaded once at their
+// own size. All textures use linear filtering.
 class SdlTextureCache {
   public:
     struct Size {
@@ -37,20 +42,18 @@ class SdlTextureCache {
     // A texture for drawing the image at w x h pixels; nullptr when the image is missing or
     // broken (reported once in the log).
     SDL_Texture* Get(std::string_view assetPath, int w, int h);
+    // Starts making the texture for w x h in the background.
+    void Request(std::string_view assetPath, int w, int h);
     // The image's own size in design pixels (SVG width and height, PNG pixels).
     std::optional<Size> NaturalSize(std::string_view assetPath);
 
-    // Rasterising is slow (milliseconds per card): within one frame, once `seconds` have been
-    // spent, a missing size is drawn from the nearest size already made and made in a later
-    // frame, so a window resize never stalls. 0 (the default) means no limit.
-    void SetFrameBudget(double seconds) { budget_seconds_ = seconds; }
-    // Starts a frame's budget.
-    void BeginFrame() {
-        spent_ = 0.0;
-        deferred_ = false;
-    }
-    // Whether a Get of this frame drew from another size than the one asked for.
+    void SetAsync(bool async) { async_ = async; }
+    // Takes in the rasters finished since the last frame; clears Deferred.
+    void BeginFrame();
+    // Whether a Get since BeginFrame drew from another size than the one asked for.
     bool Deferred() const { return deferred_; }
+    // Waits for every raster under way and takes them in.
+    void Finish();
 
     void Clear();
     std::size_t Bytes() const { return bytes_; }
@@ -74,22 +77,36 @@ class SdlTextureCache {
         Size natural;
         std::map<int, std::string> rasters;  // raster height -> cache key
     };
+    struct Plan {
+        Source* source = nullptr;
+        std::string path;
+        std::string key;
+        int w = 0;
+        int h = 0;
+    };
+    struct Pending {
+        std::string path;
+        int h = 0;
+    };
 
-    const Source* Load(std::string_view assetPath);
-    SDL_Texture* Rasterise(const Source& source, int w, int h, std::size_t& bytes);
+    Source* Load(std::string_view assetPath);
+    std::optional<Plan> MakePlan(std::string_view assetPath, int w, int h);
+    SDL_Texture* Insert(const Plan& plan, SDL_Surface* surface);
+    SDL_Texture* Cached(const std::string& key);
+    SDL_Texture* Nearest(const Source& source, int height);
+    void TakeFinished();
     void Touch(std::list<Entry>::iterator it);
     void Evict();
 
     SDL_Renderer* renderer_;
     const AssetResolver& resolver_;
-    SDL_Texture* Nearest(const Source& source, int height);
-
     std::size_t budget_;
     std::size_t bytes_ = 0;
-    double budget_seconds_ = 0.0;
-    double spent_ = 0.0;
+    bool async_ = false;
     bool deferred_ = false;
     std::list<Entry> lru_;  // most recently used first
     std::unordered_map<std::string, std::list<Entry>::iterator> entries_;
     std::unordered_map<std::string, Source> sources_;
+    std::unordered_map<std::string, Pending> pending_;
+    std::unique_ptr<SvgRasterPool> pool_;
 };
