@@ -231,10 +231,12 @@ void SdlDrawer::DrawSprite(const GameObject& o, const View& view, Color tint) {
         float sh = ah * kShadowH / kCardH;
         float off = view.pixelsPerUnit * 0.02f;
         Rect shadow{c.x - sw / 2 + off * 0.6f, c.y - sh / 2 + off, sw, sh};
-        // A pile casts one shadow, not one per card.
+        // A pile casts one shadow, not one per card: a shadow mostly over one already drawn
+        // is left out.
         bool stacked = std::any_of(shadows_.begin(), shadows_.end(), [&](const Rect& r) {
-            return std::fabs(r.x - shadow.x) < 1.0f && std::fabs(r.y - shadow.y) < 1.0f &&
-                   std::fabs(r.width - shadow.width) < 1.0f;
+            float ox = std::min(r.x + r.width, shadow.x + shadow.width) - std::max(r.x, shadow.x);
+            float oy = std::min(r.y + r.height, shadow.y + shadow.height) - std::max(r.y, shadow.y);
+            return ox > 0.0f && oy > 0.0f && ox * oy > 0.8f * shadow.width * shadow.height;
         });
         if (!stacked) {
             shadows_.push_back(shadow);
