@@ -177,6 +177,17 @@ void SceneController::InitComponents() {
     cpuPointsLabel = label("cpuPointsLabel", {-5.1f, 1.4f}, true);
     roundPointsLabel = label("roundPointsLabel", {0.0f, -0.09f}, false);
     SetText(roundPointsLabel, "0");
+    // The winner's text stands over the human's row: it gets a banner of its own.
+    localizedStringWin->sprite = scene.LoadSprite("Images/Banner");
+    localizedStringWin->size = Vec2(4.6f, 0.92f);
+    localizedStringWin->Label().size = 52.0f;
+    localizedStringWin->Label().color = Color{1.0f, 0.86f, 0.45f, 1.0f};
+    // The texts shown on a panel are drawn above it.
+    for (GameObject* onPanel :
+         {totalWinsPlayerLabel, totalWinsCpuLabel, localizedStringWin, roundPointsLabel}) {
+        onPanel->sortingLayer = SortingLayer::UI;
+        onPanel->sortingOrder = static_cast<int>(SortingLayer::UI) + 10;
+    }
 
     scorePanel = hidden(picture("scorePanel", "Images/Score", Vec3()));
 
