@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <set>
+#include <tuple>
 
 #include "SdlTestSupport.h"
 #include "backends/sdl/DeckPreviewScene.h"
@@ -239,6 +240,35 @@ TEST(SdlTextureCacheTest, RastersCardsAtTheirShapeAndKeepsToItsBudget) {
     EXPECT_LT(cache.Count(), 15u) << "old sizes are dropped";
     EXPECT_EQ(cache.Get("Images/NoSuchImage", 10, 10), nullptr);
     EXPECT_FALSE(cache.NaturalSize("../../etc/passwd"));
+}
+
+TEST(SdlTextureCacheTest, PicturesAreShrunkButNeverEnlarged) {
+    TempDir tmp;
+    fs::path cards = tmp.Path() / "deck" / "Images" / "Cards";
+    fs::create_directories(cards);
+    auto backend = MakeOffscreenBackend(320, 240);
+    ASSERT_TRUE(backend);
+    for (auto [name, w, h] : {std::tuple{"1O", 1230, 1860}, std::tuple{"2O", 60, 90}}) {
+        SurfaceHolder s{SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32)};
+        SDL_FillRect(s.s, nullptr, SDL_MapRGBA(s.s->format, 10, 20, 200, 255));
+        ASSERT_EQ(IMG_SavePNG(s.s, (cards / (std::string(name) + ".png")).string().c_str()), 0);
+    }
+    AssetResolver assets(TOLVENA_SOURCE_DIR "/assets", tmp.Path() / "deck");
+    SdlTextureCache cache(backend->Window().Renderer(), assets);
+    auto heightOf = [](SDL_Texture* t) {
+        int w = 0;
+        int h = 0;
+        SDL_QueryTexture(t, nullptr, nullptr, &w, &h);
+        return h;
+    };
+    SDL_Texture* big = cache.Get("Images/Cards/1O", 123, 186);
+    ASSERT_NE(big, nullptr);
+    EXPECT_GE(heightOf(big), 186);
+    EXPECT_LE(heightOf(big), 186 + 16);
+    EXPECT_EQ(heightOf(cache.Get("Images/Cards/1O", 1230, 1860)), 1860);
+    SDL_Texture* small = cache.Get("Images/Cards/2O", 246, 372);
+    ASSERT_NE(small, nullptr);
+    EXPECT_EQ(heightOf(small), 90);
 }
 
 TEST(CardArtTest, FacesAreOpaqueWithRoundedTransparentCorners) {

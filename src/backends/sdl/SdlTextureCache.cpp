@@ -42,6 +42,38 @@ bool EndsWith(const std::string& s, std::string_view suffix) {
            s.compare(s.size() - suffix.size(), suffix.size(), suffix.data(), suffix.size()) == 0;
 }
 
+// Decodes a PNG (or any SDL_image format) and, when w and h are given, shrinks it to that
+// size by halving steps and one last linear stretch.
+SDL_Surface* LoadPicture(const std::string& data, int w, int h) {
+    SDL_RWops* rw = SDL_RWFromConstMem(data.data(), static_cast<int>(data.size()));
+    SDL_Surface* loaded = rw != nullptr ? IMG_Load_RW(rw, 1) : nullptr;
+    if (loaded == nullptr) {
+        return nullptr;
+    }
+    SDL_Surface* image = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(loaded);
+    if (image == nullptr || w <= 0 || h <= 0 || h >= image->h) {
+        return image;
+    }
+    while (image->h > 2 * h) {
+        SDL_Surface* half = SDL_CreateRGBSurfaceWithFormat(
+            0, std::max(1, image->w / 2), std::max(1, image->h / 2), 32, SDL_PIXELFORMAT_ARGB8888);
+        if (half == nullptr || SDL_SoftStretchLinear(image, nullptr, half, nullptr) != 0) {
+            SDL_FreeSurface(half);
+            return image;
+        }
+        SDL_FreeSurface(image);
+        image = half;
+    }
+    SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (out == nullptr || SDL_SoftStretchLinear(image, nullptr, out, nullptr) != 0) {
+        SDL_FreeSurface(out);
+        return image;
+    }
+    SDL_FreeSurface(image);
+    return out;
+}
+
 int WorkerCount() {
     unsigned hw = std::thread::hardware_concurrency();
     return static_cast<int>(std::clamp(hw > 1 ? hw - 1 : 1u, 1u, 4u));
@@ -143,6 +175,18 @@ std::optional<SdlTextureCache::Plan> SdlTextureCache::MakePlan(std::string_view 
         plan.w = std::max(1, static_cast<int>(static_cast<float>(plan.h) * source->natural.w /
                                                   static_cast<float>(source->natural.h) +
                                               0.5f));
+    } else {
+        // A picture is never enlarged; one drawn much smaller than it is gets a smaller copy,
+        // as linear filtering alone would alias.
+        float s = std::max(static_cast<float>(w) / static_cast<float>(source->natural.w),
+                           static_cast<float>(h) / static_cast<float>(source->natural.h));
+        int bh = Bucket(static_cast<int>(static_cast<float>(source->natural.h) * s + 0.999f));
+        if (bh < source->natural.h * 3 / 4) {
+            plan.h = bh;
+            plan.w = std::max(1, static_cast<int>(static_cast<float>(bh) * source->natural.w /
+                                                      static_cast<float>(source->natural.h) +
+                                                  0.5f));
+        }
     }
     plan.key = plan.path + '@' + std::to_string(plan.w) + 'x' + std::to_string(plan.h);
     return plan;
@@ -232,9 +276,7 @@ SDL_Texture* SdlTextureCache::Get(std::string_view assetPath, int w, int h) {
         return t;
     }
     if (!plan->source->svg) {
-        SDL_RWops* rw = SDL_RWFromConstMem(plan->source->data.data(),
-                                           static_cast<int>(plan->source->data.size()));
-        return Insert(*plan, rw != nullptr ? IMG_Load_RW(rw, 1) : nullptr);
+        return Insert(*plan, LoadPicture(plan->source->data, plan->w, plan->h));
     }
     if (async_) {
         if (SDL_Texture* nearest = Nearest(*plan->source, plan->h)) {

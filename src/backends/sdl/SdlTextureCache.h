@@ -24,8 +24,9 @@ class SvgRasterPool;
 // every frame. Rasterising runs on worker threads: Request starts it early (the drawer asks for
 // a whole frame first), Get waits for it. In the asynchronous mode (a window) a new size of an
 // image that already has another size is drawn from the nearest one until its own is ready, so
-// resizing the window never stalls a frame. PNG images (a user's deck) are loaded once at their
-// own size. All textures use linear filtering.
+// resizing the window never stalls a frame. PNG images (a user's deck) are never enlarged;
+// one drawn at under 3/4 of its size gets a shrunken copy (halving steps, then a linear
+// stretch), so a large picture does not shimmer. All textures use linear filtering.
 class SdlTextureCache {
   public:
     struct Size {
