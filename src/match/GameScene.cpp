@@ -2,10 +2,12 @@
 
 #include "cards/Card.h"
 #include "cards/Constants.h"
+#include "frontend/HomePanel.h"
 #include "match/GameSceneTemplates.h"
 #include "platform/GameObject.h"
 #include "platform/Scene.h"
 #include "platform/SceneRegistry.h"
+#include "screen/AspectRatioCameraFitter.h"
 
 namespace {
 
@@ -99,12 +101,23 @@ void CreateTable(Scene& scene) {
 }  // namespace
 
 SceneController& BuildGameScene(Scene& scene, SceneController::Services services) {
+    // The table keeps its shape on any window: the view is fitted to 16:9 in the middle.
+    GameObject& camera = scene.CreateObject("MainCamera");
+    Camera& view = camera.GetCamera();
+    view.isMain = true;
+    view.orthographicSize = 3.2f;
+    view.clearColor = Color{0.03f, 0.09f, 0.06f, 1.0f};
+    camera.AddBehaviour<AspectRatioCameraFitter>();
+
     RegisterTemplates(scene);
     CreateTable(scene);
+    HomePanel& home = HomePanel::AddTo(scene, *services.store);
     // The controller is attached last so that every object it looks up exists; its Awake
     // builds the rest of the table, including the cards, which therefore step after it.
     GameObject& root = scene.CreateObject("SceneController");
-    return root.AddBehaviour<SceneController>(services);
+    SceneController& controller = root.AddBehaviour<SceneController>(services);
+    controller.homePanel = &home;
+    return controller;
 }
 
 void RegisterGameScene(SceneRegistry& registry, SceneController::Services services) {

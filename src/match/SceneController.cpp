@@ -7,6 +7,7 @@
 #include "cards/Card.h"
 #include "cards/Constants.h"
 #include "cards/Deck.h"
+#include "frontend/HomePanel.h"
 #include "frontend/SettingsKeys.h"
 #include "match/GameSceneTemplates.h"
 #include "platform/AdService.h"
@@ -230,8 +231,10 @@ void SceneController::Update(float dt) {
     }
     SetVisibilityButtons();
     const InputState& input = GetScene()->Input();
-    HandlePointer(input);
-    HandleKeyboard(input);
+    if (homePanel == nullptr || !homePanel->IsShown()) {
+        HandlePointer(input);
+        HandleKeyboard(input);
+    }
     if (colorPlayCards) {
         DrawPlayCircles();
     }
@@ -771,6 +774,12 @@ void SceneController::HandleInputPlayerHand() {
             RemoveCard(player.handPlayer, touchCard);
             SortHandCpu();
             player.FindBestPlay();
+            // Close the gap the card left in the human's row.
+            if (sortByManual) {
+                SortHandPlayer();
+            } else {
+                AutoSortHandPlayer();
+            }
             ReorderDrawCards();
         }
     }
@@ -821,6 +830,9 @@ void SceneController::StepCpuTurn() {
         if (t != nullptr) {
             RemoveCard(cpu.handPlayer, t);
             CpuDiscard(t);
+            // Close the gap the discard left in the computer's row.
+            cpu.FindBestPlay();
+            SortHandCpu();
         }
         return;
     }

@@ -19,6 +19,7 @@ class AdConfig;
 class Card;
 class Deck;
 class GameObject;
+class HomePanel;
 class PreferenceStore;
 class RandomSource;
 struct InputState;
@@ -188,6 +189,7 @@ class SceneController : public Behaviour {
     GameObject* totalWinsCpuLabel = nullptr;
     const SoundClip* shuffleSound = nullptr;
     GameObject* keyHighlight = nullptr;  // the keyboard's highlight over a hand card
+    HomePanel* homePanel = nullptr;      // the quit dialog; the table takes no input while it shows
 
     // --- Ads -----------------------------------------------------------------------------------
     std::unique_ptr<InterstitialAd> interstitialAd;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "frontend/HomePanel.h"
 #include "match/MatchFixture.h"
 
 namespace {
@@ -211,6 +212,29 @@ TEST(MatchSettingsSceneTest, MeldMarkersFollowTheHumansMelds) {
     EXPECT_NEAR(m.yellowCircles[0]->position.y, -1.14f, 1e-5f);
     // The melds come first in the hand.
     EXPECT_EQ(m.player.handPlayer.back()->CardID, "9B");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(MatchQuitDialogTest, TheTableTakesNoInputWhileTheQuitDialogShows) {
+    MatchFixture f;
+    f.Open();
+    ASSERT_TRUE(f.UntilPlaying());
+    ASSERT_NE(f.match->homePanel, nullptr);
+    f.driver.PressKey(Key::Escape);
+    f.Frames(2);
+    ASSERT_TRUE(f.match->homePanel->IsShown());
+    f.TapAt(f.match->cardsTable.front()->Object()->position.xy());
+    f.driver.PressKey(Key::D);
+    f.Frames(2);
+    EXPECT_EQ(f.match->player.handPlayer.size(), 7u);
+    f.driver.PressKey(Key::Escape);
+    f.Frames(2);
+    ASSERT_FALSE(f.match->homePanel->IsShown());
+    f.TapAt(f.match->cardsTable.front()->Object()->position.xy());
+    EXPECT_EQ(f.match->player.handPlayer.size(), 8u);
 }
 
 }  // namespace
