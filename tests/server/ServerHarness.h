@@ -175,6 +175,13 @@ class ServerHarness {
     }
 
     GameServer& Server() { return *server_; }
+    // A client endpoint on the same network, for clients that drive themselves.
+    std::unique_ptr<NetworkEndpoint> NewEndpoint() { return net_.CreateClient(); }
+    // Delivers the server's queued events and runs its timers.
+    void PumpServer() {
+        host_->Poll(*server_, 0);
+        server_->Tick();
+    }
 
     ScriptedRandom random;
     GameServer::Clock::time_point now{};
