@@ -318,8 +318,27 @@ def card_shadow():
     return svg("".join(parts), w, h)
 
 
+def app_icon():
+    """The window's icon: two cards fanned on a round green cloth."""
+    s = 128
+    body = [f'<circle cx="64" cy="64" r="62" fill="url(#gFeltIcon)" stroke="#0b3a1e" '
+            'stroke-width="2"/>']
+    for (x, y, angle, suit) in ((48, 68, -16, "E"), (80, 66, 14, "O")):
+        body.append(f'<g transform="translate({x} {y}) rotate({angle}) translate(-27 -41)">'
+                    '<rect x="2" y="3" width="54" height="82" rx="6" fill="#000000" '
+                    'opacity="0.3"/>'
+                    '<rect width="54" height="82" rx="6" fill="#fffdf8" stroke="#5a4a3a" '
+                    'stroke-width="1.2"/>'
+                    + emblems.place(suit, 27, 41, 1.55 if suit == "O" else 1.15) + "</g>")
+    defs = ('<radialGradient id="gFeltIcon" cx="0.45" cy="0.4" r="0.7"><stop offset="0" '
+            'stop-color="#3aa862"/><stop offset="1" stop-color="#145a2c"/></radialGradient>'
+            + emblems.DEFS)
+    return svg("".join(body), s, s, defs)
+
+
 def all_images():
     return {
+        "AppIcon": app_icon(),
         "CardShadow": card_shadow(),
         "Felt": felt(),
         "PlayerIcon": badge("gBadgeBlue", PERSON, "TÚ", "#8e1a1e"),

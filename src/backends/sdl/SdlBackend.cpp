@@ -5,11 +5,14 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 
 #include "backends/sdl/SdlAudio.h"
 #include "backends/sdl/SdlDrawer.h"
 #include "backends/sdl/SdlText.h"
 #include "backends/sdl/SdlTextureCache.h"
+#include "backends/sdl/SvgRasterPool.h"
 #include "platform/Log.h"
 #include "platform/SoundClip.h"
 
@@ -92,6 +95,14 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(const SdlBackendSettings& setting
     }
     if (!b->window_->Offscreen()) {
         SDL_StartTextInput();
+        if (auto icon = b->resolver_.ResolveImage("Images/AppIcon")) {
+            std::ifstream in(*icon, std::ios::binary);
+            std::string svg((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            if (SDL_Surface* s = SvgRasterPool::Rasterise(svg, 128, 128)) {
+                b->window_->SetIcon(s);
+                SDL_FreeSurface(s);
+            }
+        }
     }
     return b;
 }
@@ -176,7 +187,8 @@ bool SdlBackend::PumpEvents(InputState& input) {
             }
             case SDL_KEYDOWN: {
                 Key k = MapKey(e.key.keysym.sym);
-                if (k == Key::F11 && e.key.repeat == 0) {
+                bool altEnter = k == Key::Enter && (e.key.keysym.mod & KMOD_ALT) != 0;
+                if ((k == Key::F11 || altEnter) && e.key.repeat == 0) {
                     window_->ToggleFullscreen();
                 }
                 if (k != Key::Unknown) {

@@ -26,7 +26,7 @@ struct SdlBackendSettings {
 
 // The engine's window backend on SDL2: a resizable high-DPI window (or an off-screen surface),
 // SVG and PNG sprites, SDL_ttf texts, SDL_mixer sounds, mouse, touch and keyboard input.
-// F11 toggles full screen.
+// F11 (or Alt+Enter) toggles full screen.
 class SdlBackend final : public Backend {
   public:
     static std::unique_ptr<SdlBackend> Create(const SdlBackendSettings& settings,

@@ -105,6 +105,12 @@ void SdlWindow::ToggleFullscreen() {
     }
 }
 
+void SdlWindow::SetIcon(SDL_Surface* icon) {
+    if (window_ != nullptr && icon != nullptr) {
+        SDL_SetWindowIcon(window_, icon);
+    }
+}
+
 bool SdlWindow::IsFullscreen() const {
     return window_ != nullptr && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
 }

@@ -38,6 +38,7 @@ class SdlWindow {
     float PixelsPerPointY() const;
 
     void ToggleFullscreen();
+    void SetIcon(SDL_Surface* icon);
     bool IsFullscreen() const;
     void Present();
     // Writes what the renderer holds now (the frame before Present) as PNG.
