@@ -17,6 +17,7 @@ constexpr Command kCommands[] = {
     {"eval", RunEvalCommand, "evaluate hands of cards and print the evaluation as JSON"},
     {"cpu", RunCpuCommand, "question one computer player through a JSON script"},
     {"sim", RunSimCommand, "play whole matches between computer levels, headless"},
+    {"bot", RunBotCommand, "headless online players against a game server"},
 };
 
 void PrintUsage(std::FILE* to) {

@@ -1,0 +1,159 @@
+// tolvena-cli bot: headless online players against a game server, for trying and loading it.
+#include <charconv>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "Commands.h"
+#include "backends/enet/EnetClientEndpoint.h"
+#include "online/BotRunner.h"
+#include "platform/DataDirectory.h"
+#include "platform/DeploymentConfig.h"
+#include "platform/Log.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: tolvena-cli bot --server HOST --port P --count N --matches M [--level L] [--seed S]\n"
+    "                       [--config FILE]\n"
+    "\n"
+    "Starts N headless online players, each the game's own online match scene on the headless\n"
+    "engine, connected to the game server at HOST:P. Each asks for matches and plays M whole\n"
+    "matches, at a person's pace, deciding with the computer player of level L and acting\n"
+    "through taps and buttons. Then it prints the matches finished (counted by each bot), the\n"
+    "errors (matches abandoned, lost connections, bots that did not finish) and the move latency:\n"
+    "from the moment one bot sends a draw or a discard to the moment its opponent's client\n"
+    "receives it, as the median and 99th percentile of the bots' own steady-clock times.\n"
+    "\n"
+    "  --server HOST   the server's IPv4 address or host name\n"
+    "  --port P        its UDP port (1 to 65535)\n"
+    "  --count N       players to start (1 to 500)\n"
+    "  --matches M     matches each player plays (1 to 10000)\n"
+    "  --level L       computer level of the players, 0 Basic .. 4 Extreme (default 3)\n"
+    "  --seed S        seed of the players' choices (default 1)\n"
+    "  --config FILE   deployment config with the connection key (default: config.json in\n"
+    "                  the data folder, as the game reads it)\n"
+    "\n"
+    "Exit status: 0 when every player finished without errors, 1 when some did not, 2 for bad\n"
+    "options.\n";
+
+template <class T>
+bool ParseNumber(std::string_view text, T& value) {
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    return !text.empty() && ec == std::errc() && ptr == end;
+}
+
+struct Parsed {
+    std::string server;
+    int port = 0;
+    int count = 0;
+    int matches = 0;
+    int level = 3;
+    std::uint64_t seed = 1;
+    std::string config;
+    bool help = false;
+};
+
+// An empty answer means the options are good; otherwise the one-line error.
+std::string ParseOptions(int argc, char** argv, Parsed& out) {
+    bool hasServer = false, hasPort = false, hasCount = false, hasMatches = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "--help" || arg == "-h") {
+            out.help = true;
+            return {};
+        }
+        if (i + 1 >= argc) {
+            return "option '" + std::string(arg) + "' needs a value";
+        }
+        const std::string_view value = argv[++i];
+        auto bad = [&] { return "bad value '" + std::string(value) + "' for " + std::string(arg); };
+        if (arg == "--server") {
+            if (value.empty()) {
+                return bad();
+            }
+            out.server = std::string(value);
+            hasServer = true;
+        } else if (arg == "--port") {
+            if (!ParseNumber(value, out.port) || out.port < 1 || out.port > 65535) {
+                return bad();
+            }
+            hasPort = true;
+        } else if (arg == "--count") {
+            if (!ParseNumber(value, out.count) || out.count < 1 || out.count > 500) {
+                return bad();
+            }
+            hasCount = true;
+        } else if (arg == "--matches") {
+            if (!ParseNumber(value, out.matches) || out.matches < 1 || out.matches > 10000) {
+                return bad();
+            }
+            hasMatches = true;
+        } else if (arg == "--level") {
+            if (!ParseNumber(value, out.level) || out.level < 0 || out.level > 4) {
+                return bad();
+            }
+        } else if (arg == "--seed") {
+            if (!ParseNumber(value, out.seed)) {
+                return bad();
+            }
+        } else if (arg == "--config") {
+            out.config = std::string(value);
+        } else {
+            return "unknown option '" + std::string(arg) + "'";
+        }
+    }
+    if (!hasServer || !hasPort || !hasCount || !hasMatches) {
+        return "--server, --port, --count and --matches are required";
+    }
+    return {};
+}
+
+}  // namespace
+
+int RunBotCommand(int argc, char** argv) {
+    Parsed options;
+    const std::string error = ParseOptions(argc, argv, options);
+    if (!error.empty()) {
+        std::fprintf(stderr, "tolvena-cli bot: %s (try --help)\n", error.c_str());
+        return 2;
+    }
+    if (options.help) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    DeploymentConfig deployment;
+    if (!options.config.empty()) {
+        deployment = DeploymentConfig::LoadFile(options.config, true);
+    } else if (auto folder = DataDirectory::Locate("")) {
+        deployment = DeploymentConfig::LoadFromDataDirectory(*folder);
+    }
+    // The scenes' Spanish diagnostic lines are not for this tool's output.
+    if (Log::Level() < LogLevel::Warning) {
+        Log::SetLevel(LogLevel::Warning);
+    }
+
+    BotRunner::Options run;
+    run.address = options.server;
+    run.port = options.port;
+    run.key = deployment.connectionKey;
+    run.count = options.count;
+    run.matches = options.matches;
+    run.level = options.level;
+    run.seed = options.seed;
+    run.timeScale = 1.0;
+    BotRunner runner(run, [] { return std::make_unique<EnetClientEndpoint>(); });
+    // A match at a person's pace lasts a few minutes; a generous bound keeps a stuck run finite.
+    runner.Run(std::chrono::minutes(15) * options.matches + std::chrono::minutes(1));
+
+    const BotRunner::Report report = runner.Result();
+    std::printf("matches finished: %d\n", report.matchesFinished);
+    std::printf("errors: %d\n", report.errors);
+    std::printf("move latency: p50 %.2f ms, p99 %.2f ms (%zu moves)\n", report.Percentile(50),
+                report.Percentile(99), report.latenciesMs.size());
+    return report.errors == 0 ? 0 : 1;
+}

@@ -1,0 +1,148 @@
+#include "online/BotRunner.h"
+
+#include <algorithm>
+#include <cmath>
+#include <thread>
+
+#include "backends/headless/HeadlessDriver.h"
+#include "backends/store/MemoryPreferenceStore.h"
+#include "frontend/SettingsKeys.h"
+#include "online/GameClient.h"
+#include "online/MultiplayerScene.h"
+#include "online/OnlineBot.h"
+#include "platform/DeploymentConfig.h"
+#include "platform/GameObject.h"
+#include "platform/RandomSource.h"
+
+namespace {
+
+// Bot names follow the lobby's rule: letters only.
+std::string BotName(int index) {
+    std::string name = "Bot ";
+    int n = index;
+    do {
+        name += static_cast<char>('A' + n % 26);
+        n /= 26;
+    } while (n > 0);
+    return name;
+}
+
+}  // namespace
+
+struct BotRunner::Seat {
+    MemoryPreferenceStore store;
+    SeededRandom random{1};
+    DeploymentConfig deployment;
+    HeadlessDriver driver;
+    GameClient* client = nullptr;
+    std::unique_ptr<OnlineBot> bot;
+};
+
+double BotRunner::Report::Percentile(double p) const {
+    if (latenciesMs.empty()) {
+        return 0.0;
+    }
+    std::vector<double> sorted = latenciesMs;
+    std::sort(sorted.begin(), sorted.end());
+    const double rank = std::ceil(p / 100.0 * static_cast<double>(sorted.size()));
+    const auto index =
+        static_cast<std::size_t>(std::clamp(rank, 1.0, static_cast<double>(sorted.size())));
+    return sorted[index - 1];
+}
+
+BotRunner::BotRunner(Options options, EndpointFactory makeEndpoint) : options_(std::move(options)) {
+    for (int i = 0; i < options_.count; ++i) {
+        auto seat = std::make_unique<Seat>();
+        seat->random.Reseed(options_.seed * 1000003u + static_cast<std::uint64_t>(i));
+        seat->deployment.serverAddress = options_.address;
+        seat->deployment.serverPort = options_.port;
+        seat->deployment.connectionKey = options_.key;
+        seat->store.SetInt(SettingsKeys::Sound, 0);
+        GameClient::Services services;
+        services.store = &seat->store;
+        services.deployment = &seat->deployment;
+        services.random = &seat->random;
+        services.makeEndpoint = makeEndpoint;
+        RegisterMultiplayerScene(seat->driver.Registry(), services);
+        seat->driver.LoadScene("MultiplayerScene");
+        seat->driver.Step(options_.frameSeconds);
+        seat->client = seat->driver.Find("GameClient")->GetBehaviour<GameClient>();
+        seat->bot = std::make_unique<OnlineBot>(*seat->client, seat->driver, options_.level,
+                                                seat->random, BotName(i));
+        GameClient* client = seat->client;
+        seat->client->onMoveSent = [this, client](NetworkTags tag, const std::string& card) {
+            inFlight_[{client->gameID, static_cast<int>(tag), card}] =
+                std::chrono::steady_clock::now();
+        };
+        seat->client->onMoveReceived = [this, client](NetworkTags tag, const std::string& card) {
+            auto it = inFlight_.find({client->gameID, static_cast<int>(tag), card});
+            if (it == inFlight_.end()) {
+                return;
+            }
+            const auto elapsed = std::chrono::steady_clock::now() - it->second;
+            latenciesMs_.push_back(std::chrono::duration<double, std::milli>(elapsed).count());
+            inFlight_.erase(it);
+        };
+        seats_.push_back(std::move(seat));
+    }
+}
+
+BotRunner::~BotRunner() = default;
+
+GameClient& BotRunner::Client(int i) const {
+    return *seats_[static_cast<std::size_t>(i)]->client;
+}
+
+OnlineBot& BotRunner::Bot(int i) const {
+    return *seats_[static_cast<std::size_t>(i)]->bot;
+}
+
+void BotRunner::Step() {
+    for (auto& seat : seats_) {
+        OnlineBot& bot = *seat->bot;
+        bot.wantMatch = bot.matchesFinished + bot.matchesAbandoned < options_.matches;
+        bot.Act();
+        seat->driver.Step(options_.frameSeconds);
+    }
+    virtualSeconds_ += options_.frameSeconds;
+}
+
+bool BotRunner::Done() const {
+    return std::all_of(seats_.begin(), seats_.end(), [this](const auto& seat) {
+        const OnlineBot& bot = *seat->bot;
+        return bot.matchesFinished + bot.matchesAbandoned >= options_.matches ||
+               bot.disconnects > 0;
+    });
+}
+
+void BotRunner::Run(std::chrono::milliseconds limit, const std::function<void()>& between) {
+    using Clock = std::chrono::steady_clock;
+    const auto start = Clock::now();
+    const auto deadline = start + limit;
+    const double startVirtual = virtualSeconds_;
+    while (!Done() && Clock::now() < deadline) {
+        Step();
+        if (between) {
+            between();
+        }
+        if (options_.timeScale > 0.0) {
+            const double real = (virtualSeconds_ - startVirtual) / options_.timeScale;
+            std::this_thread::sleep_until(start + std::chrono::duration_cast<Clock::duration>(
+                                                      std::chrono::duration<double>(real)));
+        }
+    }
+}
+
+BotRunner::Report BotRunner::Result() const {
+    Report report;
+    for (const auto& seat : seats_) {
+        const OnlineBot& bot = *seat->bot;
+        report.matchesFinished += bot.matchesFinished;
+        report.errors += bot.matchesAbandoned + bot.disconnects;
+        if (bot.matchesFinished + bot.matchesAbandoned < options_.matches && bot.disconnects == 0) {
+            ++report.errors;  // ran out of time
+        }
+    }
+    report.latenciesMs = latenciesMs_;
+    return report;
+}
