@@ -86,18 +86,25 @@ void WidgetInput::Activate(GameObject& o) {
     }
 }
 
-void WidgetInput::FocusNext(SceneWorld& scene) {
+void WidgetInput::FocusNext(SceneWorld& scene, int step) {
     const auto& objects = scene.Objects();
-    std::size_t n = objects.size();
-    std::size_t start = 0;
+    const std::size_t n = objects.size();
+    if (n == 0) {
+        focused_ = nullptr;
+        return;
+    }
+    // Start just past the focused widget; with none, forwards starts at the first object and
+    // backwards at the last.
+    std::size_t start = step > 0 ? 0 : n - 1;
     for (std::size_t i = 0; i < n; ++i) {
         if (objects[i].get() == focused_) {
-            start = i + 1;
+            start = step > 0 ? (i + 1) % n : (i + n - 1) % n;
             break;
         }
     }
     for (std::size_t k = 0; k < n; ++k) {
-        GameObject& o = *objects[(start + k) % n];
+        const std::size_t index = step > 0 ? (start + k) % n : (start + n - k) % n;
+        GameObject& o = *objects[index];
         if (Usable(o)) {
             focused_ = &o;
             return;
@@ -185,8 +192,12 @@ void WidgetInput::Process(SceneWorld& scene, const InputState& input) {
         }
     }
 
-    if (input.GetKeyDown(Key::Tab)) {
-        FocusNext(scene);
+    // Arrows move the focus unless a text field has it (there they are for editing).
+    const bool typing = focused_ && focused_->inputField;
+    if (input.GetKeyDown(Key::Tab) || (!typing && input.GetKeyDown(Key::Down))) {
+        FocusNext(scene, 1);
+    } else if (!typing && input.GetKeyDown(Key::Up)) {
+        FocusNext(scene, -1);
     }
     HandleKeys(input);
 

@@ -7,8 +7,9 @@ class SceneWorld;
 
 // Delivers the frame's pointer and keyboard input to the scene's widgets: hover and press
 // states, button clicks and toggle flips on release over the pressed widget, slider drags, text
-// typed into the focused field, Tab focus cycling, Enter/Space on the focused button or toggle,
-// Left/Right on the focused slider. The raw input stays readable by game code as it was.
+// typed into the focused field, Tab and Down / Up focus cycling forwards / backwards (creation
+// order), Enter/Space on the focused button or toggle, Left/Right on the focused slider. The raw
+// input stays readable by game code as it was.
 class WidgetInput {
   public:
     void Process(SceneWorld& scene, const InputState& input);
@@ -22,7 +23,8 @@ class WidgetInput {
   private:
     GameObject* TopWidgetAt(SceneWorld& scene, Vec2 world);
     void Activate(GameObject& o);
-    void FocusNext(SceneWorld& scene);
+    // Moves the focus to the next usable widget (step 1) or the previous one (step -1).
+    void FocusNext(SceneWorld& scene, int step = 1);
     void HandleKeys(const InputState& input);
 
     GameObject* pressed_ = nullptr;

@@ -74,6 +74,37 @@ TEST_F(MainMenuTest, ButtonsLoadTheirScenes) {
     }
 }
 
+TEST_F(MainMenuTest, ArrowKeysMoveBetweenButtonsAndEnterPresses) {
+    store.SetString(SettingsKeys::Lang, "en");
+    Open("MainScene");
+    auto focused = [&](const char* name) { return driver.Find(name)->button->focused; };
+    driver.PressKey(Key::Down);
+    driver.Step(1.0f / 60.0f, 2);
+    EXPECT_TRUE(focused("playButton"));
+    driver.PressKey(Key::Down);
+    driver.Step(1.0f / 60.0f, 2);
+    EXPECT_TRUE(focused("multiplayerButton"));
+    driver.PressKey(Key::Down);
+    driver.Step(1.0f / 60.0f, 2);
+    driver.PressKey(Key::Up);
+    driver.Step(1.0f / 60.0f, 2);
+    EXPECT_TRUE(focused("multiplayerButton"));
+    EXPECT_FALSE(focused("optionsButton"));
+    // Up from the first wraps round to the last usable button; the disabled English one is
+    // passed over.
+    driver.PressKey(Key::Up);
+    driver.Step(1.0f / 60.0f, 2);
+    driver.PressKey(Key::Up);
+    driver.Step(1.0f / 60.0f, 2);
+    EXPECT_TRUE(focused("esButton"));
+    driver.PressKey(Key::Down);
+    driver.Step(1.0f / 60.0f, 2);
+    EXPECT_TRUE(focused("playButton"));
+    driver.PressKey(Key::Enter);
+    driver.Step(1.0f / 60.0f, 2);
+    EXPECT_EQ(driver.CurrentSceneName(), "GameScene");
+}
+
 TEST_F(MainMenuTest, FirstStartDecidesLetterboxingFromTheWindowShape) {
     struct Case {
         Vec2i screen;

@@ -123,6 +123,27 @@ TEST_F(OptionsTest, EachFlagToggleIsWrittenOnTheNextFrame) {
     ExpectSaved();
 }
 
+TEST_F(OptionsTest, KeyboardReachesAndChangesTheControls) {
+    store.SetString(SettingsKeys::Lang, "en");
+    Open("OptionsScene");
+    // The first control is the velocity slider; Right moves it one step.
+    driver.PressKey(Key::Tab);
+    driver.Step(1.0f / 60.0f, 2);
+    ASSERT_TRUE(driver.Find("velocitySlider")->slider->focused);
+    driver.PressKey(Key::Right);
+    driver.Step(1.0f / 60.0f, 2);
+    EXPECT_GT(store.Saved().GetFloat(SettingsKeys::Velocity, 0.0f), 0.5f);
+    // Down walks on to the sound toggle; Space turns it off and the next frame stores it.
+    for (int i = 0; i < 3 && !driver.Find("soundToggle")->toggle->focused; ++i) {
+        driver.PressKey(Key::Down);
+        driver.Step(1.0f / 60.0f, 2);
+    }
+    ASSERT_TRUE(driver.Find("soundToggle")->toggle->focused);
+    driver.PressKey(Key::Space);
+    driver.Step(1.0f / 60.0f, 2);
+    EXPECT_EQ(store.Saved().GetInt(SettingsKeys::Sound, -1), 0);
+}
+
 TEST_F(OptionsTest, OrderingIsOneChoiceOfThree) {
     store.SetString(SettingsKeys::Lang, "en");
     Open("OptionsScene");
