@@ -1,0 +1,121 @@
+// tolvena-cli sim run as a process: its options, its exit statuses and its output.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct SimRun {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+SimRun Sim(const std::string& args) {
+    const fs::path exe = fs::path(TOLVENA_BINARY_DIR) / "tolvena-cli";
+    EXPECT_TRUE(fs::exists(exe)) << exe << " is not built";
+    const fs::path err = fs::temp_directory_path() / ("tolvena-sim-" + std::to_string(::getpid()));
+    const std::string command = exe.string() + " sim " + args + " 2> " + err.string();
+    SimRun run;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (pipe == nullptr) {
+        ADD_FAILURE() << "cannot run " << command;
+        return run;
+    }
+    char buffer[4096];
+    std::size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) {
+        run.out.append(buffer, n);
+    }
+    const int status = ::pclose(pipe);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::ifstream in(err);
+    std::stringstream text;
+    text << in.rdbuf();
+    run.err = text.str();
+    fs::remove(err);
+    return run;
+}
+
+TEST(SimCommandTest, BadOptionsGiveOneLineAndStatusTwo) {
+    const char* bad[] = {
+        "",
+        "--human-level 4 --cpu-level 4",
+        "--human-level 5 --cpu-level 4 --matches 1",
+        "--human-level expert --cpu-level 4 --matches 1",
+        "--human-level 4 --cpu-level 4 --matches 0",
+        "--human-level 4 --cpu-level 4 --matches 1 --deck 44",
+        "--human-level 4 --cpu-level 4 --matches 1 --jokers 3",
+        "--human-level 4 --cpu-level 4 --matches 1 --close-limit 6",
+        "--human-level 4 --cpu-level 4 --matches 1 --six-cards 2",
+        "--human-level 4 --cpu-level 4 --matches 1 --jobs 0",
+        "--human-level 4 --cpu-level 4 --matches 1 --seed -3",
+        "--human-level 4 --cpu-level 4 --matches 1 --bogus",
+        "--human-level 4 --cpu-level 4 --matches",
+    };
+    for (const char* args : bad) {
+        const SimRun run = Sim(args);
+        EXPECT_EQ(run.status, 2) << args;
+        EXPECT_TRUE(run.out.empty()) << args;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << args << ": " << run.err;
+    }
+}
+
+TEST(SimCommandTest, JsonSummaryAddsUpAndRepeatsWithASeedOnOneJob) {
+    const std::string args =
+        "--human-level hard --cpu-level veryhard --matches 6 --seed 42 --jobs 1 --deck 40 "
+        "--jokers 1 --close-limit 4 --six-cards 0 --json";
+    const SimRun first = Sim(args);
+    ASSERT_EQ(first.status, 0) << first.err;
+    const auto j = nlohmann::ordered_json::parse(first.out);
+    std::vector<std::string> keys;
+    for (auto it = j.begin(); it != j.end(); ++it) {
+        keys.push_back(it.key());
+    }
+    const std::vector<std::string> want = {
+        "humanLevel", "cpuLevel",       "deck",    "jokers",    "closeLimit", "sixCards",
+        "seed",       "jobs",           "matches", "humanWins", "cpuWins",    "abandoned",
+        "rounds",     "roundsPerMatch", "closes",  "frames",    "seconds",    "matchesPerSecond"};
+    EXPECT_EQ(keys, want);
+    EXPECT_EQ(j["humanLevel"], 2);
+    EXPECT_EQ(j["cpuLevel"], 3);
+    EXPECT_EQ(j["deck"], 40);
+    EXPECT_EQ(j["matches"], 6);
+    EXPECT_EQ(j["humanWins"].get<int>() + j["cpuWins"].get<int>(), 6);
+    long closes = 0;
+    for (const char* side : {"human", "cpu"}) {
+        for (const char* kind : {"knock", "menosdiez", "runcolor"}) {
+            closes += j["closes"][side][kind].get<long>();
+        }
+    }
+    EXPECT_EQ(closes, j["rounds"].get<long>());
+
+    const auto again = nlohmann::ordered_json::parse(Sim(args).out);
+    for (const char* key : {"humanWins", "cpuWins", "rounds", "closes", "frames"}) {
+        EXPECT_EQ(again[key], j[key]) << key;
+    }
+}
+
+TEST(SimCommandTest, TablePrintsWinsClosesRoundsAndSpeed) {
+    const SimRun run = Sim("--human-level 0 --cpu-level extreme --matches 3 --seed 5 --jobs 2");
+    ASSERT_EQ(run.status, 0) << run.err;
+    for (const char* text : {"Basic (human's seat) against Extreme (computer)", "matches won",
+                             "closes: knock", "closes: -10", "closes: Tolvena", "rounds per match",
+                             "matches per second", "seed 5, 2 jobs"}) {
+        EXPECT_NE(run.out.find(text), std::string::npos) << text << "\n" << run.out;
+    }
+}
+
+}  // namespace
