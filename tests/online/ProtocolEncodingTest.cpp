@@ -3,9 +3,11 @@
 #include <string>
 #include <vector>
 
+#include "online/Config.h"
 #include "online/NetDataReader.h"
 #include "online/NetDataWriter.h"
 #include "online/NetworkTags.h"
+#include "platform/DeploymentConfig.h"
 
 namespace {
 
@@ -195,6 +197,19 @@ TEST(ProtocolDecoding, ArrayOfEmptyTextsFitsExactly) {
     NetDataReader r(bytes);
     EXPECT_EQ(r.GetStringArray(), (std::vector<std::string>{"", "", ""}));
     EXPECT_FALSE(r.Failed());
+}
+
+TEST(OnlineConfig, TakesTheServerFromTheDeploymentSettings) {
+    DeploymentConfig deployment;
+    deployment.serverAddress = "192.0.2.10";
+    deployment.serverPort = 15501;
+    deployment.connectionKey = "otraclave";
+    const Config config = Config::FromDeployment(deployment);
+    EXPECT_EQ(config.Serv_Address, "192.0.2.10");
+    EXPECT_EQ(config.Serv_Port, 15501);
+    EXPECT_EQ(config.Serv_Key, "otraclave");
+    EXPECT_EQ(Config::Serveur_Port, 15500);
+    EXPECT_EQ(Config::FromDeployment(DeploymentConfig{}).Serv_Port, 15500);
 }
 
 }  // namespace

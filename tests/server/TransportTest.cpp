@@ -173,6 +173,29 @@ TEST(EnetTransport, KeyAcceptedMessagesFlowAndWrongKeyRefused) {
     EXPECT_EQ(goodEvents.disconnected[0].second, DisconnectReason::ProtocolViolation);
 }
 
+TEST(EnetTransport, CapsConnectionsPerAddress) {
+    EnetServerHost host;
+    HostSettings settings;
+    settings.bindAddress = "127.0.0.1";
+    settings.port = 0;
+    settings.key = kKey;
+    settings.peersPerAddress = 1;
+    ASSERT_TRUE(host.Start(settings));
+    EnetClientEndpoint first, second;
+    ASSERT_TRUE(first.Start());
+    ASSERT_TRUE(second.Start());
+    Recorder hostEvents, firstEvents, secondEvents;
+    ASSERT_TRUE(first.Connect("127.0.0.1", host.BoundPort(), kKey));
+    ASSERT_TRUE(PumpUntil(host, hostEvents, {&first}, {&firstEvents},
+                          [&] { return !firstEvents.connected.empty(); }));
+    ASSERT_TRUE(second.Connect("127.0.0.1", host.BoundPort(), kKey));
+    ASSERT_TRUE(PumpUntil(host, hostEvents, {&first, &second}, {&firstEvents, &secondEvents},
+                          [&] { return !secondEvents.disconnected.empty(); }));
+    EXPECT_EQ(secondEvents.disconnected[0].second, DisconnectReason::TooManyFromAddress);
+    EXPECT_TRUE(firstEvents.disconnected.empty());
+    EXPECT_EQ(hostEvents.connected.size(), 1u);
+}
+
 TEST(EnetTransport, ClientThatNeverPresentsTheKeyIsDropped) {
     EnetServerHost host;
     HostSettings settings;

@@ -62,7 +62,8 @@ bool EnetServerHost::Start(const HostSettings& settings) {
     }
     host_->maximumPacketSize = settings.maxPacketBytes;
     host_->maximumWaitingData = settings.maxWaitingBytes;
-    host_->duplicatePeers = static_cast<size_t>(settings.peersPerAddress);
+    // One above our own limit, so that our check answers with a reason code first.
+    host_->duplicatePeers = static_cast<size_t>(settings.peersPerAddress) + 1;
     settings_ = settings;
     keyHash_ = ConnectionKey::Hash(settings.key);
     boundPort_ = settings.port;
