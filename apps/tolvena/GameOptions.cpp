@@ -66,6 +66,22 @@ std::optional<std::string> ParseServer(std::string_view v, GameOptions& o) {
     return std::nullopt;
 }
 
+// FRAME:X,Y for --tap.
+std::optional<std::string> ParseTap(std::string_view v, GameOptions& o) {
+    GameOptions::Tap tap;
+    auto colon = v.find(':');
+    auto comma = v.find(',');
+    if (colon == std::string_view::npos || comma == std::string_view::npos || comma < colon ||
+        !ParseInt(v.substr(0, colon), 1, 1000000, tap.frame) ||
+        !ParseInt(v.substr(colon + 1, comma - colon - 1), 0, 16384, tap.x) ||
+        !ParseInt(v.substr(comma + 1), 0, 16384, tap.y)) {
+        return "--tap wants FRAME:X,Y (frame from 1, window point from the top-left), not '" +
+               std::string(v) + "'";
+    }
+    o.taps.push_back(tap);
+    return std::nullopt;
+}
+
 using Handler = std::function<std::optional<std::string>(GameOptions&, std::string_view)>;
 
 struct Option {
@@ -156,6 +172,10 @@ const std::vector<Option>& Options() {
          [](GameOptions& o, std::string_view v) -> std::optional<std::string> {
              return ParseServer(v, o);
          }},
+        {"--tap", true,
+         [](GameOptions& o, std::string_view v) -> std::optional<std::string> {
+             return ParseTap(v, o);
+         }},
         {"--help", false,
          [](GameOptions& o, std::string_view) -> std::optional<std::string> {
              o.help = true;
@@ -245,6 +265,8 @@ std::string GameOptions::HelpText(std::string_view program) {
            "                        as the menu's language buttons do\n"
            "  --server HOST[:PORT]  online game server for this run (default: the data\n"
            "                        folder's config.json, else 127.0.0.1:15500)\n"
+           "  --tap FRAME:X,Y       click at window point X,Y (from the top-left) in frame\n"
+           "                        FRAME, release in the next; may be repeated\n"
            "  --windowed WxH        window size in pixels (default 1136x640)\n"
            "  --fullscreen          start in full screen (F11 toggles it while playing)\n"
            "  --screenshot FILE     write the frame as PNG after --frames frames and quit\n"

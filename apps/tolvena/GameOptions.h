@@ -24,6 +24,14 @@ struct GameOptions {
     // --server: the online server for this run, over the deployment settings.
     std::string serverHost;  // empty: the configured server
     std::optional<int> serverPort;
+    // --tap: a left click at a window point (from the top-left corner), pressed in frame
+    // `frame` and released in the next; for scripted runs and screenshots.
+    struct Tap {
+        int frame = 0;
+        int x = 0;
+        int y = 0;
+    };
+    std::vector<Tap> taps;
     bool help = false;
     bool version = false;
 

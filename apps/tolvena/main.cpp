@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <SDL.h>
+
 #include "GameOptions.h"
 #include "GameScenes.h"
 #include "ads/AdConfig.h"
@@ -28,6 +30,30 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// The scripted clicks of --tap that fall in this frame, through SDL's own event queue so that
+// they reach the game exactly as the player's would.
+void PushTaps(const std::vector<GameOptions::Tap>& taps, int frame) {
+    for (const GameOptions::Tap& tap : taps) {
+        if (tap.frame != frame && tap.frame + 1 != frame) {
+            continue;
+        }
+        SDL_Event move{};
+        move.type = SDL_MOUSEMOTION;
+        move.motion.x = tap.x;
+        move.motion.y = tap.y;
+        SDL_PushEvent(&move);
+        SDL_Event button{};
+        const bool down = tap.frame == frame;
+        button.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+        button.button.button = SDL_BUTTON_LEFT;
+        button.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+        button.button.clicks = 1;
+        button.button.x = tap.x;
+        button.button.y = tap.y;
+        SDL_PushEvent(&button);
+    }
+}
 
 // Images of the deck that the player's own deck folder replaces.
 int CountCustomFaces(const AssetResolver& assets, int deckSize, int typeJoker) {
@@ -157,6 +183,7 @@ int main(int argc, char** argv) {
             backend->CaptureNextFrame(opt.screenshotFile);
         }
         ads.Poll();
+        PushTaps(opt.taps, i);
         if (offscreen && frames > 0) {
             engine.Frame(1.0f / static_cast<float>(fps));
             continue;

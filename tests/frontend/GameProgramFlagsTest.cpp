@@ -49,7 +49,7 @@ class GameProgramFlagsTest : public ::testing::Test {
     fs::path dir_;
 };
 
-TEST_F(GameProgramFlagsTest, WrongLanguageOrServerExitsWithStatusTwo) {
+TEST_F(GameProgramFlagsTest, WrongLanguageServerOrTapExitsWithStatusTwo) {
     struct Case {
         const char* args;
         const char* message;
@@ -65,6 +65,10 @@ TEST_F(GameProgramFlagsTest, WrongLanguageOrServerExitsWithStatusTwo) {
         {"--server host:65536", "port from 1 to 65535"},
         {"--server host:", "port from 1 to 65535"},
         {"--server :15500", "--server wants HOST or HOST:PORT"},
+        {"--tap 5", "--tap wants FRAME:X,Y"},
+        {"--tap 0:10,10", "--tap wants FRAME:X,Y"},
+        {"--tap 5:10", "--tap wants FRAME:X,Y"},
+        {"--tap 5:-1,10", "--tap wants FRAME:X,Y"},
     };
     for (const Case& c : cases) {
         std::string out;
