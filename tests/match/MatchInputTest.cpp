@@ -238,3 +238,47 @@ TEST(MatchQuitDialogTest, TheTableTakesNoInputWhileTheQuitDialogShows) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MatchTouchTest, ManualModeTouchDragDiscardsAndLaysOff) {
+    MatchFixture f;
+    f.store.SetInt(SettingsKeys::TypeJoker, 0);
+    f.store.SetInt(SettingsKeys::FreeValue, 1);
+    f.store.SetFloat(SettingsKeys::Difficulty, 0.1f);
+    f.Open();
+    ASSERT_TRUE(f.UntilPlaying());
+    SceneController& m = *f.match;
+    f.Arrange({"8B", "1O", "5O", "9O", "11C", "3E", "12E", "6C"},
+              {"5B", "6B", "7B", "2O", "2C", "2E", "3C"}, {"10E"});
+    auto drag = [&](Card* card, Vec2 to) {
+        const Vec2 from = card->Object()->position.xy() + Vec2{-0.3f, 0.0f};
+        f.driver.TouchAt(from, TouchPhase::Began);
+        f.Frames(1);
+        f.driver.TouchAt(to, TouchPhase::Moved);
+        f.Frames(1);
+        f.driver.TouchAt(to, TouchPhase::Ended);
+        f.Frames(1);
+    };
+    // Lowered again: stays. Raised above the middle: discarded.
+    Card* six = f.CardById("6C");
+    drag(six, {0.5f, -0.6f});
+    EXPECT_EQ(m.player.handPlayer.size(), 8u);
+    ASSERT_TRUE(f.UntilIdle());
+    drag(six, {0.5f, 0.4f});
+    EXPECT_EQ(m.usedCardsTable.back(), six);
+    EXPECT_EQ(m.player.handPlayer.size(), 7u);
+
+    // The computer knocks at its turn; a raised 8B goes onto its run of bastos.
+    ASSERT_TRUE(f.Until([&] { return m.turnGame == TurnGame::MachinePlayer; }));
+    m.cardsThrowCpu = 1;
+    ASSERT_TRUE(f.Until([&] {
+        return m.gameState == GameState::LayOff && m.continueButton->visible &&
+               !m.CheckAnimations();
+    }));
+    drag(f.CardById("8B"), {0.0f, 0.5f});
+    const auto cpuIds = MatchFixture::Ids(m.cpu.handPlayer);
+    EXPECT_NE(std::find(cpuIds.begin(), cpuIds.end(), "8B"), cpuIds.end());
+}
+
+}  // namespace
