@@ -159,3 +159,20 @@ TEST(SdlBackendTest, MeasuresTextWithTheRealFont) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SdlBackendTest, ASecondBackendOutlivingTheFirstKeepsWorking) {
+    auto first = MakeOffscreenBackend(320, 200);
+    auto second = MakeOffscreenBackend(320, 200);
+    ASSERT_TRUE(first && second);
+    first.reset();
+    InputState in;
+    in.BeginFrame();
+    Push(Mouse(SDL_MOUSEBUTTONDOWN, 10, 10));
+    ASSERT_TRUE(second->PumpEvents(in));
+    EXPECT_TRUE(in.mouseDown);
+    EXPECT_GT(second->MeasureText("Tolvena", 30.0f).x, 50.0f) << "fonts still open";
+}
+
+}  // namespace

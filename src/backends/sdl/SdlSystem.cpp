@@ -6,7 +6,14 @@
 
 #include <cstring>
 
+int SdlSystem::live_ = 0;
+
 SdlSystem::SdlSystem() {
+    if (live_ > 0) {
+        ++live_;
+        ok_ = true;
+        return;
+    }
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     SDL_SetHint(SDL_HINT_VIDEO_HIGHDPI_DISABLED, "0");
     // The click that brings the window to the front also plays.
@@ -16,29 +23,32 @@ SdlSystem::SdlSystem() {
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
         error_ = std::string("SDL could not start: ") + SDL_GetError();
+        SDL_Quit();
         return;
     }
     int wanted = IMG_INIT_PNG;
     if ((IMG_Init(wanted) & wanted) != wanted) {
         error_ = std::string("SDL_image could not start: ") + IMG_GetError();
+        IMG_Quit();
+        SDL_Quit();
         return;
     }
-    img_ = true;
     if (TTF_Init() != 0) {
         error_ = std::string("SDL_ttf could not start: ") + TTF_GetError();
+        IMG_Quit();
+        SDL_Quit();
         return;
     }
-    ttf_ = true;
+    live_ = 1;
     ok_ = true;
 }
 
 SdlSystem::~SdlSystem() {
-    if (ttf_) {
-        TTF_Quit();
+    if (!ok_ || --live_ > 0) {
+        return;
     }
-    if (img_) {
-        IMG_Quit();
-    }
+    TTF_Quit();
+    IMG_Quit();
     SDL_Quit();
 }
 

@@ -4,7 +4,8 @@
 
 // Owns SDL's global start-up: the video and event subsystems, SDL_image (PNG, SVG) and SDL_ttf.
 // Audio is started separately by SdlAudio, which may fail without stopping the game.
-// One instance per process; destroying it shuts everything down.
+// Instances may overlap (tests, tools): the first starts the libraries, the last one to go
+// shuts them down. Game thread only.
 class SdlSystem {
   public:
     SdlSystem();
@@ -18,8 +19,7 @@ class SdlSystem {
     static bool HeadlessDriver();
 
   private:
+    static int live_;  // instances that started the libraries
     bool ok_ = false;
-    bool ttf_ = false;
-    bool img_ = false;
     std::string error_;
 };
