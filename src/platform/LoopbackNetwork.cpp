@@ -42,12 +42,14 @@ void Deliver(NetworkEventHandler& handler, const Event& event) {
     }
 }
 
-// Pops and delivers until the queue is empty; handlers may add events to it meanwhile.
-template <typename Queue>
-void Drain(Queue& queue, NetworkEventHandler& handler) {
-    while (!queue.empty()) {
-        Event event = std::move(queue.front());
-        queue.pop_front();
+// Pops and delivers until the queue is empty. The queue is looked up again before every event:
+// a handler may add events, or stop its endpoint (which removes the queue).
+template <typename FindQueue>
+void Drain(FindQueue findQueue, NetworkEventHandler& handler) {
+    for (std::deque<Event>* queue = findQueue(); queue != nullptr && !queue->empty();
+         queue = findQueue()) {
+        Event event = std::move(queue->front());
+        queue->pop_front();
         Deliver(handler, event);
     }
 }
@@ -112,10 +114,12 @@ class LoopbackHost final : public NetworkHost {
     }
 
     void Poll(NetworkEventHandler& handler, int /*waitMs*/) override {
-        auto h = hub_->hosts.find(id_);
-        if (h != hub_->hosts.end()) {
-            Drain(h->second.events, handler);
-        }
+        Drain(
+            [this]() -> std::deque<Event>* {
+                auto h = hub_->hosts.find(id_);
+                return h == hub_->hosts.end() ? nullptr : &h->second.events;
+            },
+            handler);
     }
 
     bool Send(NetPeerId peer, std::span<const std::uint8_t> message) override {
@@ -211,9 +215,12 @@ class LoopbackClient final : public NetworkEndpoint {
     }
 
     void Poll(NetworkEventHandler& handler) override {
-        if (id_ != 0) {
-            Drain(hub_->clients[id_].events, handler);
-        }
+        Drain(
+            [this]() -> std::deque<Event>* {
+                auto c = hub_->clients.find(id_);
+                return c == hub_->clients.end() ? nullptr : &c->second.events;
+            },
+            handler);
     }
 
     bool Send(std::span<const std::uint8_t> message) override {

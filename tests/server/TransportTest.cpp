@@ -82,6 +82,37 @@ TEST(LoopbackNetwork, ConnectsSendsBothWaysAndReportsDisconnects) {
     EXPECT_TRUE(hostEvents.disconnected.empty()) << "a host-side disconnect makes no host event";
 }
 
+// A handler that stops its endpoint while the poll delivers.
+TEST(LoopbackNetwork, HandlerMayStopTheEndpointDuringPoll) {
+    LoopbackNetwork net;
+    auto host = net.CreateHost();
+    HostSettings settings;
+    settings.key = kKey;
+    ASSERT_TRUE(host->Start(settings));
+    auto client = net.CreateClient();
+    ASSERT_TRUE(client->Start());
+    ASSERT_TRUE(client->Connect("127.0.0.1", settings.port, kKey));
+    Recorder hostEvents;
+    host->Poll(hostEvents, 0);
+    ASSERT_TRUE(host->Send(hostEvents.connected.at(0), Bytes{1}));
+    ASSERT_TRUE(host->Send(hostEvents.connected.at(0), Bytes{2}));
+
+    struct Stopper : Recorder {
+        NetworkEndpoint* endpoint = nullptr;
+        void OnPeerConnected(NetPeerId peer) override {
+            Recorder::OnPeerConnected(peer);
+            endpoint->Stop();
+        }
+    } stopper;
+    stopper.endpoint = client.get();
+    client->Poll(stopper);
+    EXPECT_EQ(stopper.connected.size(), 1u);
+    EXPECT_TRUE(stopper.received.empty()) << "nothing is delivered after the stop";
+    EXPECT_FALSE(client->IsRunning());
+    host->Poll(hostEvents, 0);
+    ASSERT_EQ(hostEvents.disconnected.size(), 1u);
+}
+
 TEST(LoopbackNetwork, RefusesWrongKeyFullHostAndMissingHost) {
     LoopbackNetwork net;
     auto host = net.CreateHost();

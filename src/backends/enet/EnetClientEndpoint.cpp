@@ -13,6 +13,7 @@
 namespace {
 
 constexpr std::size_t kMaxPacketBytes = 16384;
+constexpr std::size_t kMaxEarlyMessages = 8;
 
 DisconnectReason ReasonFromData(enet_uint32 data) {
     if (data <= static_cast<enet_uint32>(DisconnectReason::Refused)) {
@@ -111,9 +112,13 @@ void EnetClientEndpoint::Poll(NetworkEventHandler& handler) {
                 if (event.peer == server_) {
                     if (event.channelID == EnetLibrary::HandshakeChannel) {
                         HandleHandshakeReply(handler, data);
-                    } else if (state_ == State::Connected &&
-                               event.channelID == EnetLibrary::GameChannel) {
-                        handler.OnNetworkReceive(ServerPeer, data);
+                    } else if (event.channelID == EnetLibrary::GameChannel) {
+                        if (state_ == State::Connected) {
+                            handler.OnNetworkReceive(ServerPeer, data);
+                        } else if (state_ == State::Handshaking &&
+                                   early_.size() < kMaxEarlyMessages) {
+                            early_.emplace_back(data.begin(), data.end());
+                        }
                     }
                 }
                 enet_packet_destroy(event.packet);
@@ -127,6 +132,7 @@ void EnetClientEndpoint::Poll(NetworkEventHandler& handler) {
                     }
                     server_ = nullptr;
                     state_ = State::Idle;
+                    early_.clear();
                     handler.OnPeerDisconnected(ServerPeer, reason);
                 }
                 break;
@@ -145,6 +151,14 @@ void EnetClientEndpoint::HandleHandshakeReply(NetworkEventHandler& handler,
     if (reader.GetString() == EnetLibrary::Accepted && !reader.Failed()) {
         state_ = State::Connected;
         handler.OnPeerConnected(ServerPeer);
+        std::vector<std::vector<std::uint8_t>> early;
+        early.swap(early_);
+        for (const auto& message : early) {
+            if (state_ != State::Connected) {
+                break;
+            }
+            handler.OnNetworkReceive(ServerPeer, message);
+        }
     }
 }
 
@@ -172,6 +186,7 @@ void EnetClientEndpoint::DropServer() {
     }
     state_ = State::Idle;
     key_.clear();
+    early_.clear();
 }
 
 void EnetClientEndpoint::Stop() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/NetworkEndpoint.h"
 
@@ -36,6 +37,8 @@ class EnetClientEndpoint final : public NetworkEndpoint {
     _ENetPeer* server_ = nullptr;
     State state_ = State::Idle;
     std::string key_;
+    // Game messages that overtook the handshake's answer (another channel), delivered after it.
+    std::vector<std::vector<std::uint8_t>> early_;
     int updateIntervalMs_ = 1500;
     int disconnectTimeoutMs_ = 30000;
     bool libraryHeld_ = false;
