@@ -9,6 +9,8 @@
 #include <SDL_image.h>
 
 #include <cstdio>
+#include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -140,6 +142,39 @@ TEST(GameProgramTest, WritesAScreenshotOffScreen) {
     EXPECT_EQ(shot->w, 800);
     EXPECT_EQ(shot->h, 450);
     SDL_FreeSurface(shot);
+}
+
+TEST(GameProgramTest, EveryGameSceneStartsAndDraws) {
+    for (const char* scene : {"MainScene", "GameScene", "OptionsScene", "RulesScene",
+                              "MultiplayerScene", "NoSuchScene"}) {
+        TempDir tmp;
+        std::string file = (tmp.Path() / "shot.png").string();
+        std::string out;
+        int status = RunProgram("--data-dir '" + tmp.Path().string() + "' --scene " + scene +
+                                    " --windowed 568x320 --frames 20 --screenshot '" + file + "'",
+                                out);
+        ASSERT_EQ(status, 0) << scene << ": " << out;
+        if (std::string_view(scene) == "NoSuchScene") {
+            EXPECT_NE(out.find("there is no scene \"NoSuchScene\""), std::string::npos) << out;
+        }
+        SdlSystem sdl;
+        SDL_Surface* shot = IMG_Load(file.c_str());
+        ASSERT_NE(shot, nullptr) << scene;
+        // Not one flat colour: something was drawn over the clear colour.
+        std::set<Uint32> colours;
+        for (int y = 0; y < shot->h; y += 5) {
+            for (int x = 0; x < shot->w; x += 5) {
+                Uint32 px = 0;
+                std::memcpy(&px,
+                            static_cast<Uint8*>(shot->pixels) + y * shot->pitch +
+                                x * shot->format->BytesPerPixel,
+                            shot->format->BytesPerPixel);
+                colours.insert(px);
+            }
+        }
+        EXPECT_GT(colours.size(), 50u) << scene;
+        SDL_FreeSurface(shot);
+    }
 }
 
 TEST(GameProgramTest, AnUnwritableScreenshotIsAnError) {
