@@ -78,7 +78,6 @@ int main(int argc, char** argv) {
                   << options.port << "\n";
         return 1;
     }
-    host.key.assign(host.key.size(), '\0');
 
     GameServerSettings settings;
     settings.serverName = deployment.serverName;

@@ -1,5 +1,7 @@
 #include "server/ServerOptions.h"
 
+#include <arpa/inet.h>
+
 #include <charconv>
 
 namespace {
@@ -60,6 +62,11 @@ ServerOptions::Parse ServerOptions::FromArguments(const std::vector<std::string>
         long long number = 0;
         if (flag == "--bind") {
             if (!value(text)) {
+                return Parse::Error;
+            }
+            in_addr parsed{};
+            if (inet_pton(AF_INET, text.c_str(), &parsed) != 1) {
+                error = "--bind must be an IPv4 address such as 0.0.0.0";
                 return Parse::Error;
             }
             options.bindAddress = text;

@@ -101,7 +101,6 @@ void EnetClientEndpoint::Poll(NetworkEventHandler& handler) {
                         enet_peer_send(server_, EnetLibrary::HandshakeChannel, packet);
                         enet_host_flush(host_);
                     }
-                    key_.assign(key_.size(), '\0');
                     key_.clear();
                     state_ = State::Handshaking;
                 }
