@@ -193,10 +193,14 @@ void EnetServerHost::Poll(NetworkEventHandler& handler, int waitMs) {
     if (host_ == nullptr) {
         return;
     }
+    // Bounded, so that a stream of packets cannot keep the caller from its timers; what is left
+    // is delivered by the next Poll.
+    constexpr int kMaxEventsPerPoll = 20000;
     ENetEvent event;
     int serviced =
         enet_host_service(host_, &event, static_cast<enet_uint32>(waitMs < 0 ? 0 : waitMs));
-    while (host_ != nullptr && serviced > 0) {
+    for (int handled = 0; host_ != nullptr && serviced > 0 && handled < kMaxEventsPerPoll;
+         ++handled) {
         switch (event.type) {
             case ENET_EVENT_TYPE_CONNECT:
                 HandleConnect(event.peer, event.data);
@@ -216,9 +220,11 @@ void EnetServerHost::Poll(NetworkEventHandler& handler, int waitMs) {
         if (host_ == nullptr) {
             return;
         }
-        serviced = enet_host_check_events(host_, &event);
-        if (serviced == 0) {
-            serviced = enet_host_service(host_, &event, 0);
+        if (handled + 1 < kMaxEventsPerPoll) {
+            serviced = enet_host_check_events(host_, &event);
+            if (serviced == 0) {
+                serviced = enet_host_service(host_, &event, 0);
+            }
         }
     }
     if (serviced < 0) {
