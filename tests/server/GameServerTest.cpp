@@ -327,6 +327,41 @@ TEST(GameServer, DepartureMakesTheOpponentWinAndFreesBoth) {
     EXPECT_EQ(h.Server().WaitingCount(), 1);
 }
 
+TEST(GameServer, AskingForAMatchDuringOneLeavesIt) {
+    ServerHarness h;
+    Pair p = StartMatch(h);
+    p.seat0->Send(Msg(NetworkTags::Player_Ready).Text("Ana"));
+    h.Pump();
+    EXPECT_EQ(p.seat1->Tags().back(), NetworkTags::On_Player_Disconnected);
+    EXPECT_EQ(h.Server().FindTable(p.gameId), nullptr);
+    EXPECT_EQ(h.Server().WaitingCount(), 1);
+    p.seat1->Send(Msg(NetworkTags::Player_Ready).Text("Luis"));
+    h.Pump();
+    EXPECT_EQ(h.Server().MatchCount(), 1) << "the two are paired again";
+}
+
+TEST(GameServer, NextRoundStartsWhenTheRoundEndWaitRunsOut) {
+    ServerHarness h;
+    h.random.script = {77, 1};
+    h.random.ScriptDeck(DeckWith({"1O", "2O", "3O", "4C", "4E", "4B", "3B"},
+                                 {"4O", "12C", "11E", "10B", "9C", "6C", "7E"}, "12E",
+                                 {"8O", "1C"}));
+    Pair p = StartMatch(h);
+    p.seat0->Send(Msg(NetworkTags::PickDeckCard).Text("8O"));
+    p.seat0->Send(Msg(NetworkTags::PlayCard).Text("8O"));
+    p.seat1->Send(Msg(NetworkTags::PickDeckCard).Text("1C"));
+    p.seat1->Send(Msg(NetworkTags::PlayCard).Text("1C"));
+    p.seat0->Send(Msg(NetworkTags::Close).Int(0));
+    p.seat0->Send(Msg(NetworkTags::FinishClose));
+    p.seat1->Send(Msg(NetworkTags::FinishLayoffCard));
+    h.Pump();
+    ASSERT_NE(p.seat1->Last(NetworkTags::RoundEnd), nullptr);
+    h.Advance(std::chrono::seconds(59));
+    EXPECT_EQ(ReadSetup(*p.seat1->Last(NetworkTags::GameSetup)).round, 1);
+    h.Advance(std::chrono::seconds(2));
+    EXPECT_EQ(ReadSetup(*p.seat1->Last(NetworkTags::GameSetup)).round, 2);
+}
+
 TEST(GameServer, ClientErrorMatchAbandonsWithCodeZero) {
     ServerHarness h;
     Pair p = StartMatch(h);
