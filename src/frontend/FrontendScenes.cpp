@@ -15,8 +15,9 @@
 namespace {
 
 // The quit dialog, its menu button kept at the window's top-left corner.
-HomePanel& AddHomePanel(Scene& scene, PreferenceStore& store) {
-    HomePanel& home = HomePanel::AddTo(scene, store);
+HomePanel& AddHomePanel(Scene& scene, PreferenceStore& store,
+                        HomePanel::Exit exit = HomePanel::Exit::ToMainMenu) {
+    HomePanel& home = HomePanel::AddTo(scene, store, HomePanel::kDefaultButtonPosition, exit);
     if (MenuCameraFit* fit = FrontendStyle::CameraFitOf(scene)) {
         fit->Anchor(*home.backButton, {-1.0f, 1.0f}, {0.73f, -0.42f});
     }
@@ -37,7 +38,10 @@ void BuildMainScene(Scene& scene, const FrontendServices& services) {
     if (!HasStore(services, scene)) {
         return;
     }
-    scene.CreateObject("MainMenuController").AddBehaviour<MainMenuController>(*services.store);
+    auto& menu =
+        scene.CreateObject("MainMenuController").AddBehaviour<MainMenuController>(*services.store);
+    // On the desktop the menu is where the game is left.
+    menu.SetQuitDialog(&AddHomePanel(scene, *services.store, HomePanel::Exit::QuitGame));
 }
 
 void BuildOptionsScene(Scene& scene, const FrontendServices& services) {

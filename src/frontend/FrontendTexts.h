@@ -33,7 +33,20 @@ class FrontendTexts {
         return spanish ? "Política de privacidad" : "Privacy policy";
     }
 
-    static std::string_view QuitQuestion(bool spanish) { return spanish ? "¿Salir?" : "Quit?"; }
+    // The quit dialog's question and its button: leaving a scene for the menu, or (from the
+    // main menu) the game.
+    static std::string_view QuitQuestion(bool game, bool spanish) {
+        if (game) {
+            return spanish ? "¿Salir del juego?" : "Quit the game?";
+        }
+        return spanish ? "¿Salir?" : "Quit?";
+    }
+    static std::string_view LeaveLabel(bool game, bool spanish) {
+        if (game) {
+            return spanish ? "Salir" : "Quit";
+        }
+        return spanish ? "Menú" : "Menu";
+    }
     static std::string_view YesLabel(bool spanish) { return spanish ? "Sí" : "Yes"; }
     static std::string_view NoLabel(bool spanish) { return spanish ? "No" : "No"; }
 };

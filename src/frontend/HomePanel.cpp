@@ -7,19 +7,21 @@
 #include "platform/PreferenceStore.h"
 #include "platform/Scene.h"
 
-HomePanel& HomePanel::AddTo(Scene& scene, PreferenceStore& store, Vec3 buttonPosition) {
+HomePanel& HomePanel::AddTo(Scene& scene, PreferenceStore& store, Vec3 buttonPosition, Exit exit) {
     GameObject& root = scene.CreateObject("HomePanel");
-    return root.AddBehaviour<HomePanel>(store, buttonPosition);
+    return root.AddBehaviour<HomePanel>(store, buttonPosition, exit);
 }
 
-HomePanel::HomePanel(PreferenceStore& store, Vec3 buttonPosition)
-    : store_(store), buttonPosition_(buttonPosition) {}
+HomePanel::HomePanel(PreferenceStore& store, Vec3 buttonPosition, Exit exit)
+    : store_(store), buttonPosition_(buttonPosition), exit_(exit) {}
 
 void HomePanel::Awake() {
     Scene& scene = *GetScene();
     // Spanish captions are the scene's own; Start relabels them for English.
-    backButton = &FrontendStyle::AddButton(scene, "backButton", "Menú", buttonPosition_,
-                                           {1.3f, 0.56f}, 26.0f);
+    const bool quit = exit_ == Exit::QuitGame;
+    backButton =
+        &FrontendStyle::AddButton(scene, "backButton", FrontendTexts::LeaveLabel(quit, true),
+                                  buttonPosition_, {1.3f, 0.56f}, 26.0f);
     backButton->sortingOrder = kSortingOrder;
 
     // The veil is a button so that clicks beside the buttons reach no widget under it.
@@ -31,7 +33,8 @@ void HomePanel::Awake() {
 
     panelImage = &FrontendStyle::AddImage(scene, "panelImage", "Images/Panel", {0.0f, 0.0f, 0.0f},
                                           {4.8f, 3.2f}, kSortingOrder + 2);
-    textPanel = &FrontendStyle::AddText(scene, "textPanel", "¿Salir?", {0.0f, 0.55f, 0.0f}, 48.0f);
+    textPanel = &FrontendStyle::AddText(scene, "textPanel", FrontendTexts::QuitQuestion(quit, true),
+                                        {0.0f, 0.55f, 0.0f}, 48.0f);
     textPanel->sortingOrder = kSortingOrder + 3;
     yesButton =
         &FrontendStyle::AddButton(scene, "yesButton", "Sí", {-1.1f, -0.65f, 0.0f}, {1.7f, 0.7f});
@@ -42,17 +45,21 @@ void HomePanel::Awake() {
 }
 
 void HomePanel::Start() {
-    lang = store_.GetString(SettingsKeys::Lang, "en");
-    if (!FrontendTexts::IsSpanish(lang)) {
-        yesButton->Label().text = FrontendTexts::YesLabel(false);
-        noButton->Label().text = FrontendTexts::NoLabel(false);
-        textPanel->Label().text = FrontendTexts::QuitQuestion(false);
-        backButton->Label().text = "Menu";
-    }
+    SetLanguage(store_.GetString(SettingsKeys::Lang, "en"));
     backButton->GetButton().onClick = [this] { ShowDialog(); };
     yesButton->GetButton().onClick = [this] { ExitMainMenu(); };
     noButton->GetButton().onClick = [this] { Cancel(); };
     Cancel();
+}
+
+void HomePanel::SetLanguage(std::string_view language) {
+    lang = std::string(language);
+    const bool spanish = FrontendTexts::IsSpanish(lang);
+    const bool quit = exit_ == Exit::QuitGame;
+    yesButton->Label().text = FrontendTexts::YesLabel(spanish);
+    noButton->Label().text = FrontendTexts::NoLabel(spanish);
+    textPanel->Label().text = FrontendTexts::QuitQuestion(quit, spanish);
+    backButton->Label().text = FrontendTexts::LeaveLabel(quit, spanish);
 }
 
 void HomePanel::Update(float dt) {
@@ -76,7 +83,11 @@ void HomePanel::ShowDialog() {
 }
 
 void HomePanel::ExitMainMenu() {
-    GetScene()->LoadScene("MainScene");
+    if (exit_ == Exit::QuitGame) {
+        GetScene()->Quit();
+    } else {
+        GetScene()->LoadScene("MainScene");
+    }
 }
 
 void HomePanel::Cancel() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "platform/Behaviour.h"
 #include "platform/Vec.h"
@@ -10,7 +11,8 @@ class PreferenceStore;
 class Scene;
 
 // The quit dialog of every scene other than the main menu: a menu button opens a panel that
-// asks whether to leave; Yes loads "MainScene", No closes the panel. Escape opens the panel and,
+// asks whether to leave; Yes loads "MainScene", No closes the panel. The main menu carries the
+// same dialog to leave the game itself (Yes ends the program). Escape opens the panel and,
 // while it shows, closes it again. While it shows, a veil over the scene takes every click
 // that misses the panel.
 //
@@ -21,12 +23,15 @@ class HomePanel : public Behaviour {
     static constexpr Vec3 kDefaultButtonPosition{-5.05f, 2.78f, 0.0f};
     static constexpr int kSortingOrder = 1000;
 
+    enum class Exit { ToMainMenu, QuitGame };
+
     // Creates the dialog's objects in `scene` with the behaviour that runs them. The store
     // must outlive the scene.
     static HomePanel& AddTo(Scene& scene, PreferenceStore& store,
-                            Vec3 buttonPosition = kDefaultButtonPosition);
+                            Vec3 buttonPosition = kDefaultButtonPosition,
+                            Exit exit = Exit::ToMainMenu);
 
-    HomePanel(PreferenceStore& store, Vec3 buttonPosition);
+    HomePanel(PreferenceStore& store, Vec3 buttonPosition, Exit exit = Exit::ToMainMenu);
 
     void Awake() override;
     void Start() override;
@@ -36,6 +41,8 @@ class HomePanel : public Behaviour {
     void ExitMainMenu();
     void Cancel();
     bool IsShown() const;
+    // Relabels the dialog ("es" Spanish, anything else English); Start does it from the store.
+    void SetLanguage(std::string_view language);
 
     GameObject* yesButton = nullptr;
     GameObject* noButton = nullptr;
@@ -49,6 +56,7 @@ class HomePanel : public Behaviour {
 
     PreferenceStore& store_;
     Vec3 buttonPosition_;
+    Exit exit_;
     GameObject* veil_ = nullptr;
     bool openedThisFrame_ = false;
 };

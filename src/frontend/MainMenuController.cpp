@@ -2,6 +2,7 @@
 
 #include "frontend/FrontendStyle.h"
 #include "frontend/FrontendTexts.h"
+#include "frontend/HomePanel.h"
 #include "frontend/LanguageChoice.h"
 #include "frontend/MenuCameraFit.h"
 #include "frontend/ScreenShape.h"
@@ -104,6 +105,9 @@ void MainMenuController::ChangeLang() {
     multiplayerButton->Label().text = FrontendTexts::MultiplayerLabel(spanish);
     optionsButton->Label().text = FrontendTexts::OptionsLabel(spanish);
     rulesButton->Label().text = FrontendTexts::RulesLabel(spanish);
+    if (quitDialog_ != nullptr) {
+        quitDialog_->SetLanguage(lang);
+    }
 }
 
 void MainMenuController::PlayClick() {

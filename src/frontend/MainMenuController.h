@@ -6,6 +6,7 @@
 #include "platform/Vec.h"
 
 class GameObject;
+class HomePanel;
 class PreferenceStore;
 
 // The main menu ("MainScene"), the first scene: starts a match against the computer or
@@ -29,6 +30,8 @@ class MainMenuController : public Behaviour {
     // Marks the first configuration done and turns letterboxing on for a screen of this size
     // when its shape is outside 16:9 to 191:90.
     void SetInitConf(Vec2i screen);
+    // The dialog that leaves the game; relabelled with the menu. Optional.
+    void SetQuitDialog(HomePanel* dialog) { quitDialog_ = dialog; }
 
     GameObject* playButton = nullptr;
     GameObject* multiplayerButton = nullptr;
@@ -44,4 +47,5 @@ class MainMenuController : public Behaviour {
     void SetLanguageButtons();
 
     PreferenceStore& store_;
+    HomePanel* quitDialog_ = nullptr;
 };

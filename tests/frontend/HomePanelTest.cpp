@@ -86,3 +86,30 @@ TEST_F(HomePanelTest, OneCallAddsTheDialogToAnyScene) {
 }
 
 }  // namespace
+
+namespace {
+
+class QuitGameTest : public FrontendSceneFixture {};
+
+TEST_F(QuitGameTest, TheMainMenuAsksBeforeEndingTheGame) {
+    store.SetString(SettingsKeys::Lang, "es");
+    Open("MainScene");
+    EXPECT_EQ(driver.TextOf("backButton"), "Salir");
+    driver.PressKey(Key::Escape);
+    driver.Step(1.0f / 60.0f, 2);
+    ASSERT_TRUE(driver.IsVisible("panelImage"));
+    EXPECT_EQ(driver.TextOf("textPanel"), "¿Salir del juego?");
+    ASSERT_TRUE(driver.Click("noButton"));
+    EXPECT_FALSE(driver.GetEngine().QuitRequested());
+
+    // The dialog follows the menu's language buttons.
+    ASSERT_TRUE(driver.Click("enButton"));
+    EXPECT_EQ(driver.TextOf("backButton"), "Quit");
+    EXPECT_EQ(driver.TextOf("textPanel"), "Quit the game?");
+    EXPECT_EQ(driver.TextOf("yesButton"), "Yes");
+    ASSERT_TRUE(driver.Click("backButton"));
+    ASSERT_TRUE(driver.Click("yesButton"));
+    EXPECT_TRUE(driver.GetEngine().QuitRequested());
+}
+
+}  // namespace

@@ -90,13 +90,18 @@ TEST_F(MainMenuTest, ArrowKeysMoveBetweenButtonsAndEnterPresses) {
     driver.Step(1.0f / 60.0f, 2);
     EXPECT_TRUE(focused("multiplayerButton"));
     EXPECT_FALSE(focused("optionsButton"));
-    // Up from the first wraps round to the last usable button; the disabled English one is
-    // passed over.
+    // Up from the first wraps round to the last usable button, the quit dialog's; the disabled
+    // English button is passed over on the way back.
     driver.PressKey(Key::Up);
     driver.Step(1.0f / 60.0f, 2);
+    driver.PressKey(Key::Up);
+    driver.Step(1.0f / 60.0f, 2);
+    EXPECT_TRUE(focused("backButton"));
     driver.PressKey(Key::Up);
     driver.Step(1.0f / 60.0f, 2);
     EXPECT_TRUE(focused("esButton"));
+    driver.PressKey(Key::Down);
+    driver.Step(1.0f / 60.0f, 2);
     driver.PressKey(Key::Down);
     driver.Step(1.0f / 60.0f, 2);
     EXPECT_TRUE(focused("playButton"));
