@@ -120,9 +120,13 @@ int main(int argc, char** argv) {
     settings.window.width = opt.windowWidth;
     settings.window.height = opt.windowHeight;
     settings.window.fullscreen = opt.fullscreen;
-    settings.assetDir = TOLVENA_ASSET_DIR;
-    if (const char* dir = std::getenv("TOLVENA_ASSETS"); dir != nullptr && *dir != '\0') {
-        settings.assetDir = dir;
+    {
+        const char* env = std::getenv("TOLVENA_ASSETS");
+        char* base = SDL_GetBasePath();
+        settings.assetDir = AssetResolver::LocateAssetDir(
+            base != nullptr ? fs::path(base) : fs::path(),
+            env != nullptr ? fs::path(env) : fs::path(), TOLVENA_ASSET_DIR);
+        SDL_free(base);
     }
     if (folder) {
         settings.dataDir = *folder;

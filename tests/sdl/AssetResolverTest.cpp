@@ -96,3 +96,27 @@ TEST(ProjectAssetsTest, EveryCardOfEveryDeckHasItsPicture) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(AssetDirTest, EnvironmentThenBesideTheProgramThenInstalledThenBuiltIn) {
+    TempDir tmp;
+    fs::path bin = tmp.Path() / "bin";
+    fs::path beside = bin / "assets";
+    fs::path installed = tmp.Path() / "share" / "tolvena" / "assets";
+    fs::path builtIn = tmp.Path() / "src" / "assets";
+    fs::create_directories(bin);
+    EXPECT_EQ(AssetResolver::LocateAssetDir(bin, "/env/assets", builtIn), "/env/assets");
+    EXPECT_EQ(AssetResolver::LocateAssetDir(bin, "", builtIn), builtIn);
+    Touch(installed / "Images/Cards/Back.svg");
+    EXPECT_EQ(AssetResolver::LocateAssetDir(bin, "", builtIn), installed);
+    Touch(beside / "Images/Cards/Back.svg");
+    EXPECT_EQ(AssetResolver::LocateAssetDir(bin, "", builtIn), beside);
+    // A folder named assets without the game's pictures does not count.
+    TempDir elsewhere;
+    fs::path other = elsewhere.Path() / "bin";
+    fs::create_directories(other / "assets");
+    EXPECT_EQ(AssetResolver::LocateAssetDir(other, "", builtIn), builtIn);
+}
+
+}  // namespace

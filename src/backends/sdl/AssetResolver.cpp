@@ -89,3 +89,17 @@ std::optional<fs::path> AssetResolver::ResolveSound(std::string_view assetPath) 
 bool AssetResolver::IsUserOverride(std::string_view assetPath) const {
     return IsSafeAssetPath(assetPath) && UserFace(assetPath).has_value();
 }
+
+fs::path AssetResolver::LocateAssetDir(const fs::path& programDir, const fs::path& fromEnvironment,
+                                       const fs::path& builtIn) {
+    if (!fromEnvironment.empty()) {
+        return fromEnvironment;
+    }
+    for (const fs::path& candidate :
+         {programDir / "assets", programDir / ".." / "share" / "tolvena" / "assets"}) {
+        if (!programDir.empty() && IsRegularFile(candidate / "Images" / "Cards" / "Back.svg")) {
+            return candidate.lexically_normal();
+        }
+    }
+    return builtIn;
+}

@@ -29,6 +29,14 @@ class AssetResolver {
 
     const std::filesystem::path& AssetDir() const { return assetDir_; }
 
+    // The assets folder to use: `fromEnvironment` (TOLVENA_ASSETS) when given, else
+    // <program folder>/assets, else <program folder>/../share/tolvena/assets (an installed
+    // game), else the source tree's folder the program was built with. A candidate counts when
+    // it holds Images/Cards/Back.svg.
+    static std::filesystem::path LocateAssetDir(const std::filesystem::path& programDir,
+                                                const std::filesystem::path& fromEnvironment,
+                                                const std::filesystem::path& builtIn);
+
   private:
     std::optional<std::filesystem::path> UserFace(std::string_view assetPath) const;
     std::optional<std::filesystem::path> FirstExisting(
