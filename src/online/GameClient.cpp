@@ -6,6 +6,7 @@
 #include "cards/Card.h"
 #include "cards/Constants.h"
 #include "cards/Deck.h"
+#include "frontend/HomePanel.h"
 #include "frontend/SettingsKeys.h"
 #include "online/MultiplayerSceneTemplates.h"
 #include "online/NetDataReader.h"
@@ -527,6 +528,7 @@ void GameClient::ReceiveErrorMatch(std::int32_t code) {
     SetVisible(softSpikes, false);
     pending_.clear();
     waitingReshuffle_ = false;
+    roundOnTable_ = false;
     gameState = GameState::ErrorMatch;
 }
 
@@ -614,7 +616,7 @@ void GameClient::HandlePointer() {
     const InputState& input = GetScene()->Input();
     const bool touch = input.touchCount > 0;
     const bool released = touch ? input.GetTouch(0).phase == TouchPhase::Ended : input.mouseUp;
-    if (!released || CheckAnimations()) {
+    if (!released || CheckAnimations() || (homePanel != nullptr && homePanel->IsShown())) {
         return;
     }
     const Vec2 screen = touch ? input.GetTouch(0).position : input.mousePosition;
@@ -1222,6 +1224,7 @@ void GameClient::ReceiveClose(NetDataReader& reader) {
         return;
     }
     Player& closer = mine ? static_cast<Player&>(player) : static_cast<Player&>(cpu);
+    // Everything is checked before the table changes.
     Card* laid = nullptr;
     if (closeId.empty()) {
         // A close with seven cards: the top discard stands for the close card.
@@ -1230,8 +1233,6 @@ void GameClient::ReceiveClose(NetDataReader& reader) {
             SendErrorMatch();
             return;
         }
-        laid = usedCardsTable.back();
-        laid->StartFlipUpToDown();
     } else {
         laid = GetCardObjectInList(closeId, closer.handPlayer);
         if (Size(closer.handPlayer) != HANDSIZE + 1 || laid == nullptr) {
@@ -1239,7 +1240,19 @@ void GameClient::ReceiveClose(NetDataReader& reader) {
             SendErrorMatch();
             return;
         }
-        RemoveCard(closer.handPlayer, laid);
+    }
+    Player rest;
+    rest.handPlayer = closer.handPlayer;
+    RemoveCard(rest.handPlayer, laid);
+    if (!TakeHandOrder(rest, closerHand)) {
+        Log::Debug("Desincronización de cartas");
+        SendErrorMatch();
+        return;
+    }
+    if (laid == nullptr) {
+        laid = usedCardsTable.back();
+        laid->StartFlipUpToDown();
+    } else {
         usedCardsTable.push_back(laid);
         if (mine) {
             laid->StartFlipUpToDown();
@@ -1247,11 +1260,7 @@ void GameClient::ReceiveClose(NetDataReader& reader) {
         laid->StartTransition(timeTransition, DiscardPilePosition());
     }
     closeCard = laid;
-    if (!TakeHandOrder(closer, closerHand)) {
-        Log::Debug("Desincronización de cartas");
-        SendErrorMatch();
-        return;
-    }
+    closer.handPlayer = rest.handPlayer;
     // The closer's hand is evaluated in the server's order once; lay-offs extend those melds.
     closer.FindBestPlay();
     closeGameType = static_cast<CloseGameType>(type);
@@ -1438,6 +1447,7 @@ void GameClient::ContinueClick() {
 
 void GameClient::EndMatch(TurnGame winner, const char* status) {
     playerWhoWinMatch = winner;
+    roundOnTable_ = false;
     gameState = GameState::GameOver;
     SetStatus(status);
     SetVisible(countdownLabel, false);

@@ -23,6 +23,7 @@ class Card;
 class Deck;
 class DeploymentConfig;
 class GameObject;
+class HomePanel;
 class NetDataReader;
 class PreferenceStore;
 class RandomSource;
@@ -228,6 +229,8 @@ class GameClient : public Behaviour, public NetworkEventHandler {
     std::vector<GameObject*> yellowCircles;
     std::vector<GameObject*> whiteCircles;
     std::vector<GameObject*> greenCircles;
+    // The quit dialog; the table takes no input while it shows (may be null).
+    HomePanel* homePanel = nullptr;
 
     // Observers of the moves on the wire (the bots time them): the tag and the card of every
     // PlayCard, PickTableCard and PickDeckCard sent, and of every one received.

@@ -1,6 +1,7 @@
 #include "online/MultiplayerScene.h"
 
 #include "cards/Card.h"
+#include "frontend/HomePanel.h"
 #include "online/MultiplayerSceneTemplates.h"
 #include "platform/GameObject.h"
 #include "platform/Scene.h"
@@ -136,11 +137,6 @@ void CreateTable(Scene& scene) {
     coin.visible = false;
     coin.setup = SetUpCoin;
     scene.Instantiate(coin);
-
-    ObjectTemplate home = ButtonTemplate(T::HomeButton, "Salir", {5.05f, 2.85f, 0}, {1.1f, 0.5f});
-    home.visible = true;
-    home.label->size = 22.0f;
-    scene.Instantiate(home);
 }
 
 }  // namespace
@@ -149,11 +145,9 @@ GameClient& BuildMultiplayerScene(Scene& scene, GameClient::Services services) {
     RegisterTemplates(scene);
     CreateTable(scene);
     GameObject& root = scene.CreateObject("GameClient");
+    PreferenceStore& store = *services.store;
     GameClient& client = root.AddBehaviour<GameClient>(std::move(services));
-    if (GameObject* home = scene.Find(T::HomeButton)) {
-        Scene* s = &scene;
-        home->GetButton().onClick = [s] { s->LoadScene("MainScene"); };
-    }
+    client.homePanel = &HomePanel::AddTo(scene, store);
     return client;
 }
 

@@ -32,7 +32,6 @@ inline constexpr std::string_view FindMatchButton = "findMatchButton";
 inline constexpr std::string_view ConnectButton = "connectButton";
 inline constexpr std::string_view SoftSpikes = "softSpikes";
 inline constexpr std::string_view Coin = "coin";
-inline constexpr std::string_view HomeButton = "homeButton";
 
 // The coin's two named animation states: this player deals, the opponent deals.
 inline constexpr std::string_view CoinAnimFront = "CoinAnimFront";

@@ -184,6 +184,10 @@ class ClientHarness {
 
     // A deck order with the given cards first and the rest in build order.
     static std::vector<std::string> Order(const std::vector<std::string>& front = {}) {
+        std::vector<std::string> sorted = front;
+        std::sort(sorted.begin(), sorted.end());
+        EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end())
+            << "a card named twice in a test's deck order";
         std::vector<std::string> order = front;
         for (const CardIdentity& id : DeckCatalog::Build(48, 2)) {
             if (std::find(front.begin(), front.end(), id.cardID) == front.end()) {
