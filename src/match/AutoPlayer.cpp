@@ -103,7 +103,7 @@ void AutoPlayer::TrackCpuTake() {
         pile.back() != lastDiscard_ &&
         std::find(pile.begin(), pile.end(), lastDiscard_) == pile.end()) {
         // The pile did not grow and our card left it: the computer took it.
-        mind_.cardsTakenByPlayer.push_back(const_cast<Card*>(lastDiscard_));
+        mind_.cardsTakenByPlayer.push_back(lastDiscard_);
     }
     if (!pile.empty()) {
         // The computer's discard, if it is one it took earlier, is no longer in its hand.
@@ -194,7 +194,6 @@ bool AutoPlayer::Press(GameObject* button) {
         !button->button->Click()) {
         return false;
     }
-    ++presses_;
     return true;
 }
 

@@ -23,9 +23,8 @@ class AutoPlayer {
     // action when it is the human's move and nothing on the table moves.
     void Act();
 
-    // Actions taken so far, for tests.
+    // Pointer actions taken so far, for tests.
     int Taps() const { return taps_; }
-    int ButtonPresses() const { return presses_; }
 
   private:
     enum class Gesture { Click, Down, Move, Up };
@@ -54,12 +53,11 @@ class AutoPlayer {
     int decidedTurn_ = -1;
     bool wantsPile_ = false;
     // The discard the computer may take: the card and the pile size right after it.
-    const Card* lastDiscard_ = nullptr;
+    Card* lastDiscard_ = nullptr;
     std::size_t pileAfterDiscard_ = 0;
     int seenCpuDiscards_ = -1;
     bool inRound_ = false;
     std::vector<const Card*> triedLayoff_;
     std::size_t layoffHandSize_ = 0;
     int taps_ = 0;
-    int presses_ = 0;
 };

@@ -26,8 +26,6 @@ class MatchTexts {
     const char* ContinueCaption() const { return spanish_ ? "Continuar" : "Continue"; }
     const char* ShuffleCaption() const { return spanish_ ? "Barajar" : "Shuffle"; }
     const char* TurnCaption() const { return spanish_ ? "Turno" : "Turn"; }
-    const char* MatchesWonCaption() const { return spanish_ ? "Partidas ganadas" : "Matches won"; }
-    const char* PlayerName() const { return spanish_ ? "Jugador" : "Player"; }
 
   private:
     bool spanish_;

@@ -1,7 +1,6 @@
 #include "match/SceneController.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "ads/AdConfig.h"
 #include "cards/Card.h"

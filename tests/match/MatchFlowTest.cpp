@@ -190,4 +190,20 @@ TEST(MatchFlowTest, InputIsIgnoredWhileTheAlertShows) {
     EXPECT_EQ(m.player.handPlayer.size(), 8u);
 }
 
+TEST(MatchFlowTest, TwoAlertsInOneFrameShowTheSecondTextForOneSecond) {
+    MatchFixture f;
+    f.Open();
+    ASSERT_TRUE(f.UntilPlaying());
+    SceneController& m = *f.match;
+    m.ShowAlert("first");
+    m.ShowAlert("second");
+    EXPECT_EQ(m.alertMsg->Label().text, "second");
+    EXPECT_TRUE(m.CheckAnimations()) << "the alert closes the gate";
+    f.Frames(55);
+    EXPECT_TRUE(m.alertMsg->visible);
+    f.Frames(10);
+    EXPECT_FALSE(m.alertMsg->visible);
+    EXPECT_FALSE(m.CheckAnimations());
+}
+
 }  // namespace

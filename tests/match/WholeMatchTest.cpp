@@ -4,12 +4,17 @@
 #include "match/MatchAudit.h"
 #include "match/MatchFixture.h"
 #include "match/MatchSimulator.h"
+#include "platform/Log.h"
 
 namespace {
 
 using GameState = SceneController::GameState;
 
 TEST(WholeMatchTest, MatchesAtSixtyFramesASecondKeepTheTableConsistentEveryFrame) {
+    int errors = 0;
+    Log::SetSink([&errors](LogLevel level, std::string_view) {
+        errors += level >= LogLevel::Error ? 1 : 0;
+    });
     for (std::uint64_t seed : {1u, 2u, 3u}) {
         MatchFixture f(seed);
         f.store.SetFloat(SettingsKeys::Difficulty, 0.4f);
@@ -29,6 +34,8 @@ TEST(WholeMatchTest, MatchesAtSixtyFramesASecondKeepTheTableConsistentEveryFrame
         EXPECT_GT(audit.Rounds(), 0);
         EXPECT_GT(human.Taps(), audit.Rounds()) << "the human's seat played through the pointer";
     }
+    Log::SetSink({});
+    EXPECT_EQ(errors, 0) << "no card was ever both in the stock and elsewhere";
 }
 
 struct Variant {
