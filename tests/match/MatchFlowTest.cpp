@@ -2,6 +2,7 @@
 
 #include "match/AutoPlayer.h"
 #include "match/MatchFixture.h"
+#include "platform/Log.h"
 
 namespace {
 
@@ -204,6 +205,33 @@ TEST(MatchFlowTest, TwoAlertsInOneFrameShowTheSecondTextForOneSecond) {
     f.Frames(10);
     EXPECT_FALSE(m.alertMsg->visible);
     EXPECT_FALSE(m.CheckAnimations());
+}
+
+TEST(MatchFlowTest, SortingOrdersOfTheTableAndTheDuplicateCheck) {
+    MatchFixture f;
+    f.Open();
+    ASSERT_TRUE(f.UntilPlaying());
+    SceneController& m = *f.match;
+    m.ReorderDrawCards();
+    auto order = [](const Card* c) { return c->Object()->sortingOrder; };
+    EXPECT_EQ(order(m.usedCardsTable[0]), 208);
+    EXPECT_EQ(order(m.cardsTable[0]), 108);
+    EXPECT_EQ(order(m.cardsTable[3]), 105);
+    EXPECT_EQ(order(m.player.handPlayer[0]), 158);
+    EXPECT_EQ(order(m.player.handPlayer[6]), 164);
+    EXPECT_EQ(order(m.cpu.handPlayer[2]), 160);
+
+    // A card that is in the stock and in a hand at once is reported; play goes on.
+    std::vector<std::string> lines;
+    Log::SetSink([&lines](LogLevel, std::string_view line) { lines.emplace_back(line); });
+    Card* stray = m.cardsTable.front();
+    m.cpu.handPlayer.push_back(stray);
+    m.ReorderDrawCards();
+    m.cpu.handPlayer.pop_back();
+    Log::SetSink({});
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0],
+              "Duplicidad de la carta " + stray->CardID + " en las cartas de la cpu y el mazo");
 }
 
 }  // namespace
