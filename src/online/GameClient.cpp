@@ -255,6 +255,7 @@ void GameClient::InitComponents() {
     cpuPointsLabel = label("cpuPointsLabel", {-5.1f, 1.4f}, true);
     roundPointsLabel = label("roundPointsLabel", {0.0f, -0.09f}, false);
     SetText(roundPointsLabel, "0");
+    roundPointsLabel->Label().size = 26.0f;  // the opponent's name stands in it
     // The round's points stand on the score panel, above the cards.
     roundPointsLabel->sortingLayer = SortingLayer::UI;
     roundPointsLabel->sortingOrder = static_cast<int>(SortingLayer::UI) + 1;
@@ -262,9 +263,13 @@ void GameClient::InitComponents() {
     localizedStringWin->sortingOrder = static_cast<int>(SortingLayer::UI) + 1;
 
     // 2. Names and the countdown.
+    // Beside the icons, clear of the stock: each name under its side's points, the countdown
+    // under the player's name.
     playerNameLabel = label("playerNameLabel", World(60, 50), true);
-    rivalNameLabel = label("rivalNameLabel", World(60, 400), true);
+    rivalNameLabel = label("rivalNameLabel", World(60, 432), true);
     countdownLabel = label("countdownLabel", World(60, 18), false);
+    playerNameLabel->Label().size = 24.0f;
+    rivalNameLabel->Label().size = 24.0f;
     SetText(playerNameLabel, texts_.PlayerName());
     SetText(countdownLabel, "60");
     countdownLabel->Label().color = Color::White();
@@ -1404,6 +1409,7 @@ void GameClient::ContinueClick() {
             }
             if (winner) {
                 gameState = GameState::GameOver;
+                SetStatus(texts_.RoundPoints(player.totalPoints, opponentName, cpu.totalPoints));
                 if (*winner == TurnGame::SinglePlayer) {
                     totalWinMatchesPlayer += 1;
                 } else {
@@ -1543,7 +1549,7 @@ void GameClient::ShowPoints() {
     SetText(cpuPointsLabel, std::to_string(cpu.totalPoints));
 }
 
-void GameClient::SetStatus(const char* text) {
+void GameClient::SetStatus(const std::string& text) {
     SetText(netStatusText, text);
 }
 

@@ -276,7 +276,7 @@ class GameClient : public Behaviour, public NetworkEventHandler {
     void ShowGameOver();
     void HideGameOver();
     void ShowPoints();
-    void SetStatus(const char* text);
+    void SetStatus(const std::string& text);
     void Send(const NetDataWriter& writer);
     void SendMove(NetworkTags tag, const std::string& cardId);
     void MoveCard(Card* card, Vec2 designPos);

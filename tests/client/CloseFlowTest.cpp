@@ -212,6 +212,7 @@ TEST_F(CloseFlowTest, OpponentKnocksAndThePlayerLaysOff) {
     h.driver.Click("continueButton");
     EXPECT_EQ(h.client->gameState, GS::GameOver);
     EXPECT_EQ(h.driver.TextOf("localizedStringWin"), "YOU LOST");
+    EXPECT_EQ(h.driver.TextOf("netStatusText"), "Player : 105       Rival : 2");
     EXPECT_EQ(h.client->totalWinsOpponents, 1);
     EXPECT_EQ(h.store.GetInt(SettingsKeys::PlayerLosesOnline, 0), 1);
     EXPECT_EQ(h.store.GetInt(SettingsKeys::PlayerWinsOnline, -1), 0);
