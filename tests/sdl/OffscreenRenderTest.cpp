@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <fstream>
 #include <set>
 #include <tuple>
 
@@ -138,6 +139,32 @@ TEST(OffscreenRenderTest, PlayersOwnFaceReplacesTheBuiltInOne) {
     EXPECT_GT(o.b, 240);
     Rgba b = PixelAt(shot.s, builtIn.x, builtIn.y);
     EXPECT_GT(b.g, 200) << "the 4 of copas keeps its built-in white face";
+}
+
+TEST(OffscreenRenderTest, ABrokenOrHugeOwnPictureFallsBackToTheBuiltInFace) {
+    TempDir data;
+    fs::path cards = data.Path() / "deck" / "Images" / "Cards";
+    fs::create_directories(cards);
+    std::ofstream(cards / "4O.png") << "this is not a picture";
+    {
+        // A real picture, but wider than any card picture may be: refused before decoding.
+        SdlSystem sdl;
+        SurfaceHolder wide{SDL_CreateRGBSurfaceWithFormat(0, 8200, 2, 32, SDL_PIXELFORMAT_RGBA32)};
+        SDL_FillRect(wide.s, nullptr, SDL_MapRGBA(wide.s->format, 200, 0, 0, 255));
+        ASSERT_EQ(IMG_SavePNG(wide.s, (cards / "4C.png").string().c_str()), 0);
+    }
+    auto backend = MakeOffscreenBackend(1136, 640, data.Path());
+    ASSERT_TRUE(backend);
+    TempDir tmp;
+    ShootDeckPreview(*backend, tmp.Path() / "shot.png", {});
+    ASSERT_TRUE(backend->CaptureDone()) << backend->CaptureError();
+    SurfaceHolder shot{IMG_Load((tmp.Path() / "shot.png").string().c_str())};
+    ASSERT_NE(shot.s, nullptr);
+    for (const char* name : {"4O", "4C"}) {
+        SDL_Point p = ScreenOf(*backend, DeckPreviewScene::ObjectName(name), {});
+        Rgba c = PixelAt(shot.s, p.x, p.y);
+        EXPECT_GT(c.r + c.g + c.b, 700) << name << " shows the built-in white face";
+    }
 }
 
 TEST(OffscreenRenderTest, LetterboxedCameraDrawsOnlyInsideItsViewport) {

@@ -79,6 +79,13 @@ std::optional<fs::path> AssetResolver::ResolveImage(std::string_view assetPath) 
     return FirstExisting(assetPath, {".svg", ".png"});
 }
 
+std::optional<fs::path> AssetResolver::ResolveBuiltInImage(std::string_view assetPath) const {
+    if (!IsSafeAssetPath(assetPath)) {
+        return std::nullopt;
+    }
+    return FirstExisting(assetPath, {".svg", ".png"});
+}
+
 std::optional<fs::path> AssetResolver::ResolveSound(std::string_view assetPath) const {
     if (!IsSafeAssetPath(assetPath)) {
         return std::nullopt;

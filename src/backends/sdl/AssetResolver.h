@@ -17,6 +17,9 @@ class AssetResolver {
                            std::optional<std::filesystem::path> userDeckDir = std::nullopt);
 
     std::optional<std::filesystem::path> ResolveImage(std::string_view assetPath) const;
+    // The game's own file for the image, ignoring the user's deck (used when the user's
+    // picture cannot be read).
+    std::optional<std::filesystem::path> ResolveBuiltInImage(std::string_view assetPath) const;
     // <assets>/<path>.wav, else .ogg.
     std::optional<std::filesystem::path> ResolveSound(std::string_view assetPath) const;
 

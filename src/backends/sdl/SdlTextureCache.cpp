@@ -108,6 +108,48 @@ int SdlTextureCache::Bucket(int pixels) {
     return (pixels + step - 1) / step * step;
 }
 
+bool SdlTextureCache::ReadSource(const std::filesystem::path& file, Source& source) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    source.data = bytes.str();
+    source.svg = EndsWith(file.string(), ".svg");
+    if (source.svg) {
+        auto w = SvgAttribute(source.data, "width");
+        auto h = SvgAttribute(source.data, "height");
+        if (!w || !h || *w > kMaxSide || *h > kMaxSide) {
+            Log::Warning("SVG without a usable width and height: " + file.string());
+            return false;
+        }
+        source.natural = {static_cast<int>(*w + 0.5f), static_cast<int>(*h + 0.5f)};
+        return true;
+    }
+    // A PNG states its size in its header: refuse a huge one before decoding it.
+    const std::string& d = source.data;
+    if (d.size() >= 24 && d.compare(0, 8, "\x89PNG\r\n\x1a\n") == 0) {
+        auto be32 = [&](std::size_t at) {
+            return static_cast<std::uint32_t>(static_cast<unsigned char>(d[at])) << 24 |
+                   static_cast<std::uint32_t>(static_cast<unsigned char>(d[at + 1])) << 16 |
+                   static_cast<std::uint32_t>(static_cast<unsigned char>(d[at + 2])) << 8 |
+                   static_cast<std::uint32_t>(static_cast<unsigned char>(d[at + 3]));
+        };
+        if (be32(16) > kMaxSide || be32(20) > kMaxSide) {
+            Log::Warning("picture larger than " + std::to_string(kMaxSide) +
+                         " pixels on a side: " + file.string());
+            return false;
+        }
+    }
+    SDL_RWops* rw = SDL_RWFromConstMem(d.data(), static_cast<int>(d.size()));
+    SDL_Surface* surface = rw != nullptr ? IMG_Load_RW(rw, 1) : nullptr;
+    if (surface == nullptr) {
+        Log::Warning("cannot read image " + file.string() + ": " + IMG_GetError());
+        return false;
+    }
+    source.natural = {surface->w, surface->h};
+    SDL_FreeSurface(surface);
+    return true;
+}
+
 SdlTextureCache::Source* SdlTextureCache::Load(std::string_view assetPath) {
     std::string key(assetPath);
     if (auto it = sources_.find(key); it != sources_.end()) {
@@ -119,32 +161,16 @@ SdlTextureCache::Source* SdlTextureCache::Load(std::string_view assetPath) {
         Log::Warning("image not found: " + key);
         return nullptr;
     }
-    std::ifstream in(*file, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    source.data = bytes.str();
-    source.svg = EndsWith(file->string(), ".svg");
-    if (source.svg) {
-        auto w = SvgAttribute(source.data, "width");
-        auto h = SvgAttribute(source.data, "height");
-        if (!w || !h) {
-            Log::Warning("SVG without a width and height: " + file->string());
-            return nullptr;
+    source.ok = ReadSource(*file, source);
+    if (!source.ok) {
+        // A broken picture of the player's deck: the game's own face serves instead.
+        auto builtIn = resolver_.ResolveBuiltInImage(assetPath);
+        if (builtIn && *builtIn != *file) {
+            Log::Warning("using the built-in picture for " + key);
+            source.ok = ReadSource(*builtIn, source);
         }
-        source.natural = {static_cast<int>(*w + 0.5f), static_cast<int>(*h + 0.5f)};
-    } else {
-        SDL_RWops* rw =
-            SDL_RWFromConstMem(source.data.data(), static_cast<int>(source.data.size()));
-        SDL_Surface* surface = rw != nullptr ? IMG_Load_RW(rw, 1) : nullptr;
-        if (surface == nullptr) {
-            Log::Warning("cannot read image " + file->string() + ": " + IMG_GetError());
-            return nullptr;
-        }
-        source.natural = {surface->w, surface->h};
-        SDL_FreeSurface(surface);
     }
-    source.ok = true;
-    return &source;
+    return source.ok ? &source : nullptr;
 }
 
 std::optional<SdlTextureCache::Size> SdlTextureCache::NaturalSize(std::string_view assetPath) {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <filesystem>
 #include <list>
 #include <map>
 #include <memory>
@@ -90,7 +92,11 @@ class SdlTextureCache {
         int h = 0;
     };
 
+    // Pictures larger than this on a side are refused.
+    static constexpr std::uint32_t kMaxSide = 8192;
+
     Source* Load(std::string_view assetPath);
+    static bool ReadSource(const std::filesystem::path& file, Source& source);
     std::optional<Plan> MakePlan(std::string_view assetPath, int w, int h);
     SDL_Texture* Insert(const Plan& plan, SDL_Surface* surface);
     SDL_Texture* Cached(const std::string& key);
