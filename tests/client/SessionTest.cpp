@@ -207,3 +207,48 @@ TEST(SessionTest, GameSetupIsAcceptedInAnyState) {
     ASSERT_TRUE(h.StepUntil([&] { return h.client->gameState == GS::Playing; }));
     EXPECT_EQ(Sorted(h.Ids(h.client->cpu.handPlayer)), Sorted(Slice(order, 0, 7)));
 }
+
+TEST(SessionTest, ShortOrMalformedGameSetupNeverBreaksTheTable) {
+    // A list shorter than the deck sets only the positions it names.
+    {
+        ClientHarness h;
+        const std::vector<std::string> shortList = {"12B", "11B", "10B"};
+        h.SendGameSetup(false, shortList);
+        ASSERT_TRUE(h.StepUntil([&] { return h.client->gameState == GS::Playing; }));
+        EXPECT_EQ(Slice(h.Ids(h.client->deck->_deck), 0, 3), shortList);
+        EXPECT_EQ(h.client->deck->_deck.size(), 50u);
+        EXPECT_EQ(h.client->cardsTable.size() + h.client->usedCardsTable.size() +
+                      h.client->player.handPlayer.size() + h.client->cpu.handPlayer.size(),
+                  50u);
+    }
+    // A truncated GameSetup is dropped.
+    {
+        ClientHarness h;
+        NetDataWriter w;
+        w.PutInt(static_cast<std::int32_t>(NetworkTags::GameSetup));
+        w.PutBool(true);
+        w.PutUShort(50);  // promises 50 identifiers, sends none
+        h.Send(w);
+        h.Step(ClientHarness::kDt, 3);
+        EXPECT_EQ(h.client->gameState, GS::FindMatch);
+    }
+    // A bool byte of 2 reads as false: this device does not deal.
+    {
+        ClientHarness h;
+        NetDataWriter w;
+        w.PutInt(static_cast<std::int32_t>(NetworkTags::GameSetup));
+        std::vector<std::uint8_t> bytes(w.Data().begin(), w.Data().end());
+        bytes.push_back(2);
+        NetDataWriter rest;
+        (void)rest.PutStringArray(ClientHarness::Order());
+        rest.PutInt(5);
+        (void)rest.PutString("Rival");
+        bytes.insert(bytes.end(), rest.Data().begin(), rest.Data().end());
+        h.host->Send(h.server.peers.back(), bytes);
+        h.Step();
+        EXPECT_FALSE(h.client->playerIsDealer);
+        EXPECT_EQ(h.client->gameID, 5);
+        EXPECT_EQ(h.client->roundNumber, 1);
+        EXPECT_EQ(h.client->turnGame, TG::SinglePlayer);
+    }
+}
