@@ -48,6 +48,8 @@ class SceneWorld final : public Scene {
     std::string SystemLanguage() const override;
     bool OpenURL(std::string_view url) override;
     void Quit() override;
+    void SetArrowKeysMoveFocus(bool on) override { arrowKeysMoveFocus_ = on; }
+    bool ArrowKeysMoveFocus() const override { return arrowKeysMoveFocus_; }
 
     // Frame phases, called by the engine in this order.
     void BeginFrame(float dt);
@@ -75,6 +77,7 @@ class SceneWorld final : public Scene {
     int nextCreationIndex_ = 0;
     bool anyDestroyed_ = false;
     bool tornDown_ = false;
+    bool arrowKeysMoveFocus_ = false;
     float dt_ = 0.0f;
     double time_ = 0.0;
 };

@@ -192,11 +192,12 @@ void WidgetInput::Process(SceneWorld& scene, const InputState& input) {
         }
     }
 
-    // Arrows move the focus unless a text field has it (there they are for editing).
-    const bool typing = focused_ && focused_->inputField;
-    if (input.GetKeyDown(Key::Tab) || (!typing && input.GetKeyDown(Key::Down))) {
+    // Arrows move the focus where the scene asks for it, unless a text field has the focus
+    // (there they are for editing).
+    const bool arrows = scene.ArrowKeysMoveFocus() && !(focused_ && focused_->inputField);
+    if (input.GetKeyDown(Key::Tab) || (arrows && input.GetKeyDown(Key::Down))) {
         FocusNext(scene, 1);
-    } else if (!typing && input.GetKeyDown(Key::Up)) {
+    } else if (arrows && input.GetKeyDown(Key::Up)) {
         FocusNext(scene, -1);
     }
     HandleKeys(input);

@@ -13,6 +13,8 @@ constexpr int kWidgetOrder = 10;
 }  // namespace
 
 MenuCameraFit& FrontendStyle::AddCamera(Scene& scene) {
+    // Menu screens are walked with the arrow keys as well as Tab.
+    scene.SetArrowKeysMoveFocus(true);
     GameObject& felt = scene.CreateObject("background");
     felt.sprite = scene.LoadSprite("Images/Felt");
     felt.size = {11.46f, 6.5f};

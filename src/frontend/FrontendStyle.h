@@ -21,7 +21,8 @@ class FrontendStyle {
     static constexpr float kBodySize = 26.0f;
     static constexpr float kToggleHeight = 0.46f;
 
-    // The main camera that keeps the whole design screen visible, and the felt under it.
+    // The main camera that keeps the whole design screen visible, and the felt under it; also
+    // lets the arrow keys move the focus.
     static MenuCameraFit& AddCamera(Scene& scene);
     // The camera fit of a scene built with AddCamera, or nullptr.
     static MenuCameraFit* CameraFitOf(Scene& scene);

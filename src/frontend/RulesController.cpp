@@ -31,6 +31,8 @@ float LineHeight(float fontSize) {
 void RulesController::Awake() {
     Scene& scene = *GetScene();
     fit_ = &FrontendStyle::AddCamera(scene);
+    // Here Up and Down scroll the text.
+    scene.SetArrowKeysMoveFocus(false);
     title_ = &FrontendStyle::AddText(scene, "title", RulesText::Title(true), {0.0f, 2.78f, 0.0f},
                                      46.0f, TextAlignment::Center, FrontendStyle::kHeading);
     fit_->Anchor(*title_, {0.0f, 1.0f}, {0.0f, -0.42f});

@@ -77,4 +77,9 @@ class Scene {
     virtual bool OpenURL(std::string_view url) = 0;
     // Asks the program to end after this frame.
     virtual void Quit() = 0;
+
+    // Whether Down and Up move the keyboard focus between widgets as Tab does. Off unless the
+    // scene asks, so that a scene reading the arrow keys itself keeps them.
+    virtual void SetArrowKeysMoveFocus(bool on) = 0;
+    virtual bool ArrowKeysMoveFocus() const = 0;
 };

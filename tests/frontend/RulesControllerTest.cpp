@@ -70,6 +70,8 @@ TEST_F(RulesTest, KeysWheelAndDragScrollWithinTheEnds) {
     driver.PressKey(Key::Down);
     driver.Step(1.0f / 60.0f, 2);
     EXPECT_FLOAT_EQ(scroll.Offset(), RulesController::kLineStep);
+    // The arrows scroll here; they do not walk the focus onto the menu button.
+    EXPECT_FALSE(driver.Find("backButton")->button->focused);
 
     driver.ScrollWheel(-2.0f);  // towards the player: further down
     driver.Step();
