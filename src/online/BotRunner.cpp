@@ -107,12 +107,39 @@ void BotRunner::Step() {
     virtualSeconds_ += options_.frameSeconds;
 }
 
+bool BotRunner::Finished(const Seat& seat) const {
+    const OnlineBot& bot = *seat.bot;
+    return bot.matchesFinished + bot.matchesAbandoned >= options_.matches || bot.disconnects > 0;
+}
+
+const BotRunner::Seat* BotRunner::Stranded() const {
+    // With an odd crowd the last bot may wait for ever; a lone bot may still meet a person.
+    if (seats_.size() < 2) {
+        return nullptr;
+    }
+    const Seat* left = nullptr;
+    for (const auto& seat : seats_) {
+        if (Finished(*seat)) {
+            continue;
+        }
+        if (left != nullptr) {
+            return nullptr;
+        }
+        left = seat.get();
+    }
+    if (left == nullptr) {
+        return nullptr;
+    }
+    const GameClient::GameState state = left->client->gameState;
+    const bool waiting =
+        state == GameClient::GameState::FindMatch || state == GameClient::GameState::waitingMatch;
+    return waiting ? left : nullptr;
+}
+
 bool BotRunner::Done() const {
-    return std::all_of(seats_.begin(), seats_.end(), [this](const auto& seat) {
-        const OnlineBot& bot = *seat->bot;
-        return bot.matchesFinished + bot.matchesAbandoned >= options_.matches ||
-               bot.disconnects > 0;
-    });
+    return Stranded() != nullptr ||
+           std::all_of(seats_.begin(), seats_.end(),
+                       [this](const auto& seat) { return Finished(*seat); });
 }
 
 void BotRunner::Run(std::chrono::milliseconds limit, const std::function<void()>& between) {
@@ -139,7 +166,7 @@ BotRunner::Report BotRunner::Result() const {
         const OnlineBot& bot = *seat->bot;
         report.matchesFinished += bot.matchesFinished;
         report.errors += bot.matchesAbandoned + bot.disconnects;
-        if (bot.matchesFinished + bot.matchesAbandoned < options_.matches && bot.disconnects == 0) {
+        if (!Finished(*seat) && seat.get() != Stranded()) {
             ++report.errors;  // ran out of time
         }
     }

@@ -53,7 +53,7 @@ class BotRunner {
 
     // One frame for every bot.
     void Step();
-    // Every bot has played its matches.
+    // Every bot has played its matches, or the only one left waits alone for an opponent.
     bool Done() const;
     // Steps until done or until the wall-clock limit, paced by Options::timeScale; `between`
     // runs after every frame (an in-process server's poll).
@@ -69,6 +69,10 @@ class BotRunner {
   private:
     struct Seat;
     using MoveKey = std::tuple<std::int32_t, int, std::string>;
+
+    bool Finished(const Seat& seat) const;
+    // The one bot still playing when it waits in the lobby with nobody left to meet, or none.
+    const Seat* Stranded() const;
 
     Options options_;
     std::vector<std::unique_ptr<Seat>> seats_;

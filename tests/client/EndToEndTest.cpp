@@ -268,3 +268,19 @@ TEST(EndToEndTest, BotsPlayAMatchOverEnetOnLoopback) {
     EXPECT_FALSE(report.latenciesMs.empty());
     EXPECT_GT(report.Percentile(50), 0.0);
 }
+
+TEST(EndToEndTest, OddCrowdStopsWhenTheLastBotHasNobodyToMeet) {
+    PlannedRandom random(13);
+    LoopbackServer server(random);
+    BotRunner runner(server.Options(3, 1), server.Endpoints());
+    runner.Run(60s, [&] { server.Pump(runner); });
+    ASSERT_TRUE(runner.Done());
+    const BotRunner::Report report = runner.Result();
+    EXPECT_EQ(report.matchesFinished, 2);
+    EXPECT_EQ(report.errors, 0);
+    int waiting = 0;
+    for (int i = 0; i < 3; ++i) {
+        waiting += runner.Bot(i).matchesFinished == 0 ? 1 : 0;
+    }
+    EXPECT_EQ(waiting, 1);
+}
