@@ -92,101 +92,104 @@ struct Option {
 
 // Every option the program knows. To add one, add a row.
 const std::vector<Option>& Options() {
-    static const std::vector<Option> table = {
-        {"--scene", true,
-         [](GameOptions& o, std::string_view v) -> std::optional<std::string> {
-             if (v.empty()) {
-                 return "--scene needs a scene name";
-             }
-             o.scene = v;
-             return std::nullopt;
-         }},
-        {"--data-dir", true,
-         [](GameOptions& o, std::string_view v) -> std::optional<std::string> {
-             if (v.empty()) {
-                 return "--data-dir needs a folder";
-             }
-             o.dataDir = v;
-             return std::nullopt;
-         }},
-        {"--windowed", true,
-         [](GameOptions& o, std::string_view v) -> std::optional<std::string> {
-             if (!ParseSize(v, o.windowWidth, o.windowHeight)) {
-                 return "--windowed wants WIDTHxHEIGHT between 200 and 16384, e.g. 1136x640, "
-                        "not '" +
-                        std::string(v) + "'";
-             }
-             o.windowSizeGiven = true;
-             return std::nullopt;
-         }},
-        {"--fullscreen", false,
-         [](GameOptions& o, std::string_view) -> std::optional<std::string> {
-             o.fullscreen = true;
-             return std::nullopt;
-         }},
-        {"--screenshot", true,
-         [](GameOptions& o, std::string_view v) -> std::optional<std::string> {
-             if (v.empty()) {
-                 return "--screenshot needs a file name";
-             }
-             o.screenshotFile = v;
-             return std::nullopt;
-         }},
-        {"--frames", true,
-         [](GameOptions& o, std::string_view v) -> std::optional<std::string> {
-             if (!ParseInt(v, 1, 1000000, o.frames)) {
-                 return "--frames wants a whole number from 1 to 1000000, not '" + std::string(v) +
-                        "'";
-             }
-             return std::nullopt;
-         }},
-        {"--deck-preview", false,
-         [](GameOptions& o, std::string_view) -> std::optional<std::string> {
-             o.deckPreview = true;
-             return std::nullopt;
-         }},
-        {"--deck", true,
-         [](GameOptions& o, std::string_view v) -> std::optional<std::string> {
-             if (v != "40" && v != "48") {
-                 return "--deck wants 40 or 48, not '" + std::string(v) + "'";
-             }
-             o.deckSize = v == "40" ? 40 : 48;
-             return std::nullopt;
-         }},
-        {"--jokers", true,
-         [](GameOptions& o, std::string_view v) -> std::optional<std::string> {
-             if (!ParseInt(v, 0, 2, o.jokers) || v.size() != 1) {
-                 return "--jokers wants 0, 1 or 2, not '" + std::string(v) + "'";
-             }
-             return std::nullopt;
-         }},
-        {"--lang", true,
-         [](GameOptions& o, std::string_view v) -> std::optional<std::string> {
-             if (v != "es" && v != "en") {
-                 return "--lang wants es or en, not '" + std::string(v) + "'";
-             }
-             o.lang = v;
-             return std::nullopt;
-         }},
-        {"--server", true,
-         [](GameOptions& o, std::string_view v) -> std::optional<std::string> {
-             return ParseServer(v, o);
-         }},
-        {"--tap", true,
-         [](GameOptions& o, std::string_view v) -> std::optional<std::string> {
-             return ParseTap(v, o);
-         }},
-        {"--help", false,
-         [](GameOptions& o, std::string_view) -> std::optional<std::string> {
-             o.help = true;
-             return std::nullopt;
-         }},
-        {"--version", false,
-         [](GameOptions& o, std::string_view) -> std::optional<std::string> {
-             o.version = true;
-             return std::nullopt;
-         }},
-    };
+    static const std::vector<Option> table =
+        {
+            {"--scene", true,
+             [](GameOptions& o, std::string_view v) -> std::optional<std::string> {
+                 if (v.empty()) {
+                     return "--scene needs a scene name";
+                 }
+                 o.scene = v;
+                 return std::nullopt;
+             }},
+            {"--data-dir", true,
+             [](GameOptions& o, std::string_view v) -> std::optional<std::string> {
+                 if (v.empty()) {
+                     return "--data-dir needs a folder";
+                 }
+                 o.dataDir = v;
+                 return std::nullopt;
+             }},
+            {"--windowed", true,
+             [](GameOptions& o, std::string_view v) -> std::optional<std::string> {
+                 if (!ParseSize(v, o.windowWidth, o.windowHeight)) {
+                     return "--windowed wants WIDTHxHEIGHT between 200 and 16384, e.g. 1136x640, "
+                            "not '" +
+                            std::string(v) + "'";
+                 }
+                 o.windowSizeGiven = true;
+                 return std::nullopt;
+             }},
+            {"--fullscreen", false,
+             [](GameOptions& o, std::string_view) -> std::optional<std::string> {
+                 o.fullscreen = true;
+                 return std::nullopt;
+             }},
+            {"--screenshot", true,
+             [](GameOptions& o, std::string_view v) -> std::optional<std::string> {
+                 if (v.empty()) {
+                     return "--screenshot needs a file name";
+                 }
+                 o.screenshotFile = v;
+                 return std::nullopt;
+             }},
+            {"--frames", true,
+             [](GameOptions& o, std::string_view v) -> std::optional<std::string> {
+                 if (!ParseInt(v, 1, 1000000, o.frames)) {
+                     return "--frames wants a whole number from 1 to 1000000, not '" +
+                            std::string(v) + "'";
+                 }
+                 return std::nullopt;
+             }},
+            {"--deck-preview", false,
+             [](GameOptions& o, std::string_view) -> std::optional<std::string> {
+                 o.deckPreview = true;
+                 return std::nullopt;
+             }},
+            {"--deck", true,
+             [](GameOptions& o, std::string_view v) -> std::optional<std::string> {
+                 if (v != "40" && v != "48") {
+                     return "--deck wants 40 or 48, not '" + std::string(v) + "'";
+                 }
+                 o.deckSize = v == "40" ? 40 : 48;
+                 return std::nullopt;
+             }},
+            {"--jokers", true,
+             [](GameOptions& o, std::string_view v) -> std::optional<std::string> {
+                 if (!ParseInt(v, 0, 2, o.jokers) || v.size() != 1) {
+                     return "--jokers wants 0, 1 or 2, not '" + std::string(v) + "'";
+                 }
+                 return std::nullopt;
+             }},
+            {"--lang", true,
+             [](GameOptions& o, std::string_view v) -> std::optional<std::string> {
+                 if (v != "es" && v != "en") {
+                     return "--lang wants es or en, not '" + std::string(v) + "'";
+                 }
+                 o.lang = v;
+                 return std::nullopt;
+             }},
+            {"--server", true,
+             [](GameOptions& o, std::string_view v) -> std::optional<std::string> {
+                 return ParseServer(v, o);
+             }},
+            {"--tap", true,
+             [](GameOptions& o, std::string_view v) -> std::optional<std::string> {
+                 return ParseTap(v, o);
+             }},
+            {"--help", false,
+             [](GameOptions& o,
+                std::string_view) -> std::
+                                      optional<std::string> {
+                                          o.help = true;
+                                          return std::nullopt;
+                                      }},
+            {"--version", false,
+             [](GameOptions& o, std::string_view) -> std::optional<std::string> {
+                 o.version = true;
+                 return std::nullopt;
+             }},
+        };
     return table;
 }
 
