@@ -157,6 +157,9 @@ void OnlineBot::LayOff() {
     }
     if (client_.playerWhoCloseGame == GameClient::TurnGame::MachinePlayer) {
         const CardList& hand = client_.player.handPlayer;
+        if (layoffHandSize_ != 0 && hand.size() < layoffHandSize_) {
+            ++layoffs;
+        }
         if (hand.size() != layoffHandSize_) {
             // A card went over (or the lay-off just began): every card may be tried again.
             layoffHandSize_ = hand.size();

@@ -43,8 +43,9 @@ class OnlineBot {
     int matchesAbandoned = 0;  // ended by ErrorMatch
     int roundsPlayed = 0;
     int disconnects = 0;
-    // Closes this bot made, by kind (knock, "-10", Tolvena).
+    // Closes this bot made, by kind (knock, "-10", Tolvena), and cards it laid off.
     int closes[3] = {0, 0, 0};
+    int layoffs = 0;
     // Every match that ended in GameOver, from this seat.
     std::vector<MatchResult> results;
 

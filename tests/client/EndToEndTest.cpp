@@ -181,6 +181,7 @@ TEST(EndToEndTest, TwoBotsPlayWholeMatchesWithEveryCloseAndAgreeOnTheResults) {
     for (int kind = 0; kind < 3; ++kind) {
         EXPECT_GT(a.closes[kind] + b.closes[kind], 0) << "close kind " << kind;
     }
+    EXPECT_GT(a.layoffs + b.layoffs, 0);
     // The first match ended on the Tolvena: 0 to 101.
     ASSERT_FALSE(a.results.empty());
     EXPECT_EQ(std::max(a.results[0].ownTotal, a.results[0].opponentTotal), 101);
