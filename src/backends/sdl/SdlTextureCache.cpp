@@ -74,6 +74,30 @@ SDL_Surface* LoadPicture(const std::string& data, int w, int h) {
     return out;
 }
 
+// Whether every pixel of the surface is fully opaque.
+bool IsOpaque(SDL_Surface* s) {
+    if (s->format->Amask == 0) {
+        return true;
+    }
+    if (s->format->BytesPerPixel != 4 || SDL_LockSurface(s) != 0) {
+        return false;
+    }
+    bool opaque = true;
+    const Uint32 amask = s->format->Amask;
+    for (int y = 0; y < s->h && opaque; ++y) {
+        const auto* row = reinterpret_cast<const Uint32*>(
+            static_cast<const Uint8*>(s->pixels) + static_cast<std::ptrdiff_t>(y) * s->pitch);
+        for (int x = 0; x < s->w; ++x) {
+            if ((row[x] & amask) != amask) {
+                opaque = false;
+                break;
+            }
+        }
+    }
+    SDL_UnlockSurface(s);
+    return opaque;
+}
+
 int WorkerCount() {
     unsigned hw = std::thread::hardware_concurrency();
     return static_cast<int>(std::clamp(hw > 1 ? hw - 1 : 1u, 1u, 4u));
@@ -232,6 +256,7 @@ SDL_Texture* SdlTextureCache::Insert(const Plan& plan, SDL_Surface* surface) {
         plan.source->ok = false;
         return nullptr;
     }
+    bool opaque = IsOpaque(surface);
     SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, surface);
     std::size_t bytes =
         static_cast<std::size_t>(surface->w) * static_cast<std::size_t>(surface->h) * 4;
@@ -240,7 +265,9 @@ SDL_Texture* SdlTextureCache::Insert(const Plan& plan, SDL_Surface* surface) {
         Log::Warning("cannot make a texture for " + plan.key + ": " + SDL_GetError());
         return nullptr;
     }
-    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    // An opaque picture (the cloth) is copied without blending, which is much cheaper for the
+    // software renderer.
+    SDL_SetTextureBlendMode(texture, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
     lru_.push_front(Entry{plan.key, plan.path, plan.h, texture, bytes});
     entries_[plan.key] = lru_.begin();
