@@ -339,3 +339,27 @@ TEST_F(CloseFlowTest, ServerTimeOutEndsTheMatchAsALoss) {
     EXPECT_EQ(h.client->gameState, GS::GameOver);
     EXPECT_EQ(h.server.Count(NetworkTags::ErrorMatch), 0);
 }
+
+TEST_F(CloseFlowTest, LayOffEndsByItselfWhenItsTimeRunsOut) {
+    const Ids mine = {"3B", "1O", "9E", "11E", "12C", "5C", "8O"};
+    const Ids rival = {"4B", "5B", "6B", "7E", "7C", "7O", "2E"};
+    Ids front = mine;
+    front.insert(front.end(), rival.begin(), rival.end());
+    front.insert(front.end(), {"12E", "12O", "1C", "9B", "3E"});
+    h.StartMatch(false, ClientHarness::Order(front));
+    PlayerTurn("12O");
+    OpponentTurn();  // 1C
+    PlayerTurn("9B");
+    h.SendText(NetworkTags::PickDeckCard, "3E");
+    SendClose(h, 0, false, "3E", rival);
+    h.Step();
+    ASSERT_EQ(h.client->gameState, GS::LayOff);
+    h.Step(0.5f, 119);
+    EXPECT_EQ(h.server.Count(NetworkTags::FinishLayoffCard), 0);
+    EXPECT_EQ(h.driver.TextOf("countdownLabel"), "0");
+    h.Step(0.5f, 2);
+    EXPECT_TRUE(Sent(NetworkTags::FinishLayoffCard, {0x0D, 0, 0, 0}));
+    EXPECT_EQ(h.client->gameState, GS::WaitingServer);
+    EXPECT_FALSE(h.driver.IsVisible("continueButton"));
+    EXPECT_EQ(h.server.Count(NetworkTags::TimeExceeded), 0);
+}
