@@ -72,7 +72,15 @@ const std::vector<RulesText::Section>& SpanishSections() {
           "la regla de seis cartas, el nivel de la máquina (Básica, Normal, Difícil, Muy "
           "difícil, Extrema), la velocidad de las cartas, el orden de la mano y el sonido.",
           "En línea se juega con 48 cartas, dos comodines, límite de cierre 5 y la regla de "
-          "seis cartas, y cada turno dura como mucho 60 segundos."}},
+          "seis cartas, y cada turno dura como mucho 60 segundos.",
+          "Con el orden libre colocas tú las cartas de tu mano arrastrándolas."}},
+        {"El teclado",
+         {"En los menús, Tab y las flechas pasan de un control a otro, e Intro o Espacio lo "
+          "pulsa. Escape abre el diálogo para salir.",
+          "En la mesa, las flechas izquierda y derecha eligen una carta de tu mano y Espacio la "
+          "juega (la descarta o la coloca). S roba del mazo, o lo rehace con el montón cuando "
+          "está vacío, y D toma la carta de arriba del montón. K cierra, M cierra con -10, T "
+          "hace la Tolvená, y C o Intro continúa."}},
     };
     return kSections;
 }
@@ -148,7 +156,15 @@ const std::vector<RulesText::Section>& EnglishSections() {
           "rule, the computer's level (Basic, Normal, Hard, Very hard, Extreme), the card "
           "speed, the order of your hand and the sound.",
           "Online matches use 48 cards, two jokers, a knock limit of 5 and the six-card rule, "
-          "and each turn lasts at most 60 seconds."}},
+          "and each turn lasts at most 60 seconds.",
+          "With the free order you arrange your hand yourself by dragging the cards."}},
+        {"The keyboard",
+         {"In the menus, Tab and the arrow keys move from one control to the next, and Enter or "
+          "Space presses it. Escape opens the dialog to leave.",
+          "At the table, Left and Right choose a card of your hand and Space plays it (discards "
+          "it or lays it off). S draws from the stock, or rebuilds it from the discard pile when "
+          "it is empty, and D takes the top card of the pile. K knocks, M closes with -10, T "
+          "makes the Tolvena close, and C or Enter continues."}},
     };
     return kSections;
 }
