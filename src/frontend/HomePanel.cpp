@@ -26,9 +26,8 @@ void HomePanel::Awake() {
 
     // The veil is a button so that clicks beside the buttons reach no widget under it.
     veil_ = &FrontendStyle::AddImage(scene, "homeVeil", "Images/Felt", {0.0f, 0.0f, 0.0f},
-                                     {40.0f, 40.0f}, kSortingOrder + 1);
+                                     {11.36f, 6.4f}, kSortingOrder + 1);
     veil_->color = {0.0f, 0.0f, 0.0f, 0.55f};
-    veil_->SetHitSize(40.0f, 40.0f);
     veil_->GetButton();
 
     panelImage = &FrontendStyle::AddImage(scene, "panelImage", "Images/Panel", {0.0f, 0.0f, 0.0f},
@@ -64,6 +63,9 @@ void HomePanel::SetLanguage(std::string_view language) {
 
 void HomePanel::Update(float dt) {
     (void)dt;
+    if (IsShown()) {
+        FitVeil();
+    }
     const bool escape = GetScene()->Input().GetKeyDown(Key::Escape);
     // The menu button's click runs before the frame's updates; the same frame's Escape must
     // not close the dialog it just opened.
@@ -94,6 +96,25 @@ void HomePanel::Cancel() {
     SetShown(false);
 }
 
+void HomePanel::FitVeil() {
+    // Exactly what the camera sees: a larger picture would only cost texture memory.
+    Scene& scene = *GetScene();
+    const Vec2i screen = scene.ScreenSize();
+    const Camera* camera = scene.MainCamera();
+    const GameObject* cameraObject = scene.MainCameraObject();
+    const float half = camera != nullptr ? camera->orthographicSize : 3.2f;
+    const Rect viewport = camera != nullptr ? camera->viewport : Rect{0.0f, 0.0f, 1.0f, 1.0f};
+    const float pixelsHigh = static_cast<float>(screen.y) * viewport.height;
+    const float aspect =
+        pixelsHigh > 0.0f ? static_cast<float>(screen.x) * viewport.width / pixelsHigh : 1.775f;
+    const Vec2 size{2.0f * half * aspect + 0.1f, 2.0f * half + 0.1f};
+    veil_->size = size;
+    veil_->SetHitSize(size.x, size.y);
+    if (cameraObject != nullptr) {
+        veil_->position = {cameraObject->position.x, cameraObject->position.y, 0.0f};
+    }
+}
+
 bool HomePanel::IsShown() const {
     return panelImage != nullptr && panelImage->visible;
 }
@@ -104,6 +125,9 @@ void HomePanel::SetShown(bool shown) {
     noButton->visible = shown;
     textPanel->visible = shown;
     veil_->visible = shown;
+    if (shown) {
+        FitVeil();
+    }
     // The menu button hides behind the veil; it must not take Tab focus meanwhile.
     backButton->GetButton().interactable = !shown;
 }

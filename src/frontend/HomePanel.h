@@ -53,6 +53,7 @@ class HomePanel : public Behaviour {
 
   private:
     void SetShown(bool shown);
+    void FitVeil();
 
     PreferenceStore& store_;
     Vec3 buttonPosition_;

@@ -69,6 +69,24 @@ TEST_F(HomePanelTest, ClicksBesideTheDialogReachNothingUnderIt) {
     EXPECT_EQ(store.GetInt(SettingsKeys::Sound, -1), 0);
 }
 
+TEST_F(HomePanelTest, TheVeilCoversWhatTheCameraSeesAndNoMore) {
+    store.SetString(SettingsKeys::Lang, "en");
+    Open("OptionsScene");
+    ASSERT_TRUE(driver.Click("backButton"));
+    driver.Step();
+    const GameObject* veil = driver.Find("homeVeil");
+    ASSERT_NE(veil, nullptr);
+    EXPECT_GE(veil->size.x, 11.36f);
+    EXPECT_GE(veil->size.y, 6.4f);
+    EXPECT_LT(veil->size.x, 12.0f);  // a texture for the screen, not for a far larger area
+    EXPECT_LT(veil->size.y, 7.0f);
+    // A wider window while it shows: the veil follows.
+    driver.Resize({2400, 1080});
+    driver.Step(1.0f / 60.0f, 2);
+    EXPECT_GE(veil->size.x, 2.0f * 3.2f * 2400.0f / 1080.0f);
+    EXPECT_TRUE(veil->HitTest({6.9f, 3.0f}));
+}
+
 TEST_F(HomePanelTest, OneCallAddsTheDialogToAnyScene) {
     driver.Registry().Register("GameScene", [this](Scene& s) {
         s.CreateObject("table");
