@@ -20,7 +20,7 @@ class Scene;
 //     if (home.IsShown()) { ... }                         // table input waits meanwhile
 class HomePanel : public Behaviour {
   public:
-    static constexpr Vec3 kDefaultButtonPosition{-5.05f, 2.78f, 0.0f};
+    static constexpr Vec3 kDefaultButtonPosition{-4.95f, 2.78f, 0.0f};
     static constexpr int kSortingOrder = 1000;
 
     enum class Exit { ToMainMenu, QuitGame };
