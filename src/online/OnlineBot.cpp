@@ -126,7 +126,9 @@ void OnlineBot::PlayTurn() {
                 const int meldedBefore = mind_.bestPlayCards.numCards;
                 mind_.handPlayer.push_back(pile.back());
                 mind_.FindBestPlay();
-                wantsPile_ = mind_.bestPlayCards.numCards > meldedBefore;
+                const bool mayClose = client_.cardsThrowPlayer >= 1 && client_.cardsThrowCpu >= 1;
+                wantsPile_ = (mind_.CpuCanClose() && mayClose) ||
+                             mind_.bestPlayCards.numCards > meldedBefore;
                 MirrorHand();
             }
         }
