@@ -28,7 +28,3 @@ float ScrollRange::Progress() const {
     const float max = MaxOffset();
     return max > 0.0f ? offset_ / max : 0.0f;
 }
-
-float ScrollRange::VisibleShare() const {
-    return content_ > 0.0f ? std::min(1.0f, view_ / content_) : 1.0f;
-}

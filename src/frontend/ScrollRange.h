@@ -12,8 +12,6 @@ class ScrollRange {
     void ScrollTo(float offset);
     // Position of the view within the content, 0 at the top to 1 at the end (0 when it fits).
     float Progress() const;
-    // Share of the content the view shows, 0..1.
-    float VisibleShare() const;
 
   private:
     float content_ = 0.0f;

@@ -27,7 +27,6 @@ TEST(ScrollRangeTest, ContentThatFitsNeverScrolls) {
     s.ScrollBy(2.0f);
     EXPECT_FLOAT_EQ(s.Offset(), 0.0f);
     EXPECT_FLOAT_EQ(s.Progress(), 0.0f);
-    EXPECT_FLOAT_EQ(s.VisibleShare(), 1.0f);
 }
 
 }  // namespace
