@@ -37,6 +37,10 @@ constexpr const char* kUsage =
     "  --config FILE   deployment config with the connection key (default: config.json in\n"
     "                  the data folder, as the game reads it)\n"
     "\n"
+    "All players connect from this machine's address: a server admits 4 connections per\n"
+    "address unless started with a larger --peers-per-address. With an odd count the last\n"
+    "player may find nobody left to play; it stops then, without an error.\n"
+    "\n"
     "Exit status: 0 when every player finished without errors, 1 when some did not, 2 for bad\n"
     "options.\n";
 
