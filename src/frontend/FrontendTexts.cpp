@@ -19,6 +19,11 @@ std::string FrontendTexts::CloseValueText(int value, bool spanish) {
     return std::to_string(value) + (spanish ? "   inclusive" : "   included");
 }
 
+std::string FrontendTexts::MatchInProgress(int playerPoints, int cpuPoints, bool spanish) {
+    return std::string(spanish ? "Partida en curso: Tú " : "Match in progress: You ") +
+           std::to_string(playerPoints) + " · CPU " + std::to_string(cpuPoints);
+}
+
 const std::array<std::string_view, FrontendTexts::kCaptionCount>& FrontendTexts::OptionCaptions(
     bool spanish) {
     static constexpr std::array<std::string_view, kCaptionCount> kEnglish = {

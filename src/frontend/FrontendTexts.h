@@ -26,6 +26,9 @@ class FrontendTexts {
     static std::string_view OptionsLabel(bool spanish) { return spanish ? "Opciones" : "Options"; }
     static std::string_view RulesLabel(bool spanish) { return spanish ? "Reglas" : "Rules"; }
 
+    // The running totals of an unfinished match against the computer.
+    static std::string MatchInProgress(int playerPoints, int cpuPoints, bool spanish);
+
     // The sixteen captions of the options screen, in the order of `options_text`.
     static const std::array<std::string_view, kCaptionCount>& OptionCaptions(bool spanish);
 

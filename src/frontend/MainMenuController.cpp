@@ -59,6 +59,8 @@ void MainMenuController::BuildObjects() {
     GameObject& version =
         FrontendStyle::AddText(scene, "versionText", "v" TOLVENA_VERSION, {-5.5f, -2.95f, 0.0f},
                                18.0f, TextAlignment::Left, FrontendStyle::kDim);
+    matchText_ = &FrontendStyle::AddText(scene, "matchInProgressText", "", {0.0f, -2.86f, 0.0f},
+                                         22.0f, TextAlignment::Center, FrontendStyle::kDim);
     // The corner pieces follow the window's corners on any shape.
     fit.Anchor(*esButton, {1.0f, -1.0f}, {-2.63f, 0.4f});
     fit.Anchor(*enButton, {1.0f, -1.0f}, {-0.98f, 0.4f});
@@ -105,6 +107,11 @@ void MainMenuController::ChangeLang() {
     multiplayerButton->Label().text = FrontendTexts::MultiplayerLabel(spanish);
     optionsButton->Label().text = FrontendTexts::OptionsLabel(spanish);
     rulesButton->Label().text = FrontendTexts::RulesLabel(spanish);
+    // A match against the computer left unfinished goes on when Play is pressed.
+    const int player = store_.GetInt(SettingsKeys::TotalPointsPlayer, 0);
+    const int cpu = store_.GetInt(SettingsKeys::TotalPointsCpu, 0);
+    matchText_->visible = player != 0 || cpu != 0;
+    matchText_->Label().text = FrontendTexts::MatchInProgress(player, cpu, spanish);
     if (quitDialog_ != nullptr) {
         quitDialog_->SetLanguage(lang);
     }

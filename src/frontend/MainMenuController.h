@@ -48,4 +48,5 @@ class MainMenuController : public Behaviour {
 
     PreferenceStore& store_;
     HomePanel* quitDialog_ = nullptr;
+    GameObject* matchText_ = nullptr;
 };

@@ -59,6 +59,20 @@ TEST_F(MainMenuTest, EnglishButtonStoresEnAndRelabels) {
     EXPECT_EQ(driver.TextOf("rulesButton"), "Reglas");
 }
 
+TEST_F(MainMenuTest, AnUnfinishedMatchShowsItsTotals) {
+    store.SetString(SettingsKeys::Lang, "es");
+    Open("MainScene");
+    EXPECT_FALSE(driver.IsVisible("matchInProgressText"));
+
+    store.SetInt(SettingsKeys::TotalPointsPlayer, 35);
+    store.SetInt(SettingsKeys::TotalPointsCpu, -10);
+    Open("MainScene");
+    EXPECT_TRUE(driver.IsVisible("matchInProgressText"));
+    EXPECT_EQ(driver.TextOf("matchInProgressText"), "Partida en curso: Tú 35 · CPU -10");
+    ASSERT_TRUE(driver.Click("enButton"));
+    EXPECT_EQ(driver.TextOf("matchInProgressText"), "Match in progress: You 35 · CPU -10");
+}
+
 TEST_F(MainMenuTest, ButtonsLoadTheirScenes) {
     const std::pair<const char*, const char*> cases[] = {
         {"playButton", "GameScene"},
