@@ -1,4 +1,5 @@
 #include "ClientHarness.h"
+#include "frontend/HomePanel.h"
 
 using GS = GameClient::GameState;
 using TG = GameClient::TurnGame;
@@ -294,4 +295,17 @@ TEST(TableWireTest, ShuffleWithAnEmptyPileWritesTheCountZero) {
     const auto sent = h.server.WithTag(NetworkTags::ShuffleDiscardedCards);
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0], (std::vector<std::uint8_t>{0x0E, 0, 0, 0, 0, 0}));
+}
+
+TEST_F(TableTest, QuitDialogHoldsTheTablesInput) {
+    h.StartMatch(false, kOrder);
+    h.driver.PressKey(Key::Escape);
+    h.Step(ClientHarness::kDt, 2);
+    ASSERT_NE(h.client->homePanel, nullptr);
+    ASSERT_TRUE(h.client->homePanel->IsShown());
+    const std::size_t before = h.server.received.size();
+    h.TapStock();
+    h.Step();
+    EXPECT_EQ(h.server.received.size(), before);
+    EXPECT_EQ(h.client->player.handPlayer.size(), 7u);
 }
