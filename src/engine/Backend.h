@@ -18,7 +18,8 @@ class Backend {
     // Moves the pending events into the frame's input (the engine has already called
     // input.BeginFrame()). Returns false when the user asked to close the program.
     virtual bool PumpEvents(InputState& input) = 0;
-    // Draws the frame and presents it.
+    // Draws the frame and presents it: for each pass, clear its viewport by its clear flags, then
+    // draw its objects in list order.
     virtual void Draw(const DrawList& frame) = 0;
     virtual void PlaySound(const SoundClip& clip) = 0;
     // Width and height in design pixels of a text drawn at `size`; backends without fonts may
@@ -26,7 +27,8 @@ class Backend {
     virtual Vec2 MeasureText(std::string_view text, float size) const;
     // Two-letter code of the system language, lower case ("es", "en").
     virtual std::string SystemLanguage() const = 0;
-    // Opens an http(s) address in the browser; the engine has already checked the address.
+    // Opens an http(s) address in the browser (SDL_OpenURL or the like, never through a shell);
+    // the engine has already checked the address.
     virtual bool OpenURL(std::string_view url) = 0;
     // Monotonic clock in seconds, and a wait until that clock reaches `seconds` (frame pacing).
     virtual double NowSeconds() const = 0;

@@ -272,7 +272,7 @@ void SceneWorld::RunUpdates(float dt) {
     std::size_t n = behaviours_.size();
     for (std::size_t i = 0; i < n; ++i) {
         Behaviour* b = behaviours_[i].get();
-        if (b->started_ && !b->object_->destroyed_) {
+        if (b->started_ && b->enabled && !b->object_->destroyed_) {
             b->Update(dt);
         }
     }
@@ -293,7 +293,7 @@ void SceneWorld::RunLateUpdates(float dt) {
     std::size_t n = behaviours_.size();
     for (std::size_t i = 0; i < n; ++i) {
         Behaviour* b = behaviours_[i].get();
-        if (b->started_ && !b->object_->destroyed_) {
+        if (b->started_ && b->enabled && !b->object_->destroyed_) {
             b->LateUpdate(dt);
         }
     }

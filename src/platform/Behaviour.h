@@ -6,10 +6,14 @@ class Scene;
 // Game logic attached to a scene object: a scene's controller, a card, a camera fitter.
 // The engine calls Awake when the behaviour is attached (scene creation), Start once before its
 // first frame step, Update every frame with the frame time, LateUpdate after the tweens of the
-// frame, and OnDestroy at teardown. Behaviours run in the order they were attached.
+// frame, and OnDestroy at teardown. Behaviours run in the order they were attached. They run
+// whether or not their object is visible; a behaviour with `enabled` false skips Update and
+// LateUpdate.
 class Behaviour {
   public:
     virtual ~Behaviour() = default;
+
+    bool enabled = true;
 
     virtual void Awake() {}
     virtual void Start() {}

@@ -66,3 +66,51 @@ TEST_F(SceneLoadTest, UnknownSceneNameKeepsTheCurrentScene) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(BehaviourOrderTest, RunInAttachOrderAndDisabledOnesSkipTheirSteps) {
+    std::vector<std::string> log;
+    HeadlessDriver d;
+    d.Registry().Register("S", [&](Scene& s) {
+        s.CreateObject("controller").AddBehaviour<Recorder>(log, "ctl");
+        GameObject& card = s.CreateObject("card");
+        card.visible = false;  // hidden objects still run
+        card.AddBehaviour<Recorder>(log, "card");
+        s.CreateObject("off").AddBehaviour<Recorder>(log, "off").enabled = false;
+    });
+    d.LoadScene("S");
+    d.Step();
+    EXPECT_EQ(log, (std::vector<std::string>{"ctl:awake", "card:awake", "off:awake", "ctl:start",
+                                             "card:start", "off:start", "ctl:update", "card:update",
+                                             "ctl:late", "card:late"}));
+    d.Registry().Register("Empty", [](Scene&) {});
+    d.LoadScene("Empty");
+    log.clear();
+    d.Step();
+    EXPECT_EQ(log, (std::vector<std::string>{"ctl:destroy", "card:destroy", "off:destroy"}));
+}
+
+TEST(BehaviourOrderTest, BehaviourAttachedDuringUpdateStartsNextFrame) {
+    std::vector<std::string> log;
+    HeadlessDriver d;
+    struct Spawner : Behaviour {
+        std::vector<std::string>* log = nullptr;
+        void Update(float) override {
+            if (!done) {
+                done = true;
+                GetScene()->CreateObject("late").AddBehaviour<Recorder>(*log, "new");
+            }
+        }
+        bool done = false;
+    };
+    d.Registry().Register(
+        "S", [&](Scene& s) { s.CreateObject("spawner").AddBehaviour<Spawner>().log = &log; });
+    d.LoadScene("S");
+    d.Step();
+    EXPECT_EQ(log, (std::vector<std::string>{"new:awake"}));
+    d.Step();
+    EXPECT_EQ(log, (std::vector<std::string>{"new:awake", "new:start", "new:update", "new:late"}));
+}
+
+}  // namespace
