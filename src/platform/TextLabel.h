@@ -8,12 +8,10 @@ enum class TextAlignment { Left = 0, Center = 1, Right = 2 };
 
 // Text drawn at its object's position (the object's scale applies). `size` is the font height in
 // design pixels; the alignment anchors each line's left end, middle or right end at the
-// position. "\n" breaks lines; with wrapWidth > 0 (design pixels) longer lines wrap at spaces.
-// A block of several lines is centred vertically on the position.
+// position. "\n" breaks lines.
 struct TextLabel {
     std::string text;
     float size = 32.0f;
     Color color = Color::White();
     TextAlignment alignment = TextAlignment::Center;
-    float wrapWidth = 0.0f;
 };
