@@ -93,7 +93,7 @@ class Player {
 
     // A group under construction, as positions in handPlayerAux.
     struct Draft {
-        std::array<std::uint8_t, MAX_EVALUATED_CARDS> pos;
+        std::array<std::uint8_t, MAX_EVALUATED_CARDS> pos{};
         int size = 0;
         void Clear() { size = 0; }
         void Add(int p) { pos[static_cast<std::size_t>(size++)] = static_cast<std::uint8_t>(p); }
