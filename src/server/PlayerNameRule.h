@@ -3,9 +3,8 @@
 #include <cstddef>
 #include <string_view>
 
-// The rule for player names, the same as the client's: not empty, only ASCII letters, the
-// space and the letters á é í ó ú Á É Í Ó Ú ñ Ñ ü Ü, and (on the server) at most MaxLength
-// characters. The text must be valid UTF-8.
+// Names the server accepts: the client's character rule (OnlineNameRule), not empty, and at
+// most MaxLength characters.
 class PlayerNameRule {
   public:
     static constexpr std::size_t MaxLength = 24;

@@ -95,6 +95,7 @@ TEST(PlayerNameRule, AcceptsTheClientsLettersOnly) {
         {"abcdefghijklmnopqrstuvwx", true},
         {"abcdefghijklmnopqrstuvwxy", false},
         {"ññññññññññññññññññññññññ", true},
+        {"ñññññññññññññññññññññññññ", false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(PlayerNameRule::IsValid(c.name), c.valid) << c.name;
