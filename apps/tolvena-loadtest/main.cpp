@@ -1,51 +1,83 @@
-// Load test for the game server: many protocol-level bots (LoadTestBot) connect over ENet, are
-// paired, and play whole matches at a set pace; at the end it prints what the server handled and
-// how long relays took. Not part of the test run. Send traffic only to a server you run.
+// Load and flood tests for the game server. Not part of the test run; send traffic only to a
+// server you run.
 //
-//   tolvena-loadtest --local --clients 200 --seconds 30
-//   tolvena-loadtest --server 127.0.0.1 --port 15500 --key KEY --clients 100
+//   tolvena-loadtest --spawn build/tolvena-server --clients 2000 --seconds 60
+//   tolvena-loadtest --server 127.0.0.1 --port 15500 --key KEY --server-pid PID --clients 200
+//   tolvena-loadtest --flood --port 15500 --seconds 10 --rate 20000
 //
-// Exit status: 0 when no move was refused and no connection was lost, 1 otherwise, 2 on a bad
-// command line.
+// In a load test, protocol-level bots (LoadTestBot, one UDP socket each) connect over ENet, are
+// paired and play whole matches at a human pace; the run reports relay times measured with the
+// bots' own steady clock, checks that every relayed move arrived once and in order, and reads
+// the server's CPU time and memory from /proc. Exit status: 0 when every bot connected and no
+// move was refused, lost or out of order, 1 otherwise, 2 on a bad command line.
+
+#include <sys/epoll.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <charconv>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
+#include <fstream>
 #include <iostream>
 #include <memory>
+#include <optional>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "ProcessUsage.h"
 #include "backends/enet/EnetClientEndpoint.h"
-#include "backends/enet/EnetServerHost.h"
+#include "backends/enet/EnetFlooder.h"
 #include "platform/DeploymentConfig.h"
 #include "platform/Log.h"
-#include "server/ChaCha20Random.h"
-#include "server/GameServer.h"
 #include "server/LoadTestBot.h"
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 struct Options {
     std::string server = "127.0.0.1";
     int port = 15500;
-    std::string key = DeploymentConfig{}.connectionKey;
+    std::optional<std::string> key;
+    std::string spawn;
+    int serverPid = 0;
     int clients = 100;
     int seconds = 30;
-    int moveDelayMs = 300;
-    bool local = false;
+    int warmupSeconds = 30;
+    int paceMinMs = 1000;
+    int paceMaxMs = 3000;
+    int connectRate = 500;
+    bool flood = false;
+    int floodRate = 20000;
 };
 
 const char* kUsage =
-    "Usage: tolvena-loadtest [--local] [--server ADDRESS] [--port N] [--key KEY]\n"
-    "                        [--clients N] [--seconds N] [--move-delay-ms N]\n"
-    "  --local            run the server in this process on 127.0.0.1:PORT\n"
-    "  --clients N        bots, 2-1000 (default 100; each uses one socket)\n"
-    "  --seconds N        length of the run, 1-3600 (default 30)\n"
-    "  --move-delay-ms N  pause before each move of a bot, 0-10000 (default 300)\n";
+    "Usage: tolvena-loadtest [--spawn SERVER-PROGRAM | --server ADDRESS --key KEY [--server-pid "
+    "PID]]\n"
+    "                        [--port N] [--clients N] [--seconds N] [--warmup-seconds N]\n"
+    "                        [--pace-ms MIN-MAX] [--connect-rate N]\n"
+    "       tolvena-loadtest --flood [--server ADDRESS] [--port N] [--seconds N] [--rate N]\n"
+    "  --spawn PROGRAM     start PROGRAM (tolvena-server) on 127.0.0.1:PORT with room for the "
+    "bots,\n"
+    "                      measure it and stop it at the end\n"
+    "  --server-pid PID    the server's process, to read its CPU time and memory from /proc\n"
+    "  --clients N         bots, 2-4000 (default 100; each uses one socket; pairs make matches)\n"
+    "  --seconds N         length of the measured run, 1-3600 (default 30)\n"
+    "  --warmup-seconds N  longest wait for every bot to connect and be paired (default 30)\n"
+    "  --pace-ms MIN-MAX   each bot waits a random time in this range before each move\n"
+    "                      (default 1000-3000)\n"
+    "  --connect-rate N    new connections a second while ramping up (default 500)\n"
+    "  --flood             send junk datagrams and connect requests with a wrong key or none to a\n"
+    "                      server on a loopback address (127.0.0.0/8), --rate a second (default\n"
+    "                      20000), for --seconds\n";
 
 bool ParseInt(const std::string& text, int low, int high, int& out) {
     int value = 0;
@@ -57,11 +89,20 @@ bool ParseInt(const std::string& text, int low, int high, int& out) {
     return true;
 }
 
+bool ParseRange(const std::string& text, int& low, int& high) {
+    const auto dash = text.find('-');
+    if (dash == std::string::npos) {
+        return ParseInt(text, 0, 60000, low) && ParseInt(text, 0, 60000, high);
+    }
+    return ParseInt(text.substr(0, dash), 0, 60000, low) &&
+           ParseInt(text.substr(dash + 1), 0, 60000, high) && low <= high;
+}
+
 bool Parse(int argc, char** argv, Options& o, std::string& error) {
     for (int i = 1; i < argc; ++i) {
         const std::string flag = argv[i];
-        if (flag == "--local") {
-            o.local = true;
+        if (flag == "--flood") {
+            o.flood = true;
             continue;
         }
         if (flag == "--help") {
@@ -80,12 +121,22 @@ bool Parse(int argc, char** argv, Options& o, std::string& error) {
             ok = ParseInt(value, 1, 65535, o.port);
         } else if (flag == "--key") {
             o.key = value;
+        } else if (flag == "--spawn") {
+            o.spawn = value;
+        } else if (flag == "--server-pid") {
+            ok = ParseInt(value, 1, 1 << 30, o.serverPid);
         } else if (flag == "--clients") {
-            ok = ParseInt(value, 2, 1000, o.clients);
+            ok = ParseInt(value, 2, 4000, o.clients);
         } else if (flag == "--seconds") {
             ok = ParseInt(value, 1, 3600, o.seconds);
-        } else if (flag == "--move-delay-ms") {
-            ok = ParseInt(value, 0, 10000, o.moveDelayMs);
+        } else if (flag == "--warmup-seconds") {
+            ok = ParseInt(value, 1, 600, o.warmupSeconds);
+        } else if (flag == "--pace-ms") {
+            ok = ParseRange(value, o.paceMinMs, o.paceMaxMs);
+        } else if (flag == "--connect-rate") {
+            ok = ParseInt(value, 1, 100000, o.connectRate);
+        } else if (flag == "--rate") {
+            ok = ParseInt(value, 1, 1000000, o.floodRate);
         } else {
             error = "unknown option " + flag;
             return false;
@@ -94,6 +145,10 @@ bool Parse(int argc, char** argv, Options& o, std::string& error) {
             error = "bad value for " + flag;
             return false;
         }
+    }
+    if (!o.spawn.empty() && o.serverPid != 0) {
+        error = "--spawn and --server-pid exclude each other";
+        return false;
     }
     return true;
 }
@@ -107,6 +162,297 @@ double Percentile(std::vector<double> values, double p) {
     return values[index];
 }
 
+std::string LoadAverage() {
+    std::ifstream file("/proc/loadavg");
+    std::string one, five, fifteen;
+    file >> one >> five >> fifteen;
+    return one + " " + five + " " + fifteen;
+}
+
+void RaiseFileLimit() {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+        limit.rlim_cur = limit.rlim_max;
+        (void)setrlimit(RLIMIT_NOFILE, &limit);
+    }
+}
+
+// Starts the server program on 127.0.0.1 with room for every bot; 0 when that fails.
+pid_t SpawnServer(const Options& o, const std::string& key) {
+    const std::string room = std::to_string(std::min(4095, o.clients + 16));
+    std::vector<std::string> args = {
+        o.spawn, "--bind",      "127.0.0.1",   "--port", std::to_string(o.port),
+        "--key", key,           "--max-peers", room,     "--peers-per-address",
+        room,    "--log-level", "warning"};
+    const pid_t pid = fork();
+    if (pid == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        std::vector<char*> argv;
+        for (auto& arg : args) {
+            argv.push_back(arg.data());
+        }
+        argv.push_back(nullptr);
+        execv(argv[0], argv.data());
+        std::perror("tolvena-loadtest: cannot start the server");
+        _exit(127);
+    }
+    return pid < 0 ? 0 : pid;
+}
+
+int RunFlood(const Options& o) {
+    EnetFlooder::Settings settings;
+    settings.address = o.server;
+    settings.port = o.port;
+    settings.datagramsPerSecond = o.floodRate;
+    settings.seed = static_cast<std::uint64_t>(Clock::now().time_since_epoch().count());
+    EnetFlooder flooder(settings);
+    if (!flooder.Open()) {
+        std::cerr << "tolvena-loadtest: --flood sends only to a loopback address (127.0.0.0/8)\n";
+        return 2;
+    }
+    std::atomic<bool> stop{false};
+    const auto start = Clock::now();
+    flooder.Run(std::chrono::seconds(o.seconds), stop);
+    const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+    const EnetFlooder::Counts sent = flooder.Sent();
+    const std::uint64_t total = sent.garbage + sent.wrongKey + sent.noKey;
+    std::printf(
+        "flood %s:%d, %.1f s: %llu datagrams (%.0f/s): garbage %llu, connect with a wrong "
+        "key %llu, with no key %llu, not sent (buffer full) %llu\n",
+        o.server.c_str(), o.port, elapsed, static_cast<unsigned long long>(total),
+        static_cast<double>(total) / elapsed, static_cast<unsigned long long>(sent.garbage),
+        static_cast<unsigned long long>(sent.wrongKey), static_cast<unsigned long long>(sent.noKey),
+        static_cast<unsigned long long>(sent.unsent));
+    return 0;
+}
+
+// The bots and the loop that drives them: it waits on every bot's socket at once, polls only
+// the bots with traffic (so that a receipt is timed when it arrives), lets each bot act when
+// its move is due, and visits every bot now and then for ENet's keep-alives and resends.
+class Crowd {
+  public:
+    Crowd(const Options& o, const std::string& key) : options_(o), key_(key) {
+        epoll_ = epoll_create1(0);
+        const LoadTestPace pace{std::chrono::milliseconds(o.paceMinMs),
+                                std::chrono::milliseconds(o.paceMaxMs)};
+        std::random_device seeds;
+        for (int i = 0; i < o.clients; ++i) {
+            auto endpoint = std::make_unique<EnetClientEndpoint>();
+            endpoints_.push_back(endpoint.get());
+            bots_.push_back(
+                std::make_unique<LoadTestBot>(std::move(endpoint), "Bot", pace, seeds(), stats));
+        }
+    }
+    ~Crowd() {
+        for (auto& bot : bots_) {
+            bot->Stop();
+        }
+        if (epoll_ >= 0) {
+            close(epoll_);
+        }
+    }
+
+    bool Ok() const { return epoll_ >= 0; }
+    int Started() const { return started_; }
+    int InMatch() const {
+        return static_cast<int>(std::count_if(bots_.begin(), bots_.end(),
+                                              [](const auto& bot) { return bot->InMatch(); }));
+    }
+
+    // Drives the bots until `until`, or until `done` says so. False when a bot cannot start.
+    template <typename Done>
+    bool Run(Clock::time_point until, Done done) {
+        epoll_event events[512];
+        if (!rampStart_) {
+            rampStart_ = Clock::now();
+        }
+        while (Clock::now() < until && !done()) {
+            const auto elapsed = std::chrono::duration<double>(Clock::now() - *rampStart_).count();
+            const int due =
+                std::min(options_.clients, 1 + static_cast<int>(elapsed * options_.connectRate));
+            while (started_ < due) {
+                if (!StartBot(started_)) {
+                    return false;
+                }
+                ++started_;
+            }
+            const int ready = epoll_wait(epoll_, events, 512, 1);
+            auto now = Clock::now();
+            for (int i = 0; i < ready; ++i) {
+                bots_[events[i].data.u32]->Poll(now);
+            }
+            const int sweep = started_ / 50 + 1;
+            for (int i = 0; i < sweep && started_ > 0; ++i) {
+                sweepAt_ = (sweepAt_ + 1) % started_;
+                bots_[static_cast<std::size_t>(sweepAt_)]->Poll(now);
+            }
+            now = Clock::now();
+            for (int i = 0; i < started_; ++i) {
+                LoadTestBot& bot = *bots_[static_cast<std::size_t>(i)];
+                if (bot.NextMove() <= now) {
+                    bot.Act(now);
+                }
+            }
+        }
+        return true;
+    }
+
+    LoadTestStats stats;
+
+  private:
+    bool StartBot(int index) {
+        LoadTestBot& bot = *bots_[static_cast<std::size_t>(index)];
+        if (!bot.Connect(options_.server, options_.port, key_)) {
+            std::cerr << "tolvena-loadtest: cannot connect bot " << index << "\n";
+            return false;
+        }
+        epoll_event event{};
+        event.events = EPOLLIN;
+        event.data.u32 = static_cast<std::uint32_t>(index);
+        return epoll_ctl(epoll_, EPOLL_CTL_ADD,
+                         endpoints_[static_cast<std::size_t>(index)]->SocketHandle(), &event) == 0;
+    }
+
+    const Options& options_;
+    std::string key_;
+    int epoll_ = -1;
+    std::vector<std::unique_ptr<LoadTestBot>> bots_;
+    std::vector<EnetClientEndpoint*> endpoints_;
+    int started_ = 0;
+    std::optional<Clock::time_point> rampStart_;
+    int sweepAt_ = 0;
+};
+
+int StopServer(pid_t pid) {
+    kill(pid, SIGTERM);
+    int status = 0;
+    for (int i = 0; i < 100; ++i) {
+        if (waitpid(pid, &status, WNOHANG) == pid) {
+            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    return 128 + SIGKILL;
+}
+
+int RunLoad(const Options& o) {
+    RaiseFileLimit();
+    std::string key = o.key ? *o.key : DeploymentConfig{}.connectionKey;
+    pid_t serverPid = o.serverPid;
+    std::string address = o.server;
+    if (!o.spawn.empty()) {
+        // A key of this run only, so that no real key shows in the process list.
+        if (!o.key) {
+            key = "loadtest-" + std::to_string(std::random_device{}());
+        }
+        address = "127.0.0.1";
+        serverPid = SpawnServer(o, key);
+        if (serverPid == 0) {
+            std::cerr << "tolvena-loadtest: cannot start " << o.spawn << "\n";
+            return 1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        int status = 0;
+        if (waitpid(serverPid, &status, WNOHANG) == serverPid) {
+            std::cerr << "tolvena-loadtest: the server stopped at once\n";
+            return 1;
+        }
+    }
+    Options run = o;
+    run.server = address;
+
+    std::printf("server %s:%d%s, load average %s\n", address.c_str(), o.port,
+                serverPid != 0 ? (" (pid " + std::to_string(serverPid) + ")").c_str() : "",
+                LoadAverage().c_str());
+    int result = 0;
+    {
+        Crowd crowd(run, key);
+        if (!crowd.Ok()) {
+            std::cerr << "tolvena-loadtest: epoll is not available\n";
+            result = 1;
+        }
+        // Ramp up: every bot connected and paired, or the warm-up time is over.
+        const auto warmStart = Clock::now();
+        if (result == 0 && !crowd.Run(warmStart + std::chrono::seconds(o.warmupSeconds), [&] {
+                return crowd.Started() == o.clients && crowd.InMatch() >= o.clients - o.clients % 2;
+            })) {
+            result = 1;
+        }
+        const double warmup = std::chrono::duration<double>(Clock::now() - warmStart).count();
+        std::printf("ramp-up %.1f s: %d of %d bots connected, %d in a match\n", warmup,
+                    crowd.stats.connected, o.clients, crowd.InMatch());
+
+        // The measured window.
+        LoadTestStats& stats = crowd.stats;
+        stats.relayMilliseconds.clear();
+        const LoadTestStats before = stats;
+        const auto start = Clock::now();
+        const auto cpuBefore = serverPid != 0 ? ProcessUsage::Read(serverPid) : std::nullopt;
+        int inMatchLow = crowd.InMatch();
+        int inMatchHigh = inMatchLow;
+        const auto end = start + std::chrono::seconds(o.seconds);
+        auto nextSample = start + std::chrono::seconds(1);
+        if (result == 0) {
+            crowd.Run(end, [&] {
+                if (Clock::now() >= nextSample) {
+                    nextSample += std::chrono::seconds(1);
+                    const int now = crowd.InMatch();
+                    inMatchLow = std::min(inMatchLow, now);
+                    inMatchHigh = std::max(inMatchHigh, now);
+                }
+                return false;
+            });
+        }
+        const auto stop = Clock::now();
+        const auto cpuAfter = serverPid != 0 ? ProcessUsage::Read(serverPid) : std::nullopt;
+        const double elapsed = std::chrono::duration<double>(stop - start).count();
+        const int lost = stats.Lost(stop - std::chrono::seconds(2));
+
+        const auto& relay = stats.relayMilliseconds;
+        const int relayed = stats.movesRelayed - before.movesRelayed;
+        const int sent = stats.messagesSent - before.messagesSent;
+        std::printf("window %.1f s: bots in a match %d-%d (%d-%d matches)\n", elapsed, inMatchLow,
+                    inMatchHigh, inMatchLow / 2, inMatchHigh / 2);
+        std::printf("matches started %d, finished %d, rounds scored %d, reshuffles %d\n",
+                    (stats.matchesStarted - before.matchesStarted) / 2,
+                    (stats.matchesFinished - before.matchesFinished) / 2,
+                    (stats.roundsScored - before.roundsScored) / 2,
+                    stats.reshuffles - before.reshuffles);
+        std::printf("messages from bots %d (%.0f/s), moves relayed %d (%.0f/s)\n", sent,
+                    static_cast<double>(sent) / elapsed, relayed,
+                    static_cast<double>(relayed) / elapsed);
+        std::printf("relay ms: p50 %.3f  p90 %.3f  p99 %.3f  max %.3f  (%zu samples)\n",
+                    Percentile(relay, 0.5), Percentile(relay, 0.9), Percentile(relay, 0.99),
+                    Percentile(relay, 1.0), relay.size());
+        std::printf("refused moves %d, out of sequence %d, lost %d, disconnects %d\n", stats.errors,
+                    stats.outOfSequence, lost, stats.disconnects);
+        if (cpuBefore && cpuAfter) {
+            const double cpu = cpuAfter->cpuSeconds - cpuBefore->cpuSeconds;
+            std::printf(
+                "server cpu %.2f%% of one core (%.2f s in %.1f s), rss %.1f MB (peak %.1f MB)\n",
+                100.0 * cpu / elapsed, cpu, elapsed, static_cast<double>(cpuAfter->rssKb) / 1024.0,
+                static_cast<double>(cpuAfter->peakRssKb) / 1024.0);
+        } else if (serverPid != 0) {
+            std::printf("server cpu: /proc/%d cannot be read\n", serverPid);
+        }
+        std::printf("load average %s\n", LoadAverage().c_str());
+        if (stats.connected < o.clients || stats.errors != 0 || stats.outOfSequence != 0 ||
+            lost != 0 || stats.disconnects != 0) {
+            result = 1;
+        }
+    }
+    if (!o.spawn.empty()) {
+        const int code = StopServer(serverPid);
+        if (code != 0) {
+            std::printf("server exit status %d\n", code);
+            result = 1;
+        }
+    }
+    return result;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -117,81 +463,5 @@ int main(int argc, char** argv) {
         return 2;
     }
     Log::SetLevel(LogLevel::Warning);
-
-    std::atomic<bool> stopServer{false};
-    std::thread serverThread;
-    if (options.local) {
-        auto host = std::make_shared<EnetServerHost>();
-        HostSettings settings;
-        settings.bindAddress = "127.0.0.1";
-        settings.port = options.port;
-        settings.key = options.key;
-        settings.maxPeers = options.clients + 8;
-        settings.peersPerAddress = options.clients + 8;
-        if (!host->Start(settings)) {
-            std::cerr << "tolvena-loadtest: cannot start the local server on port " << options.port
-                      << "\n";
-            return 1;
-        }
-        serverThread = std::thread([host, &stopServer] {
-            auto random = ChaCha20Random::FromSystemEntropy();
-            ChaCha20Random fallback = ChaCha20Random::FromSeed(1);
-            GameServer server(*host, GameServerSettings{}, random ? *random : fallback);
-            while (!stopServer) {
-                host->Poll(server, 5);
-                server.Tick();
-            }
-            host->Stop();
-        });
-    }
-
-    LoadTestStats stats;
-    std::vector<std::unique_ptr<LoadTestBot>> bots;
-    for (int i = 0; i < options.clients; ++i) {
-        bots.push_back(std::make_unique<LoadTestBot>(std::make_unique<EnetClientEndpoint>(), "Bot",
-                                                     std::chrono::milliseconds(options.moveDelayMs),
-                                                     stats));
-        if (!bots.back()->Connect(options.server, options.port, options.key)) {
-            std::cerr << "tolvena-loadtest: cannot connect bot " << i << "\n";
-            stopServer = true;
-            if (serverThread.joinable()) {
-                serverThread.join();
-            }
-            return 1;
-        }
-    }
-
-    using Clock = std::chrono::steady_clock;
-    const auto start = Clock::now();
-    const auto end = start + std::chrono::seconds(options.seconds);
-    while (Clock::now() < end) {
-        const auto now = Clock::now();
-        for (auto& bot : bots) {
-            bot->Update(now);
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
-    for (auto& bot : bots) {
-        bot->Stop();
-    }
-    stopServer = true;
-    if (serverThread.joinable()) {
-        serverThread.join();
-    }
-
-    const auto& relay = stats.relayMilliseconds;
-    std::printf("bots %d, %.1f s\n", options.clients, elapsed);
-    std::printf("connected %d, disconnects %d, refused moves %d\n", stats.connected,
-                stats.disconnects, stats.errors);
-    std::printf(
-        "matches started %d, finished %d, rounds scored %d (each counted by both players), "
-        "reshuffles %d\n",
-        stats.matchesStarted, stats.matchesFinished, stats.roundsScored, stats.reshuffles);
-    std::printf("messages sent %d (%.0f/s)\n", stats.movesSent,
-                static_cast<double>(stats.movesSent) / elapsed);
-    std::printf("discard relay ms: p50 %.2f  p90 %.2f  p99 %.2f  max %.2f  (%zu samples)\n",
-                Percentile(relay, 0.5), Percentile(relay, 0.9), Percentile(relay, 0.99),
-                Percentile(relay, 1.0), relay.size());
-    return stats.errors == 0 && stats.disconnects == 0 ? 0 : 1;
+    return options.flood ? RunFlood(options) : RunLoad(options);
 }

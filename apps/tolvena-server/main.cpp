@@ -2,6 +2,8 @@
 // Usage: tolvena-server --help. Exit status: 0 after a clean shutdown (SIGINT or SIGTERM),
 // 1 when the server cannot start, 2 on a bad command line.
 
+#include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <iostream>
@@ -22,6 +24,19 @@ volatile std::sig_atomic_t gStop = 0;
 
 void OnSignal(int) {
     gStop = 1;
+}
+
+// ENet's own timers (keep-alives, resends) need a service pass now and then even when idle.
+constexpr int kIdleWaitMs = 50;
+
+int WaitMilliseconds(const GameServer& server) {
+    const auto next = server.NextDeadline();
+    if (!next) {
+        return kIdleWaitMs;
+    }
+    const auto left =
+        std::chrono::ceil<std::chrono::milliseconds>(*next - GameServer::Clock::now()).count();
+    return static_cast<int>(std::clamp<long long>(left, 0, kIdleWaitMs));
 }
 
 }  // namespace
@@ -89,8 +104,12 @@ int main(int argc, char** argv) {
     Log::Info("server: listening on " + options.bindAddress + ":" +
               std::to_string(transport.BoundPort()) + ", up to " +
               std::to_string(options.maxPeers) + " peers");
+    // Traffic is served in passes at least --batch-us apart: one pass walks every ENet peer
+    // slot, so batching keeps the cost per message low with thousands of peers, for at most
+    // that much added latency.
+    transport.SetServiceInterval(std::chrono::microseconds(options.batchMicroseconds));
     while (gStop == 0) {
-        transport.Poll(server, 50);
+        transport.Poll(server, WaitMilliseconds(server));
         server.Tick();
     }
     Log::Info("server: shutting down (" + std::to_string(server.MatchCount()) +

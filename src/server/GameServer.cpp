@@ -46,6 +46,19 @@ GameServer::Clock::time_point GameServer::Deadline(int extraMilliseconds) const 
            std::chrono::milliseconds(settings_.graceMilliseconds + extraMilliseconds);
 }
 
+void GameServer::SetDeadline(Match& match, Clock::time_point deadline) {
+    deadlines_.erase({match.deadline, match.id});
+    match.deadline = deadline;
+    deadlines_.insert({deadline, match.id});
+}
+
+std::optional<GameServer::Clock::time_point> GameServer::NextDeadline() const {
+    if (deadlines_.empty()) {
+        return std::nullopt;
+    }
+    return deadlines_.begin()->first;
+}
+
 const MatchTable* GameServer::FindTable(std::int32_t gameId) const {
     auto it = matches_.find(gameId);
     return it == matches_.end() ? nullptr : &it->second->table;
@@ -295,7 +308,7 @@ void GameServer::HandleTableMove(Match& match, int seat, std::int32_t tag,
     (void)relay.PutString(cardId);
     Send(match.peers[static_cast<std::size_t>(1 - seat)], relay);
     if (tag == Tag(NetworkTags::PlayCard)) {
-        match.deadline = Deadline(0);
+        SetDeadline(match, Deadline(0));
     }
 }
 
@@ -310,7 +323,7 @@ void GameServer::HandleReshuffle(Match& match, int seat, const std::vector<std::
     for (NetPeerId peer : match.peers) {
         Send(peer, writer);
     }
-    match.deadline = Deadline(0);
+    SetDeadline(match, Deadline(0));
 }
 
 void GameServer::HandleClose(Match& match, int seat, std::int32_t closeType) {
@@ -327,7 +340,7 @@ void GameServer::HandleClose(Match& match, int seat, std::int32_t closeType) {
         (void)writer.PutStringArray(info.closerHand);
         Send(match.peers[static_cast<std::size_t>(s)], writer);
     }
-    match.deadline = Deadline(0);
+    SetDeadline(match, Deadline(0));
 }
 
 void GameServer::HandleLayoff(Match& match, int seat, const std::string& cardId) {
@@ -380,7 +393,7 @@ void GameServer::StartRound(Match& match, int dealer) {
     for (int s = 0; s < 2; ++s) {
         SendGameSetup(match, s, order);
     }
-    match.deadline = Deadline(settings_.dealMilliseconds);
+    SetDeadline(match, Deadline(settings_.dealMilliseconds));
 }
 
 void GameServer::SendGameSetup(const Match& match, int seat,
@@ -431,7 +444,7 @@ void GameServer::Score(Match& match) {
         Log::Info("server: match " + std::to_string(match.id) + " won on points");
         EndMatch(match.id);
     } else {
-        match.deadline = now_() + std::chrono::seconds(settings_.turnSeconds);
+        SetDeadline(match, now_() + std::chrono::seconds(settings_.turnSeconds));
     }
 }
 
@@ -466,6 +479,7 @@ void GameServer::EndMatch(std::int32_t gameId) {
     if (it == matches_.end()) {
         return;
     }
+    deadlines_.erase({it->second->deadline, gameId});
     for (NetPeerId peer : it->second->peers) {
         auto session = sessions_.find(peer);
         if (session != sessions_.end() && session->second.gameId == gameId) {
@@ -478,18 +492,15 @@ void GameServer::EndMatch(std::int32_t gameId) {
 
 void GameServer::Tick() {
     const Clock::time_point now = now_();
-    std::vector<std::int32_t> expired;
-    for (const auto& [id, match] : matches_) {
-        if (now >= match->deadline) {
-            expired.push_back(id);
-        }
-    }
-    for (std::int32_t id : expired) {
+    while (!deadlines_.empty() && deadlines_.begin()->first <= now) {
+        const std::int32_t id = deadlines_.begin()->second;
         auto it = matches_.find(id);
         if (it == matches_.end()) {
+            deadlines_.erase(deadlines_.begin());
             continue;
         }
         Match& match = *it->second;
+        const Clock::time_point due = match.deadline;
         switch (match.table.CurrentPhase()) {
             case MatchTable::Phase::Playing:
                 EndByTime(match, match.table.Turn());
@@ -505,6 +516,11 @@ void GameServer::Tick() {
             case MatchTable::Phase::MatchOver:
                 EndMatch(id);
                 break;
+        }
+        // Every branch ends the match or moves its deadline on; never loop on one entry.
+        auto still = matches_.find(id);
+        if (still != matches_.end() && still->second->deadline == due) {
+            EndMatch(id);
         }
     }
 }

@@ -7,7 +7,11 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
+#include <set>
 #include <string>
+#include <unordered_map>
+#include <utility>
 
 #include "platform/NetworkEndpoint.h"
 #include "platform/RandomSource.h"
@@ -52,8 +56,10 @@ class GameServer final : public NetworkEventHandler {
     void OnPeerDisconnected(NetPeerId peer, DisconnectReason reason) override;
     void OnNetworkReceive(NetPeerId peer, std::span<const std::uint8_t> message) override;
 
-    // Runs the time limits that have expired.
+    // Runs the time limits that have expired. Costs only the matches whose limit has passed.
     void Tick();
+    // When the next time limit expires (none while no match runs).
+    std::optional<Clock::time_point> NextDeadline() const;
 
     int PeerCount() const { return static_cast<int>(sessions_.size()); }
     int WaitingCount() const { return static_cast<int>(queue_.size()); }
@@ -105,12 +111,15 @@ class GameServer final : public NetworkEventHandler {
     void SendTag(NetPeerId peer, std::int32_t tag);
     void SendError(NetPeerId peer, ServerError code);
     Clock::time_point Deadline(int extraMilliseconds) const;
+    void SetDeadline(Match& match, Clock::time_point deadline);
 
     NetworkHost& host_;
     GameServerSettings settings_;
     RandomSource& random_;
     NowFunction now_;
-    std::map<NetPeerId, Session> sessions_;
+    std::unordered_map<NetPeerId, Session> sessions_;
     std::deque<NetPeerId> queue_;
-    std::map<std::int32_t, std::unique_ptr<Match>> matches_;
+    std::unordered_map<std::int32_t, std::unique_ptr<Match>> matches_;
+    // Every running match once, by its deadline.
+    std::set<std::pair<Clock::time_point, std::int32_t>> deadlines_;
 };

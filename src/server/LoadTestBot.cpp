@@ -19,13 +19,24 @@ std::vector<std::uint8_t> Message(NetworkTags tag, const std::string* text = nul
     return std::vector<std::uint8_t>(writer.Data().begin(), writer.Data().end());
 }
 
+std::int32_t Tag(NetworkTags tag) {
+    return static_cast<std::int32_t>(tag);
+}
+
 }  // namespace
 
+int LoadTestStats::Lost(Clock::time_point before) const {
+    return static_cast<int>(std::count_if(inFlight.begin(), inFlight.end(), [&](const auto& entry) {
+        return entry.second.at < before;
+    }));
+}
+
 LoadTestBot::LoadTestBot(std::unique_ptr<NetworkEndpoint> endpoint, std::string name,
-                         std::chrono::milliseconds moveDelay, LoadTestStats& stats, bool closes)
+                         LoadTestPace pace, std::uint64_t seed, LoadTestStats& stats, bool closes)
     : endpoint_(std::move(endpoint)),
       name_(std::move(name)),
-      moveDelay_(moveDelay),
+      pace_(pace),
+      random_(seed),
       closes_(closes),
       stats_(stats),
       cards_(DeckCatalog::MakeCards(DeckShuffler::DeckSize, DeckShuffler::TypeJoker)) {
@@ -56,14 +67,27 @@ bool LoadTestBot::Take(std::vector<std::string>& list, const std::string& id) {
 
 void LoadTestBot::Send(const std::vector<std::uint8_t>& bytes) {
     if (endpoint_->Send(bytes)) {
-        ++stats_.movesSent;
+        ++stats_.messagesSent;
     }
+}
+
+void LoadTestBot::SendMove(std::int32_t tag, const std::string& card) {
+    const auto tagValue = static_cast<NetworkTags>(tag);
+    stats_.inFlight[{gameId_, round_, tableMoves_++}] = {tag, card, Clock::now()};
+    Send(Message(tagValue, &card));
+}
+
+void LoadTestBot::Schedule() {
+    const auto low = static_cast<int>(pace_.minimum.count());
+    const auto high = static_cast<int>(std::max(pace_.maximum, pace_.minimum).count());
+    nextMove_ = now_ + std::chrono::milliseconds(random_.Range(low, high + 1));
 }
 
 void LoadTestBot::OnPeerConnected(NetPeerId) {
     ++stats_.connected;
     state_ = State::Lobby;
     wantsMatch_ = true;
+    nextMove_ = now_;
 }
 
 void LoadTestBot::OnPeerDisconnected(NetPeerId, DisconnectReason) {
@@ -81,6 +105,7 @@ void LoadTestBot::HandleSetup(const std::vector<std::string>& order, bool deals,
     }
     gameId_ = gameId;
     round_ = round;
+    tableMoves_ = 0;
     hand_.Reset();
     const auto mine = order.begin() + (deals ? 7 : 0);
     for (auto it = mine; it != mine + 7; ++it) {
@@ -94,12 +119,37 @@ void LoadTestBot::HandleSetup(const std::vector<std::string>& order, bool deals,
     waitingReshuffle_ = false;
     myTurn_ = !deals;
     state_ = State::Playing;
+    if (myTurn_) {
+        Schedule();
+    }
+}
+
+void LoadTestBot::HandleRelayed(std::int32_t tag, const std::string& card) {
+    auto it = stats_.inFlight.find({gameId_, round_, tableMoves_++});
+    if (it == stats_.inFlight.end() || it->second.tag != tag || it->second.card != card) {
+        ++stats_.outOfSequence;
+    } else {
+        stats_.relayMilliseconds.push_back(
+            std::chrono::duration<double, std::milli>(Clock::now() - it->second.at).count());
+        ++stats_.movesRelayed;
+        stats_.inFlight.erase(it);
+    }
+    if (tag == Tag(NetworkTags::PickDeckCard)) {
+        Take(stock_, card);
+    } else if (tag == Tag(NetworkTags::PickTableCard)) {
+        Take(pile_, card);
+    } else {
+        pile_.push_back(card);
+        ++opponentThrows_;
+        myTurn_ = true;
+        Schedule();
+    }
 }
 
 void LoadTestBot::OnNetworkReceive(NetPeerId, std::span<const std::uint8_t> message) {
     NetDataReader reader(message);
-    const auto tag = static_cast<NetworkTags>(reader.GetInt());
-    switch (tag) {
+    const std::int32_t tag = reader.GetInt();
+    switch (static_cast<NetworkTags>(tag)) {
         case NetworkTags::GameSetup: {
             const bool deals = reader.GetBool();
             const auto order = reader.GetStringArray();
@@ -112,21 +162,11 @@ void LoadTestBot::OnNetworkReceive(NetPeerId, std::span<const std::uint8_t> mess
             break;
         }
         case NetworkTags::PickDeckCard:
-            Take(stock_, reader.GetString());
-            break;
         case NetworkTags::PickTableCard:
-            Take(pile_, reader.GetString());
-            break;
         case NetworkTags::PlayCard: {
             const std::string card = reader.GetString();
-            pile_.push_back(card);
-            ++opponentThrows_;
-            myTurn_ = true;
-            auto it = stats_.inFlight.find({gameId_, round_, card});
-            if (it != stats_.inFlight.end()) {
-                stats_.relayMilliseconds.push_back(
-                    std::chrono::duration<double, std::milli>(Clock::now() - it->second).count());
-                stats_.inFlight.erase(it);
+            if (!reader.Failed()) {
+                HandleRelayed(tag, card);
             }
             break;
         }
@@ -138,6 +178,7 @@ void LoadTestBot::OnNetworkReceive(NetPeerId, std::span<const std::uint8_t> mess
             stock_ = stock;
             if (waitingReshuffle_) {
                 ++stats_.reshuffles;
+                Schedule();
             }
             waitingReshuffle_ = false;
             break;
@@ -168,32 +209,42 @@ void LoadTestBot::OnNetworkReceive(NetPeerId, std::span<const std::uint8_t> mess
             ++stats_.matchesFinished;
             state_ = State::Lobby;
             wantsMatch_ = true;
+            nextMove_ = now_;
             break;
         case NetworkTags::ErrorMatch:
             ++stats_.errors;
             state_ = State::Lobby;
             wantsMatch_ = true;
+            nextMove_ = now_;
             break;
         default:
             break;
     }
 }
 
-void LoadTestBot::Update(Clock::time_point now) {
+void LoadTestBot::Poll(Clock::time_point now) {
+    now_ = now;
     endpoint_->Poll(*this);
+}
+
+void LoadTestBot::Act(Clock::time_point now) {
+    now_ = now;
     if (now < nextMove_) {
         return;
     }
     if (state_ == State::Lobby && wantsMatch_) {
         wantsMatch_ = false;
         Send(Message(NetworkTags::Player_Ready, &name_));
-        nextMove_ = now + moveDelay_;
         return;
     }
     if (state_ == State::Playing && myTurn_ && !waitingReshuffle_) {
         MakeMove();
-        nextMove_ = now + moveDelay_;
     }
+}
+
+void LoadTestBot::Update(Clock::time_point now) {
+    Poll(now);
+    Act(now);
 }
 
 void LoadTestBot::MakeMove() {
@@ -203,7 +254,7 @@ void LoadTestBot::MakeMove() {
             return false;
         }
         NetDataWriter writer;
-        writer.PutInt(static_cast<std::int32_t>(NetworkTags::Close));
+        writer.PutInt(Tag(NetworkTags::Close));
         writer.PutInt(hand_.IsRunColor ? 2 : hand_.IsMenosDiez ? 1 : 0);
         Send(std::vector<std::uint8_t>(writer.Data().begin(), writer.Data().end()));
         state_ = State::Closing;
@@ -216,7 +267,7 @@ void LoadTestBot::MakeMove() {
         }
         if (stock_.empty()) {
             NetDataWriter writer;
-            writer.PutInt(static_cast<std::int32_t>(NetworkTags::ShuffleDiscardedCards));
+            writer.PutInt(Tag(NetworkTags::ShuffleDiscardedCards));
             (void)writer.PutStringArray(pile_);
             Send(std::vector<std::uint8_t>(writer.Data().begin(), writer.Data().end()));
             waitingReshuffle_ = true;
@@ -226,7 +277,8 @@ void LoadTestBot::MakeMove() {
         stock_.erase(stock_.begin());
         hand_.handPlayer.push_back(CardOf(top));
         hand_.FindBestPlay();
-        Send(Message(NetworkTags::PickDeckCard, &top));
+        SendMove(Tag(NetworkTags::PickDeckCard), top);
+        Schedule();
         return;
     }
     if (tryClose()) {
@@ -242,6 +294,5 @@ void LoadTestBot::MakeMove() {
     pile_.push_back(id);
     ++myThrows_;
     myTurn_ = false;
-    stats_.inFlight[{gameId_, round_, id}] = Clock::now();
-    Send(Message(NetworkTags::PlayCard, &id));
+    SendMove(Tag(NetworkTags::PlayCard), id);
 }

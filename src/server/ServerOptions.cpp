@@ -28,6 +28,8 @@ const char* ServerOptions::Usage() {
            "  --max-peers N        connections allowed at once, 2-4095 (default 256)\n"
            "  --peers-per-address N  connections allowed from one IP address (default 4)\n"
            "  --turn-seconds N     time limit of a turn, 10-600 (default 60)\n"
+           "  --batch-us N         longest wait, in microseconds, to serve network traffic in\n"
+           "                       batches, 0-20000 (default 2000); less latency, more CPU\n"
            "  --log-level LEVEL    debug, info, warning, error or off (default info)\n"
            "  --seed N             repeatable decks (tests only)\n"
            "  --help               this text\n"
@@ -109,6 +111,12 @@ ServerOptions::Parse ServerOptions::FromArguments(const std::vector<std::string>
                 return Parse::Error;
             }
             options.turnSeconds = static_cast<int>(number);
+        } else if (flag == "--batch-us") {
+            if (!value(text) || !ParseInt(text, 0, 20000, number)) {
+                error = error.empty() ? "--batch-us must be a number from 0 to 20000" : error;
+                return Parse::Error;
+            }
+            options.batchMicroseconds = static_cast<int>(number);
         } else if (flag == "--log-level") {
             if (!value(text)) {
                 return Parse::Error;

@@ -18,6 +18,8 @@ struct ServerOptions {
     int maxPeers = 256;
     int peersPerAddress = 4;
     int turnSeconds = 60;
+    // The shortest time between two service passes of the network host under traffic.
+    int batchMicroseconds = 2000;
     LogLevel logLevel = LogLevel::Info;
     // Repeatable decks for tests; otherwise the decks come from the system's random device.
     std::optional<std::uint64_t> seed;

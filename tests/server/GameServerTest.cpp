@@ -300,6 +300,36 @@ TEST(GameServer, TurnLimitEndsTheMatchAgainstThePlayerToMove) {
     EXPECT_EQ(end.GetInt(), 1);
 }
 
+// Deadlines are kept in order across matches: a move moves only its own match's deadline, and
+// each limit ends exactly the match it belongs to.
+TEST(GameServer, EachMatchKeepsItsOwnTurnLimit) {
+    GameServerSettings settings;
+    settings.turnSeconds = 60;
+    settings.graceMilliseconds = 3000;
+    settings.dealMilliseconds = 15000;
+    ServerHarness h(settings);
+    const auto start = h.now;
+    Pair first = StartMatch(h, "Ana", "Luis");
+    h.Advance(10s);
+    Pair second = StartMatch(h, "Eva", "Juan");
+    ASSERT_NE(first.gameId, second.gameId);
+    EXPECT_EQ(h.Server().NextDeadline(), std::optional(start + 78s));
+
+    h.Advance(60s);
+    first.seat0->Send(Msg(NetworkTags::PickDeckCard).Text("4C"));
+    first.seat0->Send(Msg(NetworkTags::PlayCard).Text("4C"));
+    h.Pump();
+    EXPECT_EQ(h.Server().NextDeadline(), std::optional(start + 88s));
+    h.Advance(19s);
+    EXPECT_EQ(h.Server().FindTable(second.gameId), nullptr);
+    EXPECT_NE(h.Server().FindTable(first.gameId), nullptr);
+    h.Advance(43s);
+    EXPECT_NE(h.Server().FindTable(first.gameId), nullptr) << "70 s + 63 s not reached";
+    h.Advance(1s);
+    EXPECT_EQ(h.Server().FindTable(first.gameId), nullptr);
+    EXPECT_FALSE(h.Server().NextDeadline().has_value());
+}
+
 TEST(GameServer, TimeExceededFromAPlayerEndsItsMatchOnlyWithTheRightId) {
     ServerHarness h;
     Pair p = StartMatch(h);

@@ -13,8 +13,9 @@ struct BotTable {
             h.random.script.push_back(noise.Range(0, 50));
         }
         for (int i = 0; i < 4; ++i) {
-            bots.push_back(std::make_unique<LoadTestBot>(
-                h.NewEndpoint(), "Bot", std::chrono::milliseconds(0), stats, closes));
+            bots.push_back(std::make_unique<LoadTestBot>(h.NewEndpoint(), "Bot", LoadTestPace{},
+                                                         static_cast<std::uint64_t>(i), stats,
+                                                         closes));
             bots.back()->Connect("127.0.0.1", 15500, ServerHarness::Key);
         }
     }
@@ -60,6 +61,51 @@ TEST(LoadTestBot, BotsPlayWholeMatchesWithoutARefusedMove) {
     EXPECT_EQ(stats.errors, 0);
     EXPECT_EQ(stats.disconnects, 0);
     EXPECT_FALSE(stats.relayMilliseconds.empty());
+}
+
+// The sequence check: the opponent sent a draw then a discard (as the shared ledger records);
+// what arrives must be exactly those, once each, in that order.
+TEST(LoadTestBot, CountsRelayedMovesThatArriveLostDoubledOrSwapped) {
+    const std::vector<std::string> order = DeckShuffler::OnlineDeckIds();
+    const std::string drawn = order[15];
+    const std::string thrown = order[0];
+    const Msg draw = Msg(NetworkTags::PickDeckCard).Text(drawn);
+    const Msg discard = Msg(NetworkTags::PlayCard).Text(thrown);
+    struct Case {
+        const char* what;
+        std::vector<const Msg*> arrive;
+        int outOfSequence;
+        int relayed;
+        int stillInFlight;
+    };
+    const Case cases[] = {
+        {"in order", {&draw, &discard}, 0, 2, 0},
+        {"the draw twice", {&draw, &draw}, 1, 1, 1},
+        {"swapped", {&discard, &draw}, 2, 0, 2},
+        {"the draw lost", {&discard}, 1, 0, 2},
+    };
+    for (const Case& c : cases) {
+        ServerHarness h;
+        LoadTestStats stats;
+        LoadTestBot bot(h.NewEndpoint(), "Bot", LoadTestPace{}, 1, stats);
+        const auto sent = LoadTestStats::Clock::now();
+        stats.inFlight[{77, 1, 0}] = {static_cast<std::int32_t>(NetworkTags::PickDeckCard), drawn,
+                                      sent};
+        stats.inFlight[{77, 1, 1}] = {static_cast<std::int32_t>(NetworkTags::PlayCard), thrown,
+                                      sent};
+        const Msg setup =
+            Msg(NetworkTags::GameSetup).Bool(true).Texts(order).Int(77).Text("Eva").Int(1);
+        bot.OnNetworkReceive(NetworkEndpoint::ServerPeer, setup.Bytes());
+        for (const Msg* message : c.arrive) {
+            bot.OnNetworkReceive(NetworkEndpoint::ServerPeer, message->Bytes());
+        }
+        EXPECT_EQ(stats.outOfSequence, c.outOfSequence) << c.what;
+        EXPECT_EQ(stats.movesRelayed, c.relayed) << c.what;
+        EXPECT_EQ(stats.relayMilliseconds.size(), static_cast<std::size_t>(c.relayed)) << c.what;
+        EXPECT_EQ(stats.Lost(LoadTestStats::Clock::now() + std::chrono::seconds(1)),
+                  c.stillInFlight)
+            << c.what;
+    }
 }
 
 }  // namespace

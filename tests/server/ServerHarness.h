@@ -71,6 +71,10 @@ struct Msg {
         writer.PutInt(v);
         return *this;
     }
+    Msg& Bool(bool v) {
+        writer.PutBool(v);
+        return *this;
+    }
     Msg& Text(const std::string& text) {
         (void)writer.PutString(text);
         return *this;

@@ -178,6 +178,10 @@ bool EnetClientEndpoint::Send(std::span<const std::uint8_t> message) {
     return true;
 }
 
+int EnetClientEndpoint::SocketHandle() const {
+    return host_ == nullptr ? -1 : static_cast<int>(host_->socket);
+}
+
 void EnetClientEndpoint::DropServer() {
     if (server_ != nullptr) {
         enet_peer_disconnect_now(server_, static_cast<enet_uint32>(DisconnectReason::Closed));

@@ -27,6 +27,9 @@ class EnetClientEndpoint final : public NetworkEndpoint {
     bool Send(std::span<const std::uint8_t> message) override;
     void Stop() override;
 
+    // The UDP socket, for drivers that wait on many endpoints at once; -1 before Start.
+    int SocketHandle() const;
+
   private:
     enum class State { Idle, Connecting, Handshaking, Connected };
 
