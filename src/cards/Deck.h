@@ -30,7 +30,8 @@ class Deck : public Behaviour {
     int deckIndex = 0;
     bool IsShuffling = false;
     // Deck size of the current match (jokers not counted); 54 until the first deck is built.
-    static inline int tam = 54;
+    // One value for the class on each thread, so engines on several threads do not race.
+    static inline thread_local int tam = 54;
     const ObjectTemplate* CardPrefab = nullptr;
     std::vector<Sequence> listSeq;
 

@@ -91,19 +91,6 @@ void Engine::Frame(float dt) {
     ++frameCount_;
 }
 
-void Engine::Run(float maxFrameTime) {
-    double last = backend_.NowSeconds();
-    while (!quit_) {
-        double start = backend_.NowSeconds();
-        auto dt = static_cast<float>(std::min<double>(start - last, maxFrameTime));
-        last = start;
-        Frame(dt);
-        if (targetFrameRate_ > 0) {
-            backend_.SleepUntil(start + 1.0 / targetFrameRate_);
-        }
-    }
-}
-
 void Engine::BuildDrawList() {
     drawList_.Clear();
     drawList_.screen = screen_;

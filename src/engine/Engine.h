@@ -31,9 +31,6 @@ class Engine {
 
     // Runs one frame with the given frame time (seconds).
     void Frame(float dt);
-    // Runs frames against the backend's clock until Quit() or the backend asks to close.
-    // dt is the measured frame time, capped at maxFrameTime.
-    void Run(float maxFrameTime = 0.1f);
     // Tears the current scene down (also done by the destructor).
     void Shutdown();
 
