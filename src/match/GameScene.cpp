@@ -3,11 +3,14 @@
 #include "cards/Card.h"
 #include "cards/Constants.h"
 #include "frontend/HomePanel.h"
+#include "frontend/MenuCameraFit.h"
+#include "frontend/SettingsKeys.h"
 #include "match/GameSceneTemplates.h"
+#include "match/TableLetterbox.h"
 #include "platform/GameObject.h"
+#include "platform/PreferenceStore.h"
 #include "platform/Scene.h"
 #include "platform/SceneRegistry.h"
-#include "screen/AspectRatioCameraFitter.h"
 
 namespace {
 
@@ -77,9 +80,9 @@ void RegisterTemplates(Scene& scene) {
     scene.RegisterTemplate(card);
 }
 
-void CreateTable(Scene& scene) {
+GameObject& CreateTable(Scene& scene) {
     ObjectTemplate felt = Sprite("Tapete", "Images/Felt", {11.36f, 6.4f}, SortingLayer::Background);
-    scene.Instantiate(felt);
+    GameObject& cloth = scene.Instantiate(felt);
 
     const float closeY = 0.45f;
     const float lowerY = -0.45f;
@@ -96,21 +99,27 @@ void CreateTable(Scene& scene) {
     turn.sortingLayer = SortingLayer::Labels;
     turn.label = TextLabel{"Turno", 26.0f, kGold, TextAlignment::Center};
     scene.Instantiate(turn);
+    return cloth;
 }
 
 }  // namespace
 
 SceneController& BuildGameScene(Scene& scene, SceneController::Services services) {
-    // The table keeps its shape on any window: the view is fitted to 16:9 in the middle.
     GameObject& camera = scene.CreateObject("MainCamera");
     Camera& view = camera.GetCamera();
     view.isMain = true;
     view.orthographicSize = 3.2f;
     view.clearColor = Color{0.03f, 0.09f, 0.06f, 1.0f};
-    camera.AddBehaviour<AspectRatioCameraFitter>();
 
     RegisterTemplates(scene);
-    CreateTable(scene);
+    GameObject& felt = CreateTable(scene);
+    // With "aspectRatio" on, the table keeps its own shape between black bars; otherwise it
+    // fills the window, the whole table in view and the cloth spread under all of it.
+    if (services.store->GetInt(SettingsKeys::AspectRatio, 0) != 0) {
+        camera.AddBehaviour<TableLetterbox>();
+    } else {
+        camera.AddBehaviour<MenuCameraFit>(&felt);
+    }
     HomePanel& home = HomePanel::AddTo(scene, *services.store);
     // The controller is attached last so that every object it looks up exists; its Awake
     // builds the rest of the table, including the cards, which therefore step after it.

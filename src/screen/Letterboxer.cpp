@@ -49,9 +49,8 @@ void Letterboxer::SetCamera(Scene& scene) {
     if (!cam || screen.x <= 0 || screen.y <= 0) {
         return;
     }
-    float a = static_cast<float>(screen.x) / static_cast<float>(screen.y);
-    float w = _wantedAspectRatio;
-    if (CutToHundredths(a) == CutToHundredths(w)) {
+    std::optional<Rect> bars = BarsViewport(screen, _wantedAspectRatio);
+    if (!bars) {
         cam->viewport = Rect{0.0f, 0.0f, 1.0f, 1.0f};
         if (backgroundCam) {
             scene.Destroy(*backgroundCam);
@@ -59,11 +58,7 @@ void Letterboxer::SetCamera(Scene& scene) {
         }
         return;
     }
-    if (a > w) {
-        cam->viewport = Rect{(1.0f - w / a) * 0.5f, 0.0f, 1.0f - (1.0f - w / a), 1.0f};
-    } else {
-        cam->viewport = Rect{0.0f, (1.0f - a / w) * 0.5f, 1.0f, 1.0f - (1.0f - a / w)};
-    }
+    cam->viewport = *bars;
     if (!backgroundCam) {
         GameObject& bg = scene.CreateObject("BackgroundCam");
         Camera& c = bg.GetCamera();
@@ -73,6 +68,18 @@ void Letterboxer::SetCamera(Scene& scene) {
         c.cullingMask = 0;
         backgroundCam = &bg;
     }
+}
+
+std::optional<Rect> Letterboxer::BarsViewport(Vec2i screen, float wanted) {
+    float a = static_cast<float>(screen.x) / static_cast<float>(screen.y);
+    float w = wanted;
+    if (CutToHundredths(a) == CutToHundredths(w)) {
+        return std::nullopt;
+    }
+    if (a > w) {
+        return Rect{(1.0f - w / a) * 0.5f, 0.0f, 1.0f - (1.0f - w / a), 1.0f};
+    }
+    return Rect{0.0f, (1.0f - a / w) * 0.5f, 1.0f, 1.0f - (1.0f - a / w)};
 }
 
 void Letterboxer::SetOrigRect() {

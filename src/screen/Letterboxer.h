@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "platform/Behaviour.h"
 #include "platform/Vec.h"
 
@@ -28,6 +30,9 @@ class Letterboxer : public Behaviour {
     void OnDestroy() override;
 
     static void SetCamera(Scene& scene);
+    // The viewport that fits `wanted` into the screen with bars, or none when the screen's
+    // ratio equals the wanted one to two decimals (the full viewport, no bars).
+    static std::optional<Rect> BarsViewport(Vec2i screen, float wanted);
     void SetOrigRect();
     void changeAR(int value);
 

@@ -183,8 +183,12 @@ void SdlDrawer::DrawFramed(const char* path, Rect px, Color tint) {
     float cd = cs * k;
     const float sx[4] = {0, cs, static_cast<float>(tw) - cs, static_cast<float>(tw)};
     const float sy[4] = {0, cs, static_cast<float>(th) - cs, static_cast<float>(th)};
-    const float dx[4] = {px.x, px.x + cd, px.x + px.width - cd, px.x + px.width};
-    const float dy[4] = {px.y, px.y + cd, px.y + px.height - cd, px.y + px.height};
+    // Slice edges on whole pixels: at fractional edges the filtered slices leave faint seams
+    // through which whatever lies below shows.
+    const float dx[4] = {std::round(px.x), std::round(px.x + cd), std::round(px.x + px.width - cd),
+                         std::round(px.x + px.width)};
+    const float dy[4] = {std::round(px.y), std::round(px.y + cd), std::round(px.y + px.height - cd),
+                         std::round(px.y + px.height)};
     SDL_SetTextureColorMod(tex, Channel(tint.r), Channel(tint.g), Channel(tint.b));
     SDL_SetTextureAlphaMod(tex, Channel(tint.a));
     for (int row = 0; row < 3; ++row) {

@@ -1,0 +1,149 @@
+// The match against the computer drawn by the real SDL backend off-screen, in both languages and
+// on several window shapes: the table with a close button, the lay-off after each side's knock,
+// the round's points, the match-over and the matches-won panels. The pictures go to the build
+// folder (match-shots/) to be checked by eye; the test checks that each state was reached and
+// drawn.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "../sdl/SdlTestSupport.h"
+#include "engine/Engine.h"
+#include "match/MatchFixture.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using GameState = SceneController::GameState;
+using TurnGame = SceneController::TurnGame;
+
+constexpr float kDt = 1.0f / 60.0f;
+// Waits step in long frames: every frame is drawn in full by the software renderer.
+constexpr float kWaitDt = 0.1f;
+
+struct Shape {
+    int width;
+    int height;
+};
+
+class MatchRenderTest : public ::testing::TestWithParam<Shape> {
+  protected:
+    void Open(const std::string& lang, int letterbox) {
+        const Shape s = GetParam();
+        if (!backend) {
+            backend = MakeOffscreenBackend(s.width, s.height);  // one per shape: its pictures stay
+        }
+        ASSERT_TRUE(backend);
+        store.SetString(SettingsKeys::Lang, lang);
+        store.SetInt(SettingsKeys::AspectRatio, letterbox);
+        store.SetFloat(SettingsKeys::Velocity, 1.0f);
+        engine = std::make_unique<Engine>(*backend);
+        engine->Registry().Register("GameScene", [this](Scene& scene) {
+            SceneController::Services services;
+            services.store = &store;
+            services.random = &random;
+            match = &BuildGameScene(scene, services);
+        });
+        engine->LoadScene("GameScene");
+        engine->Frame(kDt);
+        prefix = lang + "-" + std::to_string(s.width) + "x" + std::to_string(s.height) +
+                 (letterbox != 0 ? "-box" : "") + "-";
+        dir = fs::path(TOLVENA_BINARY_DIR) / "match-shots";
+        fs::create_directories(dir);
+    }
+
+    template <class Pred>
+    bool Until(Pred pred, int maxFrames = 3000) {
+        for (int i = 0; i < maxFrames; ++i) {
+            if (pred()) {
+                return true;
+            }
+            engine->Frame(kWaitDt);
+        }
+        return pred();
+    }
+
+    bool Idle() { return !match->CheckAnimations(); }
+
+    void Shoot(const std::string& name) {
+        const fs::path file = dir / (prefix + name + ".png");
+        backend->CaptureNextFrame(file);
+        engine->Frame(kDt);
+        ASSERT_TRUE(backend->CaptureDone()) << backend->CaptureError();
+        EXPECT_GT(fs::file_size(file), 10000u) << file;
+    }
+
+    void Click(GameObject* button) {
+        ASSERT_TRUE(button->visible) << button->name;
+        button->GetButton().Click();
+        engine->Frame(kDt);
+    }
+
+    MemoryPreferenceStore store;
+    SeededRandom random{5};
+    std::unique_ptr<SdlBackend> backend;
+    std::unique_ptr<Engine> engine;
+    SceneController* match = nullptr;
+    std::string prefix;
+    fs::path dir;
+};
+
+TEST_P(MatchRenderTest, EveryStageOfARoundAndAMatch) {
+    for (const char* lang : {"es", "en"}) {
+        // The human knocks and wins the match on the computer's points.
+        store.SetInt(SettingsKeys::TotalPointsPlayer, 40);
+        store.SetInt(SettingsKeys::TotalPointsCpu, 95);
+        Open(lang, 1);
+        ASSERT_TRUE(Until([&] { return match->gameState == GameState::Playing && Idle(); }));
+        ArrangeTable(*match, {"1O", "2O", "3O", "5C", "5E", "5B", "2C", "9B"},
+                     {"7C", "8C", "9C", "2E", "5O", "3C", "2B"}, {"10E"});
+        match->cardsThrowPlayer = 1;
+        match->cardsThrowCpu = 1;
+        match->turnGame = TurnGame::SinglePlayer;
+        ASSERT_TRUE(Until([&] { return Idle(); }));
+        engine->Frame(kDt);
+        Shoot("1-knock-button");
+        Click(match->knockButton);
+        ASSERT_TRUE(Until([&] { return match->continueButton->visible && Idle(); }));
+        ASSERT_EQ(match->gameState, GameState::LayOff);
+        Shoot("2-layoff-after-human-knock");
+        Click(match->continueButton);
+        ASSERT_TRUE(Until([&] { return match->continueButton->visible && Idle(); }));
+        ASSERT_EQ(match->gameState, GameState::RoundEnd);
+        Shoot("3-round-end");
+        Click(match->continueButton);
+        ASSERT_EQ(match->gameState, GameState::GameOver);
+        ASSERT_TRUE(Until([&] { return match->continueButton->visible && Idle(); }));
+        Shoot("4-match-over");
+        Click(match->continueButton);
+        ASSERT_TRUE(Until([&] { return match->continueButton->visible && Idle(); }));
+        ASSERT_EQ(match->gameState, GameState::TotalMatches);
+        Shoot("5-matches-won");
+        engine.reset();
+
+        // The computer knocks; the human may lay off onto its melds.
+        Open(lang, 0);
+        ASSERT_TRUE(Until([&] { return match->gameState == GameState::Playing && Idle(); }));
+        ArrangeTable(*match, {"8B", "1C", "4E", "6O", "9C", "11E", "12C"},
+                     {"5B", "6B", "7B", "7E", "7C", "7O", "1E"}, {"12O"});
+        match->cardsThrowPlayer = 1;
+        match->cardsThrowCpu = 1;
+        match->turnGame = TurnGame::MachinePlayer;
+        ASSERT_TRUE(Until([&] { return match->gameState == GameState::LayOff; }));
+        ASSERT_TRUE(Until([&] { return match->continueButton->visible && Idle(); }));
+        Shoot("6-layoff-after-computer-knock");
+        engine.reset();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, MatchRenderTest,
+                         ::testing::Values(Shape{1136, 640}, Shape{2400, 1080}, Shape{600, 900}),
+                         [](const ::testing::TestParamInfo<Shape>& info) {
+                             return std::to_string(info.param.width) + "x" +
+                                    std::to_string(info.param.height);
+                         });
+
+}  // namespace
