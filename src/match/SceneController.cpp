@@ -1,6 +1,7 @@
 #include "match/SceneController.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "ads/AdConfig.h"
 #include "cards/Card.h"
@@ -21,6 +22,7 @@ namespace {
 constexpr int HANDSIZE = Constants::HANDSIZE;
 constexpr int NUM_CARDS = Constants::NUM_CARDS;
 constexpr float kMarkerY = -1.14f;  // posCircles
+constexpr float kKeyRaise = 0.3f;   // how far the keyboard's chosen card stands out of the row
 
 Vec2 World(float designX, float designY) {
     Constants::Coord c = Constants::ChangeCoord(designX, designY);
@@ -1144,6 +1146,7 @@ void SceneController::ResetRound() {
     closeCard = nullptr;
     touchCard = nullptr;
     highlightIndex_ = -1;
+    raisedCard_ = nullptr;
 }
 
 void SceneController::ResetGameOver() {
@@ -1320,10 +1323,28 @@ void SceneController::PlaceKeyHighlight() {
     const bool show = highlightIndex_ >= 0 && highlightIndex_ < n &&
                       (gameState == GameState::Playing || gameState == GameState::LayOff ||
                        gameState == GameState::DiscardCard);
+    Card* chosen = show ? player.handPlayer[static_cast<std::size_t>(highlightIndex_)] : nullptr;
+    // The chosen card stands raised out of the row while it rests, so it shows which card the
+    // keyboard acts on; a card that is no longer chosen goes back into the row.
+    const float rowY = World(0, Constants::PLAYER_HAND_POSY).y;
+    auto setY = [](Card* card, float y) {
+        card->Position.y = y;
+        card->Object()->position.y = y;
+    };
+    if (raisedCard_ != nullptr && raisedCard_ != chosen) {
+        if (!raisedCard_->IsAnimate() && Holds(player.handPlayer, raisedCard_)) {
+            setY(raisedCard_, rowY);
+        }
+        raisedCard_ = nullptr;
+    }
+    if (chosen != nullptr && raisedCard_ == nullptr && !chosen->IsAnimate() &&
+        std::fabs(chosen->Object()->position.y - rowY) < 1e-3f) {
+        setY(chosen, rowY + kKeyRaise);
+        raisedCard_ = chosen;
+    }
     keyHighlight->visible = show;
     if (show) {
-        const GameObject* card =
-            player.handPlayer[static_cast<std::size_t>(highlightIndex_)]->Object();
+        const GameObject* card = chosen->Object();
         keyHighlight->position = Vec3(card->position.x, card->position.y, card->position.z);
         keyHighlight->sortingOrder = NUM_CARDS + 49;
     }

@@ -222,5 +222,6 @@ class SceneController : public Behaviour {
     Services services_;
     std::unique_ptr<AdConfig> defaultAdConfig_;
     MatchTexts texts_{"en"};
-    int highlightIndex_ = -1;  // hand position highlighted from the keyboard, -1 none
+    int highlightIndex_ = -1;     // hand position highlighted from the keyboard, -1 none
+    Card* raisedCard_ = nullptr;  // the highlighted card while it stands raised
 };

@@ -101,6 +101,39 @@ TEST_F(MatchInputTest, KeyboardDrawsMovesTheHighlightAndDiscards) {
     EXPECT_EQ(m().player.handPlayer.size(), 7u);
 }
 
+TEST_F(MatchInputTest, TheKeyboardsChosenCardStandsOutOfTheRow) {
+    Start(false);
+    const float row = -2.27f;
+    auto y = [this](int i) { return m().player.handPlayer[std::size_t(i)]->Object()->position.y; };
+    Key(Key::Right);
+    Key(Key::Right);
+    EXPECT_GT(y(1), row + 0.2f) << "the chosen card is raised";
+    for (int i : {0, 2, 3, 4, 5, 6}) {
+        EXPECT_NEAR(y(i), row, 1e-4f) << i;
+    }
+    Key(Key::Right);
+    EXPECT_NEAR(y(1), row, 1e-4f) << "back in the row once another card is chosen";
+    EXPECT_GT(y(2), row + 0.2f);
+    // A tap still finds the raised card, and after a draw and a discard from the keyboard
+    // every card of the hand stands in the row or raised as the chosen one.
+    Key(Key::S);
+    ASSERT_TRUE(f.UntilIdle());
+    f.Frames(1);
+    Key(Key::Enter);
+    ASSERT_EQ(m().player.handPlayer.size(), 7u);
+    ASSERT_TRUE(f.Until([&] {
+        return m().turnGame == TurnGame::SinglePlayer && !m().CheckAnimations() &&
+               m().player.handPlayer.size() == 7u && m().cardsThrowCpu == 1;
+    }));
+    f.Frames(1);
+    int raised = 0;
+    for (int i = 0; i < 7; ++i) {
+        raised += y(i) > row + 0.2f ? 1 : 0;
+        EXPECT_TRUE(std::fabs(y(i) - row) < 1e-4f || std::fabs(y(i) - row - 0.3f) < 1e-4f) << i;
+    }
+    EXPECT_EQ(raised, 1);
+}
+
 TEST_F(MatchInputTest, KeyboardTakesTheDiscardAndPressesTheCloseButton) {
     Start(false);
     Key(Key::D);
