@@ -39,6 +39,19 @@ int WaitMilliseconds(const GameServer& server) {
     return static_cast<int>(std::clamp<long long>(left, 0, kIdleWaitMs));
 }
 
+void LogStats(const GameServer& server, const EnetServerHost& transport,
+              const EnetServerHost::Counters& last, int seconds) {
+    const EnetServerHost::Counters& now = transport.Stats();
+    auto rate = [seconds](std::uint64_t total) { return std::to_string(total / seconds) + "/s"; };
+    Log::Info("server: " + std::to_string(server.PeerCount()) + " players, " +
+              std::to_string(server.MatchCount()) + " matches, " +
+              std::to_string(server.WaitingCount()) + " waiting; datagrams " +
+              rate(now.datagrams - last.datagrams) + ", service passes " +
+              rate(now.services - last.services) + ", refused connects " +
+              rate(now.refusedConnects - last.refusedConnects) + ", dropped " +
+              rate(now.dropped - last.dropped));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -108,9 +121,17 @@ int main(int argc, char** argv) {
     // slot, so batching keeps the cost per message low with thousands of peers, for at most
     // that much added latency.
     transport.SetServiceInterval(std::chrono::microseconds(options.batchMicroseconds));
+    const auto statsEvery = std::chrono::seconds(options.statsSeconds);
+    auto nextStats = GameServer::Clock::now() + statsEvery;
+    EnetServerHost::Counters last = transport.Stats();
     while (gStop == 0) {
         transport.Poll(server, WaitMilliseconds(server));
         server.Tick();
+        if (options.statsSeconds > 0 && GameServer::Clock::now() >= nextStats) {
+            nextStats += statsEvery;
+            LogStats(server, transport, last, options.statsSeconds);
+            last = transport.Stats();
+        }
     }
     Log::Info("server: shutting down (" + std::to_string(server.MatchCount()) +
               " matches running)");

@@ -30,6 +30,7 @@ const char* ServerOptions::Usage() {
            "  --turn-seconds N     time limit of a turn, 10-600 (default 60)\n"
            "  --batch-us N         longest wait, in microseconds, to serve network traffic in\n"
            "                       batches, 0-20000 (default 2000); less latency, more CPU\n"
+           "  --stats-seconds N    log traffic figures every N seconds, 0-86400 (default 0: off)\n"
            "  --log-level LEVEL    debug, info, warning, error or off (default info)\n"
            "  --seed N             repeatable decks (tests only)\n"
            "  --help               this text\n"
@@ -117,6 +118,12 @@ ServerOptions::Parse ServerOptions::FromArguments(const std::vector<std::string>
                 return Parse::Error;
             }
             options.batchMicroseconds = static_cast<int>(number);
+        } else if (flag == "--stats-seconds") {
+            if (!value(text) || !ParseInt(text, 0, 86400, number)) {
+                error = error.empty() ? "--stats-seconds must be a number from 0 to 86400" : error;
+                return Parse::Error;
+            }
+            options.statsSeconds = static_cast<int>(number);
         } else if (flag == "--log-level") {
             if (!value(text)) {
                 return Parse::Error;

@@ -20,6 +20,8 @@ struct ServerOptions {
     int turnSeconds = 60;
     // The shortest time between two service passes of the network host under traffic.
     int batchMicroseconds = 2000;
+    // How often the traffic figures are logged (info level); 0 never.
+    int statsSeconds = 0;
     LogLevel logLevel = LogLevel::Info;
     // Repeatable decks for tests; otherwise the decks come from the system's random device.
     std::optional<std::uint64_t> seed;

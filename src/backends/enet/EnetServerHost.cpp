@@ -18,6 +18,8 @@ namespace {
 // is left is delivered by the next Poll.
 constexpr int kMaxEventsPerPoll = 20000;
 constexpr int kMaxPassesPerPoll = 64;
+// ENet reads at most this many datagrams in one service pass.
+constexpr int kDatagramsPerPass = 256;
 // Room for bursts of traffic between two service passes.
 constexpr int kReceiveBufferBytes = 4 * 1024 * 1024;
 
@@ -106,6 +108,7 @@ int EnetServerHost::Intercept(ENetHost* host, ENetEvent*) {
 
 int EnetServerHost::Inspect() {
     ++counters_.datagrams;
+    ++datagramsThisPass_;
     const EnetConnectGate::Decision decision = gate_->Inspect(
         std::span<const std::uint8_t>(host_->receivedData, host_->receivedDataLength));
     switch (decision.verdict) {
@@ -298,6 +301,7 @@ void EnetServerHost::Service(NetworkEventHandler& handler) {
         // One pass reads what the socket holds (up to 256 datagrams, fewer when a connection
         // event comes first), answers it, and queues the events; they are drained here.
         ENetEvent event;
+        datagramsThisPass_ = 0;
         int serviced = enet_host_service(host_, &event, 0);
         ++counters_.services;
         if (serviced < 0) {
@@ -312,7 +316,9 @@ void EnetServerHost::Service(NetworkEventHandler& handler) {
             }
         }
         backlog_ = serviced > 0;
-        if (host_ == nullptr || backlog_ || !Readable(host_->socket, 0)) {
+        // Another pass only when this one stopped at ENet's limit of datagrams a pass: each
+        // pass walks every peer slot, and what trickles in meanwhile can wait for the next Poll.
+        if (host_ == nullptr || backlog_ || datagramsThisPass_ < kDatagramsPerPass) {
             break;
         }
     }

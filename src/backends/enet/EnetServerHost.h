@@ -95,6 +95,7 @@ class EnetServerHost final : public NetworkHost {
     bool libraryHeld_ = false;
     bool unflushed_ = false;
     bool backlog_ = false;
+    int datagramsThisPass_ = 0;
     Clock::time_point lastService_{};
     std::chrono::microseconds serviceInterval_{0};
     Counters counters_;
