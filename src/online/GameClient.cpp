@@ -1156,11 +1156,13 @@ void GameClient::ShuffleDiscardCards(const std::vector<std::string>& _usedCards)
         return;
     }
     const Vec2 stock = Deck::DeckPosition();
+    bool faulty = false;
     for (const std::string& id : _usedCards) {
         Card* card = GetCardObjectInList(id, usedCardsTable);
         if (card == nullptr) {
             Log::Debug("Error en las cartas al barajar usadas");
             SendErrorMatch();
+            faulty = true;
             continue;
         }
         RemoveCard(usedCardsTable, card);
@@ -1168,7 +1170,8 @@ void GameClient::ShuffleDiscardCards(const std::vector<std::string>& _usedCards)
         card->StartFlipUpToDown();
         card->StartTransition(timeTransition, stock);
     }
-    if (waitingReshuffle_ && gameState == GameState::WaitingServer) {
+    // After a reported error the table waits for the server's answer to it.
+    if (!faulty && waitingReshuffle_ && gameState == GameState::WaitingServer) {
         // The player still has to draw, now from the new stock.
         gameState = GameState::Playing;
     }

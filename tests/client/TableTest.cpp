@@ -285,6 +285,23 @@ TEST_F(TableTest, ReshuffleAnswers) {
     EXPECT_EQ(h.Ids(h.client->usedCardsTable), (std::vector<std::string>{"10B", "4B"}));
 }
 
+TEST_F(TableTest, AFaultyReshuffleAnswerKeepsTheAskerWaiting) {
+    h.StartMatch(false, kOrder);
+    PlayerTurn("10B");
+    OpponentTurn("4B");
+    h.client->cardsTable.clear();
+    h.client->SendShuffleDiscardCards();
+    ASSERT_EQ(h.client->gameState, GS::WaitingServer);
+    h.SendTexts(NetworkTags::ShuffleDiscardedCards, {"10B", "1O"});
+    h.Step();
+    EXPECT_EQ(h.server.Count(NetworkTags::ErrorMatch), 1);
+    // The error was reported: the table waits for the server's answer to it.
+    EXPECT_EQ(h.client->gameState, GS::WaitingServer);
+    const int draws = h.server.Count(NetworkTags::PickDeckCard);
+    h.TapStock();
+    EXPECT_EQ(h.server.Count(NetworkTags::PickDeckCard), draws);
+}
+
 TEST(TableWireTest, ShuffleWithAnEmptyPileWritesTheCountZero) {
     ClientHarness h;
     h.StartMatch(false, kOrder);
