@@ -30,8 +30,6 @@ class AssetResolver {
     // The user's deck folder inside a data folder: <dataDir>/deck.
     static std::filesystem::path UserDeckDir(const std::filesystem::path& dataDir);
 
-    const std::filesystem::path& AssetDir() const { return assetDir_; }
-
     // The assets folder to use: `fromEnvironment` (TOLVENA_ASSETS) when given, else
     // <program folder>/assets, else <program folder>/../share/tolvena/assets (an installed
     // game), else the source tree's folder the program was built with. A candidate counts when

@@ -18,7 +18,6 @@ class SdlAudio {
     SdlAudio& operator=(const SdlAudio&) = delete;
 
     bool Start();
-    bool Running() const { return running_; }
     // Plays the sound at `assetPath` ("Sounds/flip") on a free channel; loads it on first use.
     void Play(std::string_view assetPath);
 

@@ -107,10 +107,6 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(const SdlBackendSettings& setting
     return b;
 }
 
-bool SdlBackend::AudioRunning() const {
-    return audio_ && audio_->Running();
-}
-
 Vec2i SdlBackend::ScreenSize() const {
     return {window_->PixelWidth(), window_->PixelHeight()};
 }

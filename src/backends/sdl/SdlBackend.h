@@ -52,7 +52,6 @@ class SdlBackend final : public Backend {
     SdlWindow& Window() { return *window_; }
     SdlTextureCache& Textures() { return *textures_; }
     const AssetResolver& Assets() const { return resolver_; }
-    bool AudioRunning() const;
 
     // The two-letter language of a locale name such as "es_ES.UTF-8"; "en" when unclear.
     static std::string LanguageOf(std::string_view locale);
