@@ -1113,40 +1113,32 @@ void GameClient::RivalPlayCard(const std::string& _cardID) {
 }
 
 void GameClient::RivalPickDeckCard(const std::string& _cardID) {
-    if (Size(cpu.handPlayer) != HANDSIZE) {
-        Log::Debug("No tiene el límite para desechar de 7 cartas");
-        SendErrorMatch();
-        return;
-    }
-    Card* card = GetCardObjectInList(_cardID, cardsTable);
-    if (card == nullptr) {
-        Log::Debug("Carta del rival no encontrada");
-        SendErrorMatch();
-        return;
-    }
-    RemoveCard(cardsTable, card);
-    cpu.handPlayer.push_back(card);
-    cpu.FindBestPlay();
-    SortHandCpu();
+    RivalPick(_cardID, cardsTable);
 }
 
 void GameClient::RivalPickUsedCard(const std::string& _cardID) {
+    if (Card* card = RivalPick(_cardID, usedCardsTable)) {
+        card->StartFlipUpToDown();
+    }
+}
+
+Card* GameClient::RivalPick(const std::string& cardId, CardList& from) {
     if (Size(cpu.handPlayer) != HANDSIZE) {
         Log::Debug("No tiene el límite para desechar de 7 cartas");
         SendErrorMatch();
-        return;
+        return nullptr;
     }
-    Card* card = GetCardObjectInList(_cardID, usedCardsTable);
+    Card* card = GetCardObjectInList(cardId, from);
     if (card == nullptr) {
         Log::Debug("Carta del rival no encontrada");
         SendErrorMatch();
-        return;
+        return nullptr;
     }
-    RemoveCard(usedCardsTable, card);
+    RemoveCard(from, card);
     cpu.handPlayer.push_back(card);
-    card->StartFlipUpToDown();
     cpu.FindBestPlay();
     SortHandCpu();
+    return card;
 }
 
 void GameClient::ShuffleDiscardCards(const std::vector<std::string>& _usedCards) {

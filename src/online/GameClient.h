@@ -271,6 +271,9 @@ class GameClient : public Behaviour, public NetworkEventHandler {
     void ReceiveErrorMatch(std::int32_t code);
     void CloseClick(CloseGameType type, GameObject* button);
     void RevealCpuHand();
+    // The opponent's draw of `cardId` from `from`, checked; the card, or null after a
+    // reported error.
+    Card* RivalPick(const std::string& cardId, CardList& from);
     bool TakeHandOrder(Player& hand, const std::vector<std::string>& order);
     void EndMatch(TurnGame winner, const char* status);
     void ShowGameOver();
