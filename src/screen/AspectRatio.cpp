@@ -12,11 +12,12 @@ void AspectRatio::Start() {
     Vec2i screen = GetScene()->ScreenSize();
     W = screen.x;
     H = screen.y;
+    // Read before the size check: a window that starts minimised refits from it once shown.
+    ortSize = o->camera->orthographicSize;
     if (H <= 0 || W <= 0) {
         return;
     }
     windowAspect = static_cast<float>(W) / static_cast<float>(H);
-    ortSize = o->camera->orthographicSize;
     float s = windowAspect / targetAspect;
     if (s < 1.0f) {
         o->camera->orthographicSize = o->camera->orthographicSize / s;

@@ -66,6 +66,14 @@ TEST(AspectRatioTest, ResizeRefitsEveryShapeFromTheSceneSize) {
     EXPECT_NEAR(s.Cam().orthographicSize, 3.2f * 1.775f / (1600.0f / 1200.0f), 1e-4f);
 }
 
+TEST(AspectRatioTest, StartedMinimisedFitsFromTheSceneSizeOnceShown) {
+    Screen s({0, 0}, WithAspectRatio);
+    EXPECT_NEAR(s.Cam().orthographicSize, 3.2f, 1e-4f);
+    s.d.Resize({1600, 1200});
+    s.d.Step();
+    EXPECT_NEAR(s.Cam().orthographicSize, 3.2f * 1.775f / (1600.0f / 1200.0f), 1e-4f);
+}
+
 auto WithFitter = [](GameObject& o) { o.AddBehaviour<AspectRatioCameraFitter>(); };
 
 TEST(AspectRatioCameraFitterTest, FitsTheLargestCentredSixteenByNine) {
