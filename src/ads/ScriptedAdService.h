@@ -34,7 +34,6 @@ class ScriptedAdService final : public QueuedAdService {
     const std::vector<std::string>& Calls() const { return calls_; }
     // Calls whose line starts with the text, e.g. CountCalls("Load").
     int CountCalls(std::string_view prefix) const;
-    std::size_t InterstitialCount() const { return Slots().size(); }
     std::size_t LiveInterstitialCount() const;
 
     void SetInitializationHandlers(StartCompleted completed, StartFailed failed) override;

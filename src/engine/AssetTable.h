@@ -14,10 +14,6 @@ class AssetTable {
   public:
     const Sprite* GetSprite(std::string_view path);
     const SoundClip* GetSound(std::string_view path);
-    int SpriteCount() const { return static_cast<int>(sprites_.size()); }
-    int SoundCount() const { return static_cast<int>(sounds_.size()); }
-    const Sprite& SpriteAt(int id) const { return sprites_[static_cast<std::size_t>(id)]; }
-    const SoundClip& SoundAt(int id) const { return sounds_[static_cast<std::size_t>(id)]; }
 
   private:
     std::deque<Sprite> sprites_;

@@ -88,7 +88,6 @@ void Engine::Frame(float dt) {
     }
     BuildDrawList();
     backend_.Draw(drawList_);
-    ++frameCount_;
 }
 
 void Engine::BuildDrawList() {

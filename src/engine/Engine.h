@@ -27,7 +27,6 @@ class Engine {
     // Requests a scene; it replaces the current one at the start of the next frame. An unknown
     // name is logged and ignored.
     void LoadScene(std::string_view name);
-    const std::string& PendingScene() const { return pendingScene_; }
 
     // Runs one frame with the given frame time (seconds).
     void Frame(float dt);
@@ -36,12 +35,10 @@ class Engine {
 
     SceneWorld* CurrentScene() { return scene_.get(); }
     const InputState& Input() const { return input_; }
-    InputState& MutableInput() { return input_; }
     AssetTable& Assets() { return assets_; }
     Backend& GetBackend() { return backend_; }
     const DrawList& LastDrawList() const { return drawList_; }
     Vec2i ScreenSize() const { return screen_; }
-    long long FrameCount() const { return frameCount_; }
 
     void SetSoundOn(bool on) { soundOn_ = on; }
     bool SoundOn() const { return soundOn_; }
@@ -71,5 +68,4 @@ class Engine {
     bool soundOn_ = true;
     bool quit_ = false;
     int targetFrameRate_ = 60;
-    long long frameCount_ = 0;
 };

@@ -61,7 +61,6 @@ class SceneWorld final : public Scene {
     // OnDestroy of every behaviour, then everything is freed.
     void Teardown();
 
-    TweenEngine& TweenEngineRef() { return tweens_; }
     const std::vector<std::unique_ptr<GameObject>>& Objects() const { return objects_; }
 
   private:

@@ -56,7 +56,6 @@ void SetSliderFrom(GameObject& o, Vec2 world) {
 void WidgetInput::Reset() {
     pressed_ = nullptr;
     focused_ = nullptr;
-    overWidget_ = false;
 }
 
 GameObject* WidgetInput::TopWidgetAt(SceneWorld& scene, Vec2 world) {
@@ -170,7 +169,6 @@ void WidgetInput::Process(SceneWorld& scene, const InputState& input) {
     }
     Vec2 world = scene.ScreenToWorld(screen);
     GameObject* top = TopWidgetAt(scene, world);
-    overWidget_ = top != nullptr;
     if (top) {
         *FlagsOf(*top).hovered = true;
     }

@@ -16,10 +16,6 @@ class WidgetInput {
     // Forgets pressed and focused widgets (at a scene change).
     void Reset();
 
-    GameObject* Focused() const { return focused_; }
-    // Whether the pointer was over a widget in the last processed frame.
-    bool PointerOverWidget() const { return overWidget_; }
-
   private:
     GameObject* TopWidgetAt(SceneWorld& scene, Vec2 world);
     void Activate(GameObject& o);
@@ -29,5 +25,4 @@ class WidgetInput {
 
     GameObject* pressed_ = nullptr;
     GameObject* focused_ = nullptr;
-    bool overWidget_ = false;
 };

@@ -70,7 +70,6 @@ class GameObject {
     NamedAnimation& Animation();
     Camera& GetCamera();
 
-    void SetPosition(Vec3 p) { position = p; }
     void SetHitRect(Rect r) {
         hitRect = r;
         hasHitRect = true;

@@ -34,7 +34,6 @@ class Tween {
     void Kill();
 
     TweenId Id() const { return id_; }
-    Tweener* Owner() const { return owner_; }
 
   private:
     Tweener* owner_ = nullptr;

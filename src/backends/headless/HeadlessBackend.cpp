@@ -9,10 +9,7 @@ bool HeadlessBackend::PumpEvents(InputState& input) {
     return !closeRequested_;
 }
 
-void HeadlessBackend::Draw(const DrawList& frame) {
-    ++drawnFrames_;
-    lastDrawnObjects_ = static_cast<int>(frame.objects.size());
-}
+void HeadlessBackend::Draw(const DrawList&) {}
 
 void HeadlessBackend::PlaySound(const SoundClip& clip) {
     playedSounds_.push_back(clip.path);

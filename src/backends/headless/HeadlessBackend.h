@@ -34,8 +34,6 @@ class HeadlessBackend final : public Backend {
         playedSounds_.clear();
         openedUrls_.clear();
     }
-    long long DrawnFrames() const { return drawnFrames_; }
-    int LastDrawnObjectCount() const { return lastDrawnObjects_; }
 
   private:
     Vec2i screen_;
@@ -46,6 +44,4 @@ class HeadlessBackend final : public Backend {
     std::vector<std::string> openedUrls_;
     bool closeRequested_ = false;
     double clock_ = 0.0;
-    long long drawnFrames_ = 0;
-    int lastDrawnObjects_ = 0;
 };

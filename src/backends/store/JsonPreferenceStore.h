@@ -43,7 +43,6 @@ class JsonPreferenceStore : public PreferenceStore {
     // Writes the file when anything changed since the last successful save.
     void Save() override;
 
-    const std::filesystem::path& FilePath() const { return path_; }
     OpenResult OpenedAs() const { return openResult_; }
     // Where a corrupt file was moved, when it was.
     const std::filesystem::path& MovedAsideTo() const { return movedAsideTo_; }
