@@ -275,20 +275,7 @@ int CpuPlayer::FindBestRunOfCard(const Card* card) const {
 }
 
 int CpuPlayer::GetIndexSuit(const Card* card) {
-    const std::string& suit = card->Suit;
-    if (suit == "O") {
-        return 0;
-    }
-    if (suit == "C") {
-        return 1;
-    }
-    if (suit == "E") {
-        return 2;
-    }
-    if (suit == "B") {
-        return 3;
-    }
-    return 4;
+    return Constants::GetIndexSuit(card);
 }
 
 void CpuPlayer::SetTriangleCards() {
