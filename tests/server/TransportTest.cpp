@@ -273,4 +273,82 @@ TEST(EnetTransport, ClientThatNeverPresentsTheKeyIsDropped) {
     EXPECT_TRUE(hostEvents.connected.empty());
 }
 
+// Peers spread over several ENet hosts on one port: the limits hold over all of them, and
+// messages reach every peer whichever host holds it.
+TEST(EnetTransport, ShardedHostKeepsItsLimitsAndServesEveryPeer) {
+    struct Case {
+        int maxPeers;
+        int peersPerAddress;
+        DisconnectReason refusal;
+    };
+    for (const Case c : {Case{6, 16, DisconnectReason::ServerFull},
+                         Case{16, 3, DisconnectReason::TooManyFromAddress}}) {
+        EnetServerHost host;
+        host.SetShardCount(4);
+        HostSettings settings;
+        settings.bindAddress = "127.0.0.1";
+        settings.port = 0;
+        settings.key = kKey;
+        settings.maxPeers = c.maxPeers;
+        settings.peersPerAddress = c.peersPerAddress;
+        ASSERT_TRUE(host.Start(settings));
+        ASSERT_EQ(host.ShardCount(), 4);
+        const int allowed = std::min(c.maxPeers, c.peersPerAddress);
+        const int clients = allowed + 2;
+
+        std::vector<std::unique_ptr<EnetClientEndpoint>> endpoints;
+        std::vector<Recorder> events(static_cast<std::size_t>(clients));
+        std::vector<NetworkEndpoint*> raw;
+        std::vector<Recorder*> rawEvents;
+        for (int i = 0; i < clients; ++i) {
+            endpoints.push_back(std::make_unique<EnetClientEndpoint>());
+            ASSERT_TRUE(endpoints.back()->Start());
+            raw.push_back(endpoints.back().get());
+            rawEvents.push_back(&events[static_cast<std::size_t>(i)]);
+        }
+        Recorder hostEvents;
+        // One after another, so that which ones get in is known.
+        for (int i = 0; i < clients; ++i) {
+            ASSERT_TRUE(endpoints[static_cast<std::size_t>(i)]->Connect("127.0.0.1",
+                                                                        host.BoundPort(), kKey));
+            Recorder& mine = events[static_cast<std::size_t>(i)];
+            ASSERT_TRUE(
+                PumpUntil(host, hostEvents, raw, rawEvents,
+                          [&] { return !mine.connected.empty() || !mine.disconnected.empty(); }))
+                << "client " << i;
+        }
+        for (int i = 0; i < clients; ++i) {
+            const Recorder& mine = events[static_cast<std::size_t>(i)];
+            if (i < allowed) {
+                EXPECT_EQ(mine.connected.size(), 1u) << "client " << i;
+            } else {
+                ASSERT_EQ(mine.disconnected.size(), 1u) << "client " << i;
+                EXPECT_EQ(mine.disconnected[0].second, c.refusal) << "client " << i;
+            }
+        }
+        ASSERT_EQ(hostEvents.connected.size(), static_cast<std::size_t>(allowed));
+
+        for (int i = 0; i < allowed; ++i) {
+            ASSERT_TRUE(endpoints[static_cast<std::size_t>(i)]->Send(
+                Bytes{7, 0, 0, static_cast<std::uint8_t>(i)}));
+        }
+        ASSERT_TRUE(PumpUntil(host, hostEvents, raw, rawEvents, [&] {
+            return hostEvents.received.size() == static_cast<std::size_t>(allowed);
+        }));
+        for (const auto& [peer, bytes] : hostEvents.received) {
+            ASSERT_TRUE(host.Send(peer, Bytes{2, 0, 0, bytes[3]}));
+        }
+        EXPECT_TRUE(PumpUntil(host, hostEvents, raw, rawEvents, [&] {
+            for (int i = 0; i < allowed; ++i) {
+                const Recorder& mine = events[static_cast<std::size_t>(i)];
+                if (mine.received.size() != 1 ||
+                    mine.received[0].second != Bytes{2, 0, 0, static_cast<std::uint8_t>(i)}) {
+                    return false;
+                }
+            }
+            return true;
+        })) << "every peer gets its own answer";
+    }
+}
+
 }  // namespace

@@ -1,8 +1,12 @@
 #include "backends/enet/EnetServerHost.h"
 
 #include <enet/enet.h>
+#include <netinet/in.h>
 #include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <thread>
 
@@ -22,6 +26,11 @@ constexpr int kMaxPassesPerPoll = 64;
 constexpr int kDatagramsPerPass = 256;
 // Room for bursts of traffic between two service passes.
 constexpr int kReceiveBufferBytes = 4 * 1024 * 1024;
+// Every host gets a pass at least this often, traffic or not, for ENet's own timers.
+constexpr auto kHousekeeping = std::chrono::milliseconds(50);
+// Peer slots per host when the count is chosen automatically, and the most hosts.
+constexpr int kSlotsPerShard = 64;
+constexpr int kMaxShards = 32;
 
 // The host whose Poll is running on this thread: ENet's intercept callback has no user data.
 thread_local EnetServerHost* gServicing = nullptr;
@@ -43,9 +52,45 @@ std::string AddressText(const ENetAddress& address) {
     return std::string(text) + ":" + std::to_string(address.port);
 }
 
-bool Readable(ENetSocket socket, int waitMs) {
-    pollfd fd{socket, POLLIN, 0};
-    return ::poll(&fd, 1, waitMs) > 0 && (fd.revents & POLLIN) != 0;
+// Sockets that share a port may all bind it, so the port is first taken alone for a moment:
+// another server on it (shared or not) makes that fail. Port 0 becomes the free port found.
+bool ProbePort(ENetAddress& address) {
+    const int probe = ::socket(AF_INET, SOCK_DGRAM, 0);
+    if (probe < 0) {
+        return false;
+    }
+    sockaddr_in bind{};
+    bind.sin_family = AF_INET;
+    bind.sin_addr.s_addr = address.host;
+    bind.sin_port = htons(address.port);
+    socklen_t length = sizeof bind;
+    const bool ok = ::bind(probe, reinterpret_cast<const sockaddr*>(&bind), sizeof bind) == 0 &&
+                    ::getsockname(probe, reinterpret_cast<sockaddr*>(&bind), &length) == 0;
+    ::close(probe);
+    if (ok) {
+        address.port = ntohs(bind.sin_port);
+    }
+    return ok;
+}
+
+// A host whose socket is not bound yet, so that SO_REUSEPORT can be set before binding.
+ENetHost* CreateShard(const ENetAddress& address, std::size_t slots, bool share) {
+    ENetHost* host = enet_host_create(nullptr, slots, EnetLibrary::ChannelCount, 0, 0);
+    if (host == nullptr) {
+        return nullptr;
+    }
+    const int on = 1;
+    sockaddr_in bind{};
+    bind.sin_family = AF_INET;
+    bind.sin_addr.s_addr = address.host;  // ENet keeps the address in network order
+    bind.sin_port = htons(address.port);
+    if ((share && ::setsockopt(host->socket, SOL_SOCKET, SO_REUSEPORT, &on, sizeof on) != 0) ||
+        ::bind(host->socket, reinterpret_cast<const sockaddr*>(&bind), sizeof bind) != 0) {
+        enet_host_destroy(host);
+        return nullptr;
+    }
+    (void)enet_socket_get_address(host->socket, &host->address);
+    return host;
 }
 
 }  // namespace
@@ -55,7 +100,7 @@ EnetServerHost::~EnetServerHost() {
 }
 
 bool EnetServerHost::Start(const HostSettings& settings) {
-    if (host_ != nullptr || settings.maxPeers < 1 ||
+    if (!shards_.empty() || settings.maxPeers < 1 ||
         settings.maxPeers > ENET_PROTOCOL_MAXIMUM_PEER_ID) {
         return false;
     }
@@ -64,53 +109,74 @@ bool EnetServerHost::Start(const HostSettings& settings) {
         return false;
     }
     libraryHeld_ = true;
-    ENetAddress address{};
-    if (enet_address_set_host_ip(&address, settings.bindAddress.c_str()) != 0) {
-        Log::Error("server: bad bind address " + settings.bindAddress);
+    const int count = shardRequest_ > 0
+                          ? shardRequest_
+                          : std::clamp(settings.maxPeers / kSlotsPerShard, 1, kMaxShards);
+    if (!OpenShards(settings, count)) {
         Stop();
         return false;
     }
-    address.port = static_cast<enet_uint16>(settings.port);
-    host_ = enet_host_create(&address, static_cast<size_t>(settings.maxPeers),
-                             EnetLibrary::ChannelCount, 0, 0);
-    if (host_ == nullptr) {
-        Log::Error("server: could not bind " + settings.bindAddress + ":" +
-                   std::to_string(settings.port));
-        Stop();
-        return false;
-    }
-    host_->maximumPacketSize = settings.maxPacketBytes;
-    host_->maximumWaitingData = settings.maxWaitingBytes;
-    // One above our own limit, so that our check answers with a reason code first.
-    host_->duplicatePeers = static_cast<size_t>(settings.peersPerAddress) + 1;
-    host_->intercept = &EnetServerHost::Intercept;
-    // The kernel caps this at net.core.rmem_max; a smaller buffer still works.
-    (void)enet_socket_set_option(host_->socket, ENET_SOCKOPT_RCVBUF, kReceiveBufferBytes);
     settings_ = settings;
     keyHash_ = ConnectionKey::Hash(settings.key);
     gate_.emplace(keyHash_);
     counters_ = Counters{};
-    boundPort_ = settings.port;
-    ENetAddress bound{};
-    if (enet_socket_get_address(host_->socket, &bound) == 0) {
-        boundPort_ = bound.port;
+    boundPort_ = shards_.front().host->address.port;
+    lastFullService_ = Clock::now();
+    return true;
+}
+
+bool EnetServerHost::OpenShards(const HostSettings& settings, int count) {
+    ENetAddress address{};
+    if (enet_address_set_host_ip(&address, settings.bindAddress.c_str()) != 0) {
+        Log::Error("server: bad bind address " + settings.bindAddress);
+        return false;
+    }
+    address.port = static_cast<enet_uint16>(settings.port);
+    // The kernel does not spread clients exactly evenly: every host has room for twice its
+    // share, and the limit of peers is kept over all of them.
+    const std::size_t slots =
+        count == 1 ? static_cast<std::size_t>(settings.maxPeers)
+                   : std::min<std::size_t>(ENET_PROTOCOL_MAXIMUM_PEER_ID,
+                                           2 * static_cast<std::size_t>(settings.maxPeers) /
+                                                   static_cast<std::size_t>(count) +
+                                               8);
+    if (count > 1 && !ProbePort(address)) {
+        Log::Error("server: could not bind " + settings.bindAddress + ":" +
+                   std::to_string(settings.port));
+        return false;
+    }
+    for (int i = 0; i < count; ++i) {
+        ENetHost* host = CreateShard(address, slots, count > 1);
+        if (host == nullptr) {
+            Log::Error("server: could not bind " + settings.bindAddress + ":" +
+                       std::to_string(settings.port));
+            return false;
+        }
+        // Port 0 picks a free port for the first host; the others join it.
+        address.port = host->address.port;
+        host->maximumPacketSize = settings.maxPacketBytes;
+        host->maximumWaitingData = settings.maxWaitingBytes;
+        // One above our own limit, so that our check answers with a reason code first.
+        host->duplicatePeers = static_cast<size_t>(settings.peersPerAddress) + 1;
+        host->intercept = &EnetServerHost::Intercept;
+        // The kernel caps this at net.core.rmem_max; a smaller buffer still works.
+        (void)enet_socket_set_option(host->socket, ENET_SOCKOPT_RCVBUF,
+                                     kReceiveBufferBytes / count);
+        shards_.push_back(Shard{host});
     }
     return true;
 }
 
 int EnetServerHost::Intercept(ENetHost* host, ENetEvent*) {
     EnetServerHost* self = gServicing;
-    if (self == nullptr || self->host_ != host) {
-        return 0;
-    }
-    return self->Inspect();
+    return self == nullptr ? 0 : self->Inspect(host);
 }
 
-int EnetServerHost::Inspect() {
+int EnetServerHost::Inspect(ENetHost* host) {
     ++counters_.datagrams;
     ++datagramsThisPass_;
-    const EnetConnectGate::Decision decision = gate_->Inspect(
-        std::span<const std::uint8_t>(host_->receivedData, host_->receivedDataLength));
+    const EnetConnectGate::Decision decision =
+        gate_->Inspect(std::span<const std::uint8_t>(host->receivedData, host->receivedDataLength));
     switch (decision.verdict) {
         case EnetConnectGate::Verdict::Pass:
             return 0;
@@ -129,7 +195,7 @@ int EnetServerHost::Inspect() {
         ENetBuffer buffer;
         buffer.data = const_cast<std::uint8_t*>(refusal.data());
         buffer.dataLength = refusal.size();
-        if (enet_socket_send(host_->socket, &host_->receivedAddress, &buffer, 1) > 0) {
+        if (enet_socket_send(host->socket, &host->receivedAddress, &buffer, 1) > 0) {
             ++counters_.refusalsSent;
         }
     }
@@ -166,7 +232,7 @@ void EnetServerHost::Refuse(ENetPeer* peer, DisconnectReason reason) {
     enet_peer_disconnect_now(peer, static_cast<enet_uint32>(reason));
 }
 
-void EnetServerHost::HandleConnect(ENetPeer* peer, std::uint32_t data) {
+void EnetServerHost::HandleConnect(std::size_t shard, ENetPeer* peer, std::uint32_t data) {
     if (data != keyHash_) {
         Log::Info("server: refused " + AddressText(peer->address) + " (wrong key)");
         Refuse(peer, DisconnectReason::WrongKey);
@@ -182,10 +248,18 @@ void EnetServerHost::HandleConnect(ENetPeer* peer, std::uint32_t data) {
         Refuse(peer, DisconnectReason::TooManyFromAddress);
         return;
     }
+    if (peers_.size() >= static_cast<std::size_t>(settings_.maxPeers)) {
+        if (fromAddress == 0) {
+            perAddress_.erase(addressHost);
+        }
+        Log::Info("server: refused " + AddressText(peer->address) + " (server full)");
+        Refuse(peer, DisconnectReason::ServerFull);
+        return;
+    }
     ++fromAddress;
     const NetPeerId id = nextPeer_++;
     SetId(peer, id);
-    peers_[id] = PeerRecord{peer, addressHost, false};
+    peers_[id] = PeerRecord{peer, addressHost, shard, false};
     ++pendingCount_;
     pending_.push_back(
         {Clock::now() + std::chrono::milliseconds(settings_.handshakeTimeoutMs), id});
@@ -208,9 +282,10 @@ void EnetServerHost::HandleReceive(NetworkEventHandler& handler, ENetPeer* peer,
                         reader.EndOfData() && ConnectionKey::Matches(presented, settings_.key);
         if (!ok) {
             Log::Info("server: refused " + AddressText(peer->address) + " (bad handshake)");
+            const std::size_t shard = record->shard;
             Forget(id);
             enet_peer_disconnect_later(peer, static_cast<enet_uint32>(DisconnectReason::WrongKey));
-            unflushed_ = true;
+            MarkUnflushed(shard);
             return;
         }
         record->accepted = true;
@@ -222,7 +297,7 @@ void EnetServerHost::HandleReceive(NetworkEventHandler& handler, ENetPeer* peer,
         if (enet_peer_send(peer, EnetLibrary::HandshakeChannel, packet) != 0) {
             enet_packet_destroy(packet);
         }
-        unflushed_ = true;
+        MarkUnflushed(record->shard);
         if (Log::Enabled(LogLevel::Debug)) {
             Log::Debug("server: peer " + std::to_string(id) + " from " +
                        AddressText(peer->address) + " accepted");
@@ -231,10 +306,11 @@ void EnetServerHost::HandleReceive(NetworkEventHandler& handler, ENetPeer* peer,
         return;
     }
     if (channel != EnetLibrary::GameChannel) {
+        const std::size_t shard = record->shard;
         Forget(id);
         enet_peer_disconnect_later(peer,
                                    static_cast<enet_uint32>(DisconnectReason::ProtocolViolation));
-        unflushed_ = true;
+        MarkUnflushed(shard);
         handler.OnPeerDisconnected(id, DisconnectReason::ProtocolViolation);
         return;
     }
@@ -274,10 +350,10 @@ void EnetServerHost::ExpireHandshakes() {
     }
 }
 
-void EnetServerHost::Handle(NetworkEventHandler& handler, ENetEvent& event) {
+void EnetServerHost::Handle(NetworkEventHandler& handler, std::size_t shard, ENetEvent& event) {
     switch (event.type) {
         case ENET_EVENT_TYPE_CONNECT:
-            HandleConnect(event.peer, event.data);
+            HandleConnect(shard, event.peer, event.data);
             break;
         case ENET_EVENT_TYPE_RECEIVE:
             HandleReceive(
@@ -293,57 +369,90 @@ void EnetServerHost::Handle(NetworkEventHandler& handler, ENetEvent& event) {
     }
 }
 
-void EnetServerHost::Service(NetworkEventHandler& handler) {
-    EnetServerHost* const outer = gServicing;
-    gServicing = this;
-    int handled = 0;
-    for (int pass = 0; host_ != nullptr && pass < kMaxPassesPerPoll; ++pass) {
+bool EnetServerHost::WaitForTraffic(int waitMs) {
+    pollFds_.resize(shards_.size());
+    for (std::size_t i = 0; i < shards_.size(); ++i) {
+        pollFds_[i] = pollfd{shards_[i].host->socket, POLLIN, 0};
+    }
+    const int ready = ::poll(pollFds_.data(), pollFds_.size(), waitMs);
+    for (std::size_t i = 0; i < shards_.size(); ++i) {
+        shards_[i].readable = ready > 0 && (pollFds_[i].revents & POLLIN) != 0;
+    }
+    return ready > 0;
+}
+
+void EnetServerHost::ServiceShard(NetworkEventHandler& handler, std::size_t index, int& handled) {
+    for (int pass = 0; index < shards_.size() && pass < kMaxPassesPerPoll; ++pass) {
         // One pass reads what the socket holds (up to 256 datagrams, fewer when a connection
         // event comes first), answers it, and queues the events; they are drained here.
+        ENetHost* host = shards_[index].host;
         ENetEvent event;
         datagramsThisPass_ = 0;
-        int serviced = enet_host_service(host_, &event, 0);
+        int serviced = enet_host_service(host, &event, 0);
         ++counters_.services;
         if (serviced < 0) {
             handler.OnNetworkError(serviced);
-            break;
+            return;
         }
-        while (serviced > 0 && host_ != nullptr && handled < kMaxEventsPerPoll) {
-            Handle(handler, event);
+        while (serviced > 0 && index < shards_.size() && handled < kMaxEventsPerPoll) {
+            Handle(handler, index, event);
             ++handled;
-            if (host_ != nullptr) {
-                serviced = enet_host_check_events(host_, &event);
+            if (index < shards_.size()) {
+                serviced = enet_host_check_events(host, &event);
             }
         }
-        backlog_ = serviced > 0;
+        if (index >= shards_.size()) {
+            return;  // the handler stopped the host
+        }
+        shards_[index].backlog = serviced > 0;
         // Another pass only when this one stopped at ENet's limit of datagrams a pass: each
         // pass walks every peer slot, and what trickles in meanwhile can wait for the next Poll.
-        if (host_ == nullptr || backlog_ || datagramsThisPass_ < kDatagramsPerPass) {
-            break;
+        if (shards_[index].backlog || datagramsThisPass_ < kDatagramsPerPass) {
+            return;
+        }
+    }
+}
+
+void EnetServerHost::Service(NetworkEventHandler& handler) {
+    EnetServerHost* const outer = gServicing;
+    gServicing = this;
+    const auto now = Clock::now();
+    const bool everyShard = now - lastFullService_ >= kHousekeeping;
+    if (everyShard) {
+        lastFullService_ = now;
+    }
+    int handled = 0;
+    for (std::size_t i = 0; i < shards_.size(); ++i) {
+        if (everyShard || shards_[i].readable || shards_[i].backlog) {
+            ServiceShard(handler, i, handled);
         }
     }
     gServicing = outer;
     lastService_ = Clock::now();
-    if (host_ != nullptr) {
+    if (!shards_.empty()) {
         ExpireHandshakes();
-        if (unflushed_) {
-            unflushed_ = false;
-            enet_host_flush(host_);
+    }
+    for (Shard& shard : shards_) {
+        if (shard.unflushed) {
+            shard.unflushed = false;
+            enet_host_flush(shard.host);
         }
     }
 }
 
 void EnetServerHost::Poll(NetworkEventHandler& handler, int waitMs) {
-    if (host_ == nullptr) {
+    if (shards_.empty()) {
         return;
     }
-    // Waiting on the socket here rather than in enet_host_service, which walks every peer slot
+    // Waiting on the sockets here rather than in enet_host_service, which walks every peer slot
     // each time it wakes; the pass that follows serves all the traffic that came meanwhile.
-    if (!backlog_ && Readable(host_->socket, waitMs < 0 ? 0 : waitMs) &&
-        serviceInterval_.count() > 0) {
+    const bool backlog = std::any_of(shards_.begin(), shards_.end(),
+                                     [](const Shard& shard) { return shard.backlog; });
+    if (WaitForTraffic(backlog ? 0 : std::max(waitMs, 0)) && serviceInterval_.count() > 0) {
         const auto next = lastService_ + serviceInterval_;
         if (Clock::now() < next) {
             std::this_thread::sleep_until(next);
+            (void)WaitForTraffic(0);  // what else arrived meanwhile
         }
     }
     Service(handler);
@@ -351,7 +460,7 @@ void EnetServerHost::Poll(NetworkEventHandler& handler, int waitMs) {
 
 bool EnetServerHost::Send(NetPeerId id, std::span<const std::uint8_t> message) {
     auto it = peers_.find(id);
-    if (host_ == nullptr || it == peers_.end() || !it->second.accepted) {
+    if (it == peers_.end() || !it->second.accepted) {
         return false;
     }
     ENetPacket* packet =
@@ -363,7 +472,7 @@ bool EnetServerHost::Send(NetPeerId id, std::span<const std::uint8_t> message) {
         enet_packet_destroy(packet);
         return false;
     }
-    unflushed_ = true;
+    MarkUnflushed(it->second.shard);
     return true;
 }
 
@@ -373,26 +482,27 @@ void EnetServerHost::Disconnect(NetPeerId id, DisconnectReason reason) {
         return;
     }
     ENetPeer* peer = it->second.peer;
+    const std::size_t shard = it->second.shard;
     Forget(id);
     enet_peer_disconnect_later(peer, static_cast<enet_uint32>(reason));
-    unflushed_ = true;
+    MarkUnflushed(shard);
 }
 
 void EnetServerHost::Stop() {
-    if (host_ != nullptr) {
-        for (auto& [id, record] : peers_) {
-            SetId(record.peer, 0);
-            enet_peer_disconnect_now(record.peer,
-                                     static_cast<enet_uint32>(DisconnectReason::ServerShutdown));
-        }
-        peers_.clear();
-        perAddress_.clear();
-        pending_.clear();
-        pendingCount_ = 0;
-        enet_host_flush(host_);
-        enet_host_destroy(host_);
-        host_ = nullptr;
+    for (auto& [id, record] : peers_) {
+        SetId(record.peer, 0);
+        enet_peer_disconnect_now(record.peer,
+                                 static_cast<enet_uint32>(DisconnectReason::ServerShutdown));
     }
+    peers_.clear();
+    perAddress_.clear();
+    pending_.clear();
+    pendingCount_ = 0;
+    for (Shard& shard : shards_) {
+        enet_host_flush(shard.host);
+        enet_host_destroy(shard.host);
+    }
+    shards_.clear();
     gate_.reset();
     if (libraryHeld_) {
         EnetLibrary::Release();

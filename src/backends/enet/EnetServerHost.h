@@ -5,6 +5,9 @@
 #include <deque>
 #include <optional>
 #include <unordered_map>
+#include <vector>
+
+#include <poll.h>
 
 #include "backends/enet/EnetConnectGate.h"
 #include "platform/NetworkEndpoint.h"
@@ -21,8 +24,11 @@ struct _ENetEvent;
 // Packet size, waiting data, the number of peer slots and the peers per address are capped by
 // HostSettings.
 //
-// Every ENet service call walks all peer slots, so Poll waits on the socket itself and services
-// ENet once per batch of traffic; SetServiceInterval spaces the batches out under load.
+// Every ENet service call walks all peer slots of its host. So the peers are spread over
+// several ENet hosts sharing the port (SO_REUSEPORT: the kernel keeps each client on one
+// socket), Poll waits on the sockets itself and serves only the hosts with traffic, once per
+// batch; SetServiceInterval spaces the batches out under load. Every host still gets a pass
+// now and then for ENet's keep-alives and resends.
 class EnetServerHost final : public NetworkHost {
   public:
     // What the host has seen since Start (for tools and tests).
@@ -49,6 +55,11 @@ class EnetServerHost final : public NetworkHost {
     // intervals batch more datagrams per pass (less CPU) and add up to that much latency.
     void SetServiceInterval(std::chrono::microseconds interval) { serviceInterval_ = interval; }
 
+    // How many ENet hosts share the port; 0 (the default) chooses from the peer count. Takes
+    // effect at Start.
+    void SetShardCount(int shards) { shardRequest_ = shards; }
+    int ShardCount() const { return static_cast<int>(shards_.size()); }
+
     // The port actually bound (useful with port 0 in tests).
     int BoundPort() const { return boundPort_; }
     const Counters& Stats() const { return counters_; }
@@ -60,7 +71,14 @@ class EnetServerHost final : public NetworkHost {
     struct PeerRecord {
         _ENetPeer* peer = nullptr;
         std::uint32_t addressHost = 0;
+        std::size_t shard = 0;
         bool accepted = false;
+    };
+    struct Shard {
+        _ENetHost* host = nullptr;
+        bool unflushed = false;  // messages queued since the last flush
+        bool backlog = false;    // events left for the next Poll
+        bool readable = false;
     };
     struct PendingHandshake {
         Clock::time_point deadline;
@@ -68,10 +86,14 @@ class EnetServerHost final : public NetworkHost {
     };
 
     static int Intercept(_ENetHost* host, _ENetEvent* event);
-    int Inspect();
+    int Inspect(_ENetHost* host);
+    bool OpenShards(const HostSettings& settings, int count);
+    bool WaitForTraffic(int waitMs);
+    void ServiceShard(NetworkEventHandler& handler, std::size_t index, int& handled);
     void Service(NetworkEventHandler& handler);
-    void Handle(NetworkEventHandler& handler, _ENetEvent& event);
-    void HandleConnect(_ENetPeer* peer, std::uint32_t data);
+    void Handle(NetworkEventHandler& handler, std::size_t shard, _ENetEvent& event);
+    void MarkUnflushed(std::size_t shard) { shards_[shard].unflushed = true; }
+    void HandleConnect(std::size_t shard, _ENetPeer* peer, std::uint32_t data);
     void HandleReceive(NetworkEventHandler& handler, _ENetPeer* peer, unsigned char channel,
                        std::span<const std::uint8_t> data);
     void HandleDisconnect(NetworkEventHandler& handler, _ENetPeer* peer, std::uint32_t data);
@@ -80,7 +102,9 @@ class EnetServerHost final : public NetworkHost {
     void ExpireHandshakes();
     PeerRecord* Find(_ENetPeer* peer, NetPeerId& id);
 
-    _ENetHost* host_ = nullptr;
+    std::vector<Shard> shards_;
+    std::vector<pollfd> pollFds_;
+    int shardRequest_ = 0;
     HostSettings settings_;
     std::optional<EnetConnectGate> gate_;
     std::uint32_t keyHash_ = 0;
@@ -93,10 +117,9 @@ class EnetServerHost final : public NetworkHost {
     NetPeerId nextPeer_ = 1;
     int boundPort_ = 0;
     bool libraryHeld_ = false;
-    bool unflushed_ = false;
-    bool backlog_ = false;
     int datagramsThisPass_ = 0;
     Clock::time_point lastService_{};
+    Clock::time_point lastFullService_{};
     std::chrono::microseconds serviceInterval_{0};
     Counters counters_;
 };
