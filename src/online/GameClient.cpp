@@ -395,7 +395,9 @@ void GameClient::Dispatch(NetDataReader& reader, std::span<const std::uint8_t> m
     switch (tag) {
         case NetworkTags::On_Player_Disconnected:
             SetVisible(softSpikes, false);
-            EndMatch(TurnGame::SinglePlayer, texts_.OpponentDisconnected());
+            if (!MatchAlreadyOver(value)) {
+                EndMatch(TurnGame::SinglePlayer, texts_.OpponentDisconnected());
+            }
             break;
         case NetworkTags::Welcome:
             Log::Debug("Bienvenida del servidor");
@@ -408,7 +410,9 @@ void GameClient::Dispatch(NetDataReader& reader, std::span<const std::uint8_t> m
             ReceiveGameSetup(reader);
             break;
         case NetworkTags::TimeExceeded:
-            EndMatch(TurnGame::SinglePlayer, texts_.OpponentTimeExpired());
+            if (!MatchAlreadyOver(value)) {
+                EndMatch(TurnGame::SinglePlayer, texts_.OpponentTimeExpired());
+            }
             break;
         case NetworkTags::ErrorMatch: {
             const std::int32_t code = reader.GetInt();
@@ -418,6 +422,16 @@ void GameClient::Dispatch(NetDataReader& reader, std::span<const std::uint8_t> m
         default:
             break;
     }
+}
+
+bool GameClient::MatchAlreadyOver(std::int32_t tag) const {
+    // The opponent's departure or time-out may cross this device's own end of the match
+    // (its time ran out) on the wire; the result already shown stands.
+    if (gameState != GameState::GameOver) {
+        return false;
+    }
+    Log::Debug("Partida ya terminada: " + std::to_string(tag));
+    return true;
 }
 
 void GameClient::DrainPending() {

@@ -269,6 +269,7 @@ class GameClient : public Behaviour, public NetworkEventHandler {
     void ReceiveRoundEnd(NetDataReader& reader);
     void ReceiveEndMatch(NetDataReader& reader);
     void ReceiveErrorMatch(std::int32_t code);
+    bool MatchAlreadyOver(std::int32_t tag) const;
     void CloseClick(CloseGameType type, GameObject* button);
     void RevealCpuHand();
     // The opponent's draw of `cardId` from `from`, checked; the card, or null after a

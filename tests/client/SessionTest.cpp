@@ -157,6 +157,27 @@ TEST(SessionTest, OpponentLeavingWinsTheMatch) {
     EXPECT_EQ(h.driver.TextOf("localizedStringWin"), "YOU WIN");
 }
 
+TEST(SessionTest, ALateDepartureOrTimeOutKeepsTheLossAlreadyShown) {
+    // The player's own time ran out; the opponent's news crossed it on the wire.
+    for (NetworkTags late : {NetworkTags::On_Player_Disconnected, NetworkTags::TimeExceeded}) {
+        ClientHarness h;
+        h.StartMatch(false, ClientHarness::Order());
+        ASSERT_EQ(h.client->turnGame, TG::SinglePlayer);
+        h.Step(61.0f);
+        ASSERT_EQ(h.client->gameState, GS::GameOver);
+        if (late == NetworkTags::TimeExceeded) {
+            h.SendInt(late, 258);
+        } else {
+            h.SendTag(late);
+        }
+        h.Step();
+        EXPECT_EQ(h.client->gameState, GS::GameOver) << static_cast<int>(late);
+        EXPECT_EQ(h.client->playerWhoWinMatch, TG::MachinePlayer) << static_cast<int>(late);
+        EXPECT_EQ(h.driver.TextOf("netStatusText"), "Time expired.") << static_cast<int>(late);
+        EXPECT_EQ(h.driver.TextOf("localizedStringWin"), "YOU LOST") << static_cast<int>(late);
+    }
+}
+
 TEST(SessionTest, ErrorMatchAbandonsTheMatch) {
     struct Case {
         std::int32_t code;
