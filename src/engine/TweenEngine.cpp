@@ -17,42 +17,7 @@ std::array<float, 4> FromColor(Color c) {
 
 }  // namespace
 
-Tween TweenEngine::Create(Kind kind, GameObject& target, std::array<float, 4> to, float duration) {
-    int index;
-    if (!free_.empty()) {
-        index = free_.back();
-        free_.pop_back();
-    } else {
-        index = static_cast<int>(records_.size());
-        records_.emplace_back();
-    }
-    Record& r = records_[static_cast<std::size_t>(index)];
-    std::uint32_t generation = r.generation;
-    r = Record{};
-    r.generation = generation;
-    r.alive = true;
-    r.kind = kind;
-    r.target = &target;
-    r.to = to;
-    r.duration = std::max(0.0f, duration);
-    ++target.tweenCount_;
-    ++activeCount_;
-    return Tween(this, TweenId{static_cast<std::uint32_t>(index), generation});
-}
-
-Tween TweenEngine::MoveTo(GameObject& target, Vec3 to, float duration) {
-    return Create(Kind::Move, target, FromVec(to), duration);
-}
-
-Tween TweenEngine::ScaleTo(GameObject& target, Vec3 to, float duration) {
-    return Create(Kind::Scale, target, FromVec(to), duration);
-}
-
-Tween TweenEngine::ColorTo(GameObject& target, Color to, float duration) {
-    return Create(Kind::Color, target, FromColor(to), duration);
-}
-
-Sequence TweenEngine::NewSequence() {
+int TweenEngine::Acquire(Kind kind) {
     int index;
     if (!free_.empty()) {
         index = free_.back();
@@ -68,10 +33,38 @@ Sequence TweenEngine::NewSequence() {
     r = Record{};
     r.generation = generation;
     r.alive = true;
-    r.kind = Kind::Sequence;
+    r.kind = kind;
     r.children = std::move(children);
     ++activeCount_;
-    return Sequence(this, TweenId{static_cast<std::uint32_t>(index), generation});
+    return index;
+}
+
+Tween TweenEngine::Create(Kind kind, GameObject& target, std::array<float, 4> to, float duration) {
+    const int index = Acquire(kind);
+    Record& r = records_[static_cast<std::size_t>(index)];
+    r.target = &target;
+    r.to = to;
+    r.duration = std::max(0.0f, duration);
+    ++target.tweenCount_;
+    return Tween(this, TweenId{static_cast<std::uint32_t>(index), r.generation});
+}
+
+Tween TweenEngine::MoveTo(GameObject& target, Vec3 to, float duration) {
+    return Create(Kind::Move, target, FromVec(to), duration);
+}
+
+Tween TweenEngine::ScaleTo(GameObject& target, Vec3 to, float duration) {
+    return Create(Kind::Scale, target, FromVec(to), duration);
+}
+
+Tween TweenEngine::ColorTo(GameObject& target, Color to, float duration) {
+    return Create(Kind::Color, target, FromColor(to), duration);
+}
+
+Sequence TweenEngine::NewSequence() {
+    const int index = Acquire(Kind::Sequence);
+    return Sequence(this, TweenId{static_cast<std::uint32_t>(index),
+                                  records_[static_cast<std::size_t>(index)].generation});
 }
 
 TweenEngine::Record* TweenEngine::Get(TweenId id) {

@@ -59,6 +59,8 @@ class TweenEngine final : public Tweener {
         float length = 0.0f;            // sequences only: end of the last step
     };
 
+    // A free record (or a new one), reset to a live tween of this kind; returns its index.
+    int Acquire(Kind kind);
     Tween Create(Kind kind, GameObject& target, std::array<float, 4> to, float duration);
     Record* Get(TweenId id);
     const Record* Get(TweenId id) const;
