@@ -809,28 +809,11 @@ void GameClient::PlayerIsReady() {
 }
 
 void GameClient::ShowAlert(const std::string& msg) {
-    alertMsg->visible = true;
-    alertMsg->scale = Vec3(1.0f, 1.0f, 1.0f);
-    SetText(alertMsg, msg);
-    Tweener& tweens = GetScene()->Tweens();
-    Tween grow = tweens.ScaleTo(*alertMsg, Vec3(1.1f, 1.1f, 1.0f), 1.0f);
-    GameObject* banner = alertMsg;
-    grow.OnComplete([&tweens, banner] {
-        tweens.Kill(*banner);
-        banner->visible = false;
-    });
+    StartAlert(msg, {});
 }
 
 void GameClient::ShowAlert(const std::string& msg, NetworkTags serverMsg) {
-    alertMsg->visible = true;
-    alertMsg->scale = Vec3(1.0f, 1.0f, 1.0f);
-    SetText(alertMsg, msg);
-    Tweener& tweens = GetScene()->Tweens();
-    Tween grow = tweens.ScaleTo(*alertMsg, Vec3(1.1f, 1.1f, 1.0f), 1.0f);
-    GameObject* banner = alertMsg;
-    grow.OnComplete([this, &tweens, banner, serverMsg] {
-        tweens.Kill(*banner);
-        banner->visible = false;
+    StartAlert(msg, [this, serverMsg] {
         // A match that ended or was abandoned meanwhile has nothing more to tell.
         if (gameState != GameState::DiscardCard) {
             return;
@@ -839,6 +822,24 @@ void GameClient::ShowAlert(const std::string& msg, NetworkTags serverMsg) {
         writer_.PutInt(Tag(serverMsg));
         Send(writer_);
         gameState = GameState::WaitingServer;
+    });
+}
+
+void GameClient::StartAlert(const std::string& msg, std::function<void()> afterwards) {
+    alertMsg->visible = true;
+    alertMsg->scale = Vec3(1.0f, 1.0f, 1.0f);
+    SetText(alertMsg, msg);
+    Tweener& tweens = GetScene()->Tweens();
+    Tween grow = tweens.ScaleTo(*alertMsg, Vec3(1.1f, 1.1f, 1.0f), 1.0f);
+    GameObject* banner = alertMsg;
+    grow.OnComplete([&tweens, banner, afterwards = std::move(afterwards)] {
+        // Kill may drop this callback: keep what runs next.
+        const std::function<void()> then = afterwards;
+        tweens.Kill(*banner);
+        banner->visible = false;
+        if (then) {
+            then();
+        }
     });
 }
 

@@ -270,6 +270,8 @@ class GameClient : public Behaviour, public NetworkEventHandler {
     void ReceiveEndMatch(NetDataReader& reader);
     void ReceiveErrorMatch(std::int32_t code);
     bool MatchAlreadyOver(std::int32_t tag) const;
+    // Shows the alert; `afterwards` runs once it has faded.
+    void StartAlert(const std::string& msg, std::function<void()> afterwards);
     void CloseClick(CloseGameType type, GameObject* button);
     void RevealCpuHand();
     // The opponent's draw of `cardId` from `from`, checked; the card, or null after a
