@@ -69,6 +69,7 @@ void SceneController::Awake() {
     turnGame = TurnGame::SinglePlayer;
     LoadPoints();
     LoadMatches();
+    CountDecidedMatch();
     LoadPreferences();
     player.CloseLimitNumber = closeNumber;
     cpu.CloseLimitNumber = closeNumber;
@@ -120,6 +121,27 @@ void SceneController::SaveMatches() {
     services_.store->SetInt(SettingsKeys::TotalWinMatchesPlayer, totalWinMatchesPlayer);
     services_.store->SetInt(SettingsKeys::TotalWinMatchesCpu, totalWinMatchesCpu);
     services_.store->Save();
+}
+
+void SceneController::CountDecidedMatch() {
+    // Saved totals that already decide a match come from a game left on the round's points
+    // before Continue: that match is counted now and a new one starts.
+    auto outcome = MatchRules::Decide(player.totalPoints, cpu.totalPoints);
+    if (outcome == MatchRules::MatchOutcome::Continue) {
+        return;
+    }
+    Log::Info("the saved match of " + std::to_string(player.totalPoints) + " : " +
+              std::to_string(cpu.totalPoints) + " was decided; a new match starts");
+    if (outcome == MatchRules::MatchOutcome::PlayerWins) {
+        totalWinMatchesPlayer += 1;
+    } else {
+        totalWinMatchesCpu += 1;
+    }
+    player.totalPoints = 0;
+    cpu.totalPoints = 0;
+    services_.store->SetInt(SettingsKeys::TotalPointsPlayer, 0);
+    services_.store->SetInt(SettingsKeys::TotalPointsCpu, 0);
+    SaveMatches();
 }
 
 void SceneController::InitComponents() {
@@ -1078,6 +1100,10 @@ void SceneController::ContinueClick() {
                 } else {
                     totalWinMatchesCpu += 1;
                 }
+                // The decided match is over for the store at once: a game left on the
+                // match-over panel opens on a new match instead of deciding this one again.
+                services_.store->SetInt(SettingsKeys::TotalPointsPlayer, 0);
+                services_.store->SetInt(SettingsKeys::TotalPointsCpu, 0);
                 SaveMatches();
                 LoadMatches();
                 playerWhoWinMatch = human ? TurnGame::SinglePlayer : TurnGame::MachinePlayer;

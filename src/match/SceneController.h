@@ -70,6 +70,8 @@ class SceneController : public Behaviour {
     void SavePoints();
     void LoadMatches();
     void SaveMatches();
+    // Counts a match that the saved totals already decide and starts a new one (creation).
+    void CountDecidedMatch();
 
     // --- Table ---------------------------------------------------------------------------------
     void InitComponents();

@@ -166,4 +166,37 @@ TEST(MatchPersistenceTest, TotalsCarryOverToANewScene) {
     EXPECT_EQ(f.store.UnsavedWriteCount(), 0) << "every write was saved";
 }
 
+// A match decided in the last round counts once however the game is left and opened again.
+TEST(MatchPersistenceTest, ADecidedMatchCountsOnceWhenTheGameIsLeftAndOpenedAgain) {
+    for (bool leaveOnMatchOver : {true, false}) {
+        MatchFixture f;
+        f.store.SetInt(SettingsKeys::TypeJoker, 0);
+        f.store.SetInt(SettingsKeys::TotalPointsPlayer, 95);
+        f.store.SetInt(SettingsKeys::TotalPointsCpu, 10);
+        f.store.SetInt(SettingsKeys::TotalWinMatchesCpu, 4);
+        f.Open();
+        PlayRound(f, Round::CpuKnocksHumanTen);  // 105 : 13, the computer wins
+        if (leaveOnMatchOver) {
+            ASSERT_TRUE(f.driver.Click("continueButton"));
+            ASSERT_EQ(f.match->gameState, GameState::GameOver);
+            // The panel still shows the final totals.
+            EXPECT_EQ(f.match->playerPointsLabel->Label().text, "105");
+        }
+        f.Open();
+        SceneController& m = *f.match;
+        EXPECT_EQ(m.totalWinMatchesCpu, 5) << leaveOnMatchOver;
+        EXPECT_EQ(m.player.totalPoints, 0) << leaveOnMatchOver;
+        EXPECT_EQ(m.cpu.totalPoints, 0);
+        EXPECT_EQ(m.playerPointsLabel->Label().text, "0");
+        EXPECT_EQ(f.store.Saved().GetInt(SettingsKeys::TotalWinMatchesCpu, 0), 5);
+        EXPECT_EQ(f.store.Saved().GetInt(SettingsKeys::TotalPointsPlayer, -1), 0);
+        // The new match's first round decides nothing.
+        PlayRound(f, Round::CpuKnocksHumanTen);
+        ASSERT_TRUE(f.driver.Click("continueButton"));
+        EXPECT_EQ(m.gameState, GameState::Shuffling);
+        EXPECT_EQ(m.totalWinMatchesCpu, 5);
+        EXPECT_EQ(m.player.totalPoints, 10);
+    }
+}
+
 }  // namespace
