@@ -29,9 +29,13 @@ bool Log::Enabled(LogLevel level) {
     return level != LogLevel::Off && static_cast<int>(level) >= g_level.load();
 }
 
-void Log::SetLevel(LogLevel level) { g_level.store(static_cast<int>(level)); }
+void Log::SetLevel(LogLevel level) {
+    g_level.store(static_cast<int>(level));
+}
 
-LogLevel Log::Level() { return static_cast<LogLevel>(g_level.load()); }
+LogLevel Log::Level() {
+    return static_cast<LogLevel>(g_level.load());
+}
 
 void Log::SetSink(Sink sink) {
     std::lock_guard<std::mutex> lock(g_mutex);
@@ -40,8 +44,8 @@ void Log::SetSink(Sink sink) {
 
 bool Log::ParseLevel(std::string_view text, LogLevel& level) {
     static constexpr std::pair<std::string_view, LogLevel> kNames[] = {
-        {"debug", LogLevel::Debug},     {"info", LogLevel::Info}, {"warning", LogLevel::Warning},
-        {"error", LogLevel::Error},     {"off", LogLevel::Off},
+        {"debug", LogLevel::Debug}, {"info", LogLevel::Info}, {"warning", LogLevel::Warning},
+        {"error", LogLevel::Error}, {"off", LogLevel::Off},
     };
     for (const auto& [name, value] : kNames) {
         if (text == name) {

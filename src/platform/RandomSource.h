@@ -6,15 +6,16 @@
 // Uniform pseudo-random integers. Game code takes a RandomSource& so tests and tools
 // can repeat a run with a seed.
 class RandomSource {
-public:
+  public:
     virtual ~RandomSource() = default;
-    // A value drawn uniformly from [minInclusive, maxExclusive); minInclusive when the range is empty.
+    // A value drawn uniformly from [minInclusive, maxExclusive); minInclusive when the range is
+    // empty.
     virtual int Range(int minInclusive, int maxExclusive) = 0;
 };
 
 // Mersenne-twister source with an explicit seed.
 class SeededRandom final : public RandomSource {
-public:
+  public:
     explicit SeededRandom(std::uint64_t seed) : engine_(seed) {}
 
     int Range(int minInclusive, int maxExclusive) override {
@@ -27,6 +28,6 @@ public:
 
     void Reseed(std::uint64_t seed) { engine_.seed(seed); }
 
-private:
+  private:
     std::mt19937_64 engine_;
 };

@@ -8,7 +8,7 @@
 namespace {
 
 class LogTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         saved_ = Log::Level();
         Log::SetSink([this](LogLevel level, std::string_view line) {
