@@ -29,7 +29,7 @@ const char* ServerOptions::Usage() {
            "  --peers-per-address N  connections allowed from one IP address (default 4)\n"
            "  --turn-seconds N     time limit of a turn, 10-600 (default 60)\n"
            "  --batch-us N         longest wait, in microseconds, to serve network traffic in\n"
-           "                       batches, 0-20000 (default 2000); less latency, more CPU\n"
+           "                       batches, 0-20000 (default 1000); less latency, more CPU\n"
            "  --stats-seconds N    log traffic figures every N seconds, 0-86400 (default 0: off)\n"
            "  --log-level LEVEL    debug, info, warning, error or off (default info)\n"
            "  --seed N             repeatable decks (tests only)\n"

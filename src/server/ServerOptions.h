@@ -19,7 +19,7 @@ struct ServerOptions {
     int peersPerAddress = 4;
     int turnSeconds = 60;
     // The shortest time between two service passes of the network host under traffic.
-    int batchMicroseconds = 2000;
+    int batchMicroseconds = 1000;
     // How often the traffic figures are logged (info level); 0 never.
     int statsSeconds = 0;
     LogLevel logLevel = LogLevel::Info;

@@ -49,7 +49,7 @@ TEST(ServerUnderFlood, ALegitimateClientConnectsAndPlaysWithinTwoSeconds) {
     settings.port = 0;
     settings.key = kKey;
     settings.maxPeers = 32;
-    host.SetServiceInterval(std::chrono::milliseconds(2));
+    host.SetServiceInterval(std::chrono::milliseconds(1));
     ASSERT_TRUE(host.Start(settings));
     ChaCha20Random random = ChaCha20Random::FromSeed(7);
     GameServer server(host, GameServerSettings{}, random);

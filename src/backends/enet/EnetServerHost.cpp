@@ -2,7 +2,7 @@
 
 #include <enet/enet.h>
 #include <netinet/in.h>
-#include <poll.h>
+#include <sys/epoll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -140,6 +140,11 @@ bool EnetServerHost::OpenShards(const HostSettings& settings, int count) {
                                            2 * static_cast<std::size_t>(settings.maxPeers) /
                                                    static_cast<std::size_t>(count) +
                                                8);
+    epoll_ = ::epoll_create1(EPOLL_CLOEXEC);
+    if (epoll_ < 0) {
+        Log::Error("server: epoll is not available");
+        return false;
+    }
     if (count > 1 && !ProbePort(address)) {
         Log::Error("server: could not bind " + settings.bindAddress + ":" +
                    std::to_string(settings.port));
@@ -163,6 +168,12 @@ bool EnetServerHost::OpenShards(const HostSettings& settings, int count) {
         (void)enet_socket_set_option(host->socket, ENET_SOCKOPT_RCVBUF,
                                      kReceiveBufferBytes / count);
         shards_.push_back(Shard{host});
+        epoll_event watch{};
+        watch.events = EPOLLIN;
+        watch.data.u32 = static_cast<std::uint32_t>(i);
+        if (::epoll_ctl(epoll_, EPOLL_CTL_ADD, host->socket, &watch) != 0) {
+            return false;
+        }
     }
     return true;
 }
@@ -370,15 +381,12 @@ void EnetServerHost::Handle(NetworkEventHandler& handler, std::size_t shard, ENe
 }
 
 bool EnetServerHost::WaitForTraffic(int waitMs) {
-    pollFds_.resize(shards_.size());
-    for (std::size_t i = 0; i < shards_.size(); ++i) {
-        pollFds_[i] = pollfd{shards_[i].host->socket, POLLIN, 0};
+    ready_.resize(shards_.size());
+    const int count = ::epoll_wait(epoll_, ready_.data(), static_cast<int>(ready_.size()), waitMs);
+    for (int i = 0; i < count; ++i) {
+        shards_[ready_[static_cast<std::size_t>(i)].data.u32].readable = true;
     }
-    const int ready = ::poll(pollFds_.data(), pollFds_.size(), waitMs);
-    for (std::size_t i = 0; i < shards_.size(); ++i) {
-        shards_[i].readable = ready > 0 && (pollFds_[i].revents & POLLIN) != 0;
-    }
-    return ready > 0;
+    return count > 0;
 }
 
 void EnetServerHost::ServiceShard(NetworkEventHandler& handler, std::size_t index, int& handled) {
@@ -424,6 +432,7 @@ void EnetServerHost::Service(NetworkEventHandler& handler) {
     int handled = 0;
     for (std::size_t i = 0; i < shards_.size(); ++i) {
         if (everyShard || shards_[i].readable || shards_[i].backlog) {
+            shards_[i].readable = false;
             ServiceShard(handler, i, handled);
         }
     }
@@ -503,6 +512,10 @@ void EnetServerHost::Stop() {
         enet_host_destroy(shard.host);
     }
     shards_.clear();
+    if (epoll_ >= 0) {
+        ::close(epoll_);
+        epoll_ = -1;
+    }
     gate_.reset();
     if (libraryHeld_) {
         EnetLibrary::Release();

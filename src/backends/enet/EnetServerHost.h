@@ -7,7 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include <poll.h>
+#include <sys/epoll.h>
 
 #include "backends/enet/EnetConnectGate.h"
 #include "platform/NetworkEndpoint.h"
@@ -103,7 +103,8 @@ class EnetServerHost final : public NetworkHost {
     PeerRecord* Find(_ENetPeer* peer, NetPeerId& id);
 
     std::vector<Shard> shards_;
-    std::vector<pollfd> pollFds_;
+    int epoll_ = -1;  // watches every host's socket
+    std::vector<epoll_event> ready_;
     int shardRequest_ = 0;
     HostSettings settings_;
     std::optional<EnetConnectGate> gate_;
