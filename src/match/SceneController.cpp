@@ -355,6 +355,9 @@ void SceneController::StepDealCards() {
     } else {
         AutoSortHandPlayer();
     }
+    // The computer's row is spaced as the human's from the start; its order stays until its
+    // first sort.
+    PlaceHandCpu();
     ReorderDrawCards();
 }
 
@@ -535,6 +538,10 @@ void SceneController::AutoSortHandPlayer() {
 
 void SceneController::SortHandCpu() {
     cpu.SortByMelds(true, false);
+    PlaceHandCpu();
+}
+
+void SceneController::PlaceHandCpu() {
     for (int i = 0; i < Size(cpu.handPlayer); ++i) {
         MoveCard(cpu.handPlayer[static_cast<std::size_t>(i)],
                  {Constants::CARD_WIDTH * 0.8f * static_cast<float>(i) +

@@ -85,6 +85,8 @@ class SceneController : public Behaviour {
     void SortHandPlayer();
     void AutoSortHandPlayer();
     void SortHandCpu();
+    // Moves the computer's cards to their places in hand order.
+    void PlaceHandCpu();
     void DrawPlayCircles();
     void ShowAlert(const std::string& msg);
     void ShuffleClick();

@@ -68,6 +68,21 @@ TEST(MatchFlowTest, WhoDealsAndTheAlertsInTheFirstAndSecondRound) {
     }
 }
 
+TEST(MatchFlowTest, AfterTheDealBothRowsStandAtTheirPlayingPlaces) {
+    MatchFixture f;
+    f.Open();
+    ASSERT_TRUE(f.UntilPlaying());
+    SceneController& m = *f.match;
+    ASSERT_EQ(m.turnGame, TurnGame::SinglePlayer);
+    for (int i = 0; i < 7; ++i) {
+        const Vec3 human = m.player.handPlayer[std::size_t(i)]->Object()->position;
+        const Vec3 cpu = m.cpu.handPlayer[std::size_t(i)]->Object()->position;
+        EXPECT_NEAR(human.x, -2.97f + 0.984f * static_cast<float>(i), 1e-3f) << i;
+        EXPECT_NEAR(cpu.x, -2.97f + 0.984f * static_cast<float>(i), 1e-3f) << i;
+        EXPECT_NEAR(cpu.y, 2.27f, 1e-3f) << i;
+    }
+}
+
 TEST(MatchFlowTest, ShufflingLastsUntilTheFirstFrameAboveFourSeconds) {
     MatchFixture f;
     f.Open();
