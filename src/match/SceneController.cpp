@@ -21,8 +21,9 @@ namespace {
 
 constexpr int HANDSIZE = Constants::HANDSIZE;
 constexpr int NUM_CARDS = Constants::NUM_CARDS;
-constexpr float kMarkerY = -1.14f;  // posCircles
-constexpr float kKeyRaise = 0.3f;   // how far the keyboard's chosen card stands out of the row
+constexpr float kMarkerY = -1.14f;               // posCircles
+constexpr int kHeldCardOrder = NUM_CARDS + 200;  // above the discard pile's highest order
+constexpr float kKeyRaise = 0.3f;  // how far the keyboard's chosen card stands out of the row
 
 Vec2 World(float designX, float designY) {
     Constants::Coord c = Constants::ChangeCoord(designX, designY);
@@ -498,6 +499,10 @@ void SceneController::ReorderDrawCards() {
     }
     for (int k = 0; k < Size(cpu.handPlayer); ++k) {
         SetCardOrder(cpu.handPlayer[static_cast<std::size_t>(k)], NUM_CARDS + 50 + k);
+    }
+    // A card held in the manual mode is drawn above everything while it is dragged.
+    if (sortByManual && touchCard != nullptr && Holds(player.handPlayer, touchCard)) {
+        SetCardOrder(touchCard, kHeldCardOrder);
     }
     // A card in the stock and somewhere else at once would be a fault of the table's lists.
     // Every CardID belongs to exactly one card object, so comparing the objects finds the same

@@ -178,6 +178,15 @@ TEST_F(MatchInputTest, ManualModeDragSwapsNeighboursAndDiscardsAboveTheMiddle) {
     f.Frames(1);
     EXPECT_EQ(m().player.handPlayer[2], card);
     EXPECT_EQ(m().player.handPlayer[1], next);
+    // The held card is drawn above its neighbours and the piles while it moves.
+    for (const CardList* list : {&m().player.handPlayer, &m().usedCardsTable, &m().cardsTable}) {
+        for (const Card* other : *list) {
+            if (other != card) {
+                EXPECT_GT(card->Object()->sortingOrder, other->Object()->sortingOrder)
+                    << other->CardID;
+            }
+        }
+    }
     // And back again.
     f.driver.PointerMove({At(1).x - 0.1f, start.y});
     f.Frames(1);
