@@ -1,22 +1,15 @@
 #include "server/ChaCha20Random.h"
 
-#include <fstream>
+#include <sodium.h>
+
+#include <algorithm>
+#include <stdexcept>
 
 namespace {
 
-constexpr std::uint32_t Rotl(std::uint32_t v, int n) {
-    return (v << n) | (v >> (32 - n));
-}
-
-void QuarterRound(std::array<std::uint32_t, 16>& x, int a, int b, int c, int d) {
-    x[a] += x[b];
-    x[d] = Rotl(x[d] ^ x[a], 16);
-    x[c] += x[d];
-    x[b] = Rotl(x[b] ^ x[c], 12);
-    x[a] += x[b];
-    x[d] = Rotl(x[d] ^ x[a], 8);
-    x[c] += x[d];
-    x[b] = Rotl(x[b] ^ x[c], 7);
+bool SodiumReady() {
+    static const bool ready = sodium_init() >= 0;
+    return ready;
 }
 
 std::uint32_t LoadLe(const std::uint8_t* p) {
@@ -24,19 +17,18 @@ std::uint32_t LoadLe(const std::uint8_t* p) {
            (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
 }
 
+void StoreLe(std::uint8_t* p, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) {
+        p[i] = static_cast<std::uint8_t>(v >> (8 * i));
+    }
+}
+
 }  // namespace
 
-ChaCha20Random::ChaCha20Random(const Key& key, const Nonce& nonce, std::uint32_t counter) {
-    state_[0] = 0x61707865;
-    state_[1] = 0x3320646e;
-    state_[2] = 0x79622d32;
-    state_[3] = 0x6b206574;
-    for (int i = 0; i < 8; ++i) {
-        state_[static_cast<std::size_t>(4 + i)] = LoadLe(key.data() + 4 * i);
-    }
-    state_[12] = counter;
-    for (int i = 0; i < 3; ++i) {
-        state_[static_cast<std::size_t>(13 + i)] = LoadLe(nonce.data() + 4 * i);
+ChaCha20Random::ChaCha20Random(const Key& key, const Nonce& nonce, std::uint32_t counter)
+    : key_(key), nonce_(nonce), counter_(counter) {
+    if (!SodiumReady()) {
+        throw std::runtime_error("libsodium failed to initialise");
     }
 }
 
@@ -49,44 +41,43 @@ ChaCha20Random ChaCha20Random::FromSeed(std::uint64_t seed) {
 }
 
 std::optional<ChaCha20Random> ChaCha20Random::FromSystemEntropy() {
-    std::ifstream urandom("/dev/urandom", std::ios::binary);
-    Key key{};
-    Nonce nonce{};
-    if (!urandom.read(reinterpret_cast<char*>(key.data()), key.size()) ||
-        !urandom.read(reinterpret_cast<char*>(nonce.data()), nonce.size())) {
+    if (!SodiumReady()) {
         return std::nullopt;
     }
-    return ChaCha20Random(key, nonce);
+    Key key{};
+    Nonce nonce{};
+    randombytes_buf(key.data(), key.size());
+    randombytes_buf(nonce.data(), nonce.size());
+    ChaCha20Random random(key, nonce);
+    sodium_memzero(key.data(), key.size());
+    return random;
 }
 
 void ChaCha20Random::Refill() {
-    std::array<std::uint32_t, 16> x = state_;
-    for (int round = 0; round < 10; ++round) {
-        QuarterRound(x, 0, 4, 8, 12);
-        QuarterRound(x, 1, 5, 9, 13);
-        QuarterRound(x, 2, 6, 10, 14);
-        QuarterRound(x, 3, 7, 11, 15);
-        QuarterRound(x, 0, 5, 10, 15);
-        QuarterRound(x, 1, 6, 11, 12);
-        QuarterRound(x, 2, 7, 8, 13);
-        QuarterRound(x, 3, 4, 9, 14);
+    // A batch never crosses the end of the 32-bit block counter: there the counter runs on into
+    // the first nonce word, so the stream does not repeat after 2^32 blocks.
+    const std::uint64_t untilWrap = std::uint64_t{1} << 32;
+    const std::size_t blocks =
+        static_cast<std::size_t>(std::min<std::uint64_t>(kBlocksPerRefill, untilWrap - counter_));
+    std::array<std::uint8_t, kBlockWords * kBlocksPerRefill * 4> bytes{};
+    crypto_stream_chacha20_ietf_xor_ic(bytes.data(), bytes.data(), blocks * kBlockWords * 4,
+                                       nonce_.data(), counter_, key_.data());
+    for (std::size_t i = 0; i < blocks * kBlockWords; ++i) {
+        words_[i] = LoadLe(bytes.data() + 4 * i);
     }
-    for (std::size_t i = 0; i < 16; ++i) {
-        block_[i] = x[i] + state_[i];
+    counter_ += static_cast<std::uint32_t>(blocks);
+    if (counter_ == 0) {
+        StoreLe(nonce_.data(), LoadLe(nonce_.data()) + 1);
     }
-    // The counter runs on into the first nonce word, so the stream does not repeat after 2^32
-    // blocks.
-    if (++state_[12] == 0) {
-        ++state_[13];
-    }
+    available_ = blocks * kBlockWords;
     used_ = 0;
 }
 
 std::uint32_t ChaCha20Random::NextWord() {
-    if (used_ == block_.size()) {
+    if (used_ == available_) {
         Refill();
     }
-    return block_[used_++];
+    return words_[used_++];
 }
 
 int ChaCha20Random::Range(int minInclusive, int maxExclusive) {

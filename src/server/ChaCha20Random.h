@@ -6,9 +6,9 @@
 
 #include "platform/RandomSource.h"
 
-// A RandomSource of cryptographic quality: the ChaCha20 block function (20 rounds, 32-byte
-// key, 96-bit nonce, 32-bit block counter) used as a keystream generator. The server deals
-// from it, so a player cannot predict the next deck from the previous ones.
+// A RandomSource of cryptographic quality: the ChaCha20 keystream (20 rounds, 32-byte key,
+// 96-bit nonce, 32-bit block counter) from libsodium. The server deals from it, so a player
+// cannot predict the next deck from the previous ones.
 class ChaCha20Random final : public RandomSource {
   public:
     using Key = std::array<std::uint8_t, 32>;
@@ -18,7 +18,7 @@ class ChaCha20Random final : public RandomSource {
 
     // A generator keyed from a 64-bit seed (repeatable runs and tests only).
     static ChaCha20Random FromSeed(std::uint64_t seed);
-    // A generator keyed from the operating system's random device; none when it is unreadable.
+    // A generator keyed from the operating system's random source; none when it is unavailable.
     static std::optional<ChaCha20Random> FromSystemEntropy();
 
     // Uniform in [minInclusive, maxExclusive) without modulo bias.
@@ -27,9 +27,15 @@ class ChaCha20Random final : public RandomSource {
     std::uint32_t NextWord();
 
   private:
+    static constexpr std::size_t kBlockWords = 16;
+    static constexpr std::size_t kBlocksPerRefill = 8;
+
     void Refill();
 
-    std::array<std::uint32_t, 16> state_{};
-    std::array<std::uint32_t, 16> block_{};
-    std::size_t used_ = 16;
+    Key key_{};
+    Nonce nonce_{};
+    std::uint32_t counter_ = 0;
+    std::array<std::uint32_t, kBlockWords * kBlocksPerRefill> words_{};
+    std::size_t available_ = 0;
+    std::size_t used_ = 0;
 };

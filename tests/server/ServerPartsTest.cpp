@@ -29,6 +29,28 @@ TEST(ChaCha20Random, MatchesTheStandardBlockVector) {
     }
 }
 
+// At the end of the 32-bit block counter the stream goes on with the first nonce word one
+// higher, never back to block 0 of the same nonce.
+TEST(ChaCha20Random, CounterRunsOnIntoTheNonce) {
+    ChaCha20Random::Key key{};
+    key[0] = 7;
+    const ChaCha20Random::Nonce nonce{0xff, 0xff, 0xff, 0xff, 1, 2, 3, 4, 5, 6, 7, 8};
+    ChaCha20Random atEnd(key, nonce, 0xfffffffe);
+    ChaCha20Random restart(key, nonce, 0);
+    const ChaCha20Random::Nonce next{0, 0, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8};
+    ChaCha20Random carried(key, next, 0);
+    for (int i = 0; i < 32; ++i) {
+        atEnd.NextWord();
+    }
+    bool differsFromRestart = false;
+    for (int i = 0; i < 64; ++i) {
+        const std::uint32_t word = atEnd.NextWord();
+        EXPECT_EQ(word, carried.NextWord()) << "word " << i;
+        differsFromRestart |= word != restart.NextWord();
+    }
+    EXPECT_TRUE(differsFromRestart);
+}
+
 TEST(ChaCha20Random, RangeStaysInBoundsAndSeedsRepeat) {
     ChaCha20Random a = ChaCha20Random::FromSeed(42);
     ChaCha20Random b = ChaCha20Random::FromSeed(42);
