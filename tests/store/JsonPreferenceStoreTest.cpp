@@ -252,6 +252,85 @@ INSTANTIATE_TEST_SUITE_P(Contents, CorruptFileTest,
                                            "not json at all", "[1, 2, 3]", "42", "\"text\"",
                                            "{\"a\": 1} trailing", "\xFF\xFE{}"));
 
+// `levels` arrays around one number: the whole file is nested levels + 1 deep.
+std::string FileWithNestedEntry(int levels) {
+    return R"({"lang": {"type": "text", "value": "es"}, "deep": )" + std::string(levels, '[') +
+           "1" + std::string(levels, ']') + "}";
+}
+
+TEST_F(JsonPreferenceStoreTest, NestingTooDeepToWriteBackIsMovedAside) {
+    // 100,000 levels overflowed the stack when the entry was kept.
+    const std::string content = FileWithNestedEntry(100000);
+    folder_.Write("settings.json", content);
+    JsonPreferenceStore store(folder_.Path());
+    EXPECT_EQ(store.OpenedAs(), JsonPreferenceStore::OpenResult::MovedAside);
+    EXPECT_FALSE(store.HasKey("lang"));
+    EXPECT_TRUE(TempFolder::ReadFile(store.MovedAsideTo()) == content);
+    store.Save();
+    EXPECT_TRUE(store.LastSaveSucceeded());
+    EXPECT_EQ(JsonPreferenceStore(folder_.Path()).OpenedAs(),
+              JsonPreferenceStore::OpenResult::Loaded);
+}
+
+TEST_F(JsonPreferenceStoreTest, NestedFileDoesNotGrowAfterAStartAndASave) {
+    const std::string content = FileWithNestedEntry(10000);
+    ASSERT_GE(content.size(), 20000u);
+    folder_.Write("settings.json", content);
+    {
+        JsonPreferenceStore store(folder_.Path());
+        store.SetInt("sound", 0);
+        store.Save();
+        ASSERT_TRUE(store.LastSaveSucceeded());
+    }
+    EXPECT_LT(fs::file_size(folder_ / "settings.json"), 1000u);
+    JsonPreferenceStore reopened(folder_.Path());
+    EXPECT_EQ(reopened.OpenedAs(), JsonPreferenceStore::OpenResult::Loaded);
+    EXPECT_EQ(reopened.GetInt("sound", 1), 0);
+}
+
+std::string ManyOnes(std::size_t count) {
+    std::string list = "1";
+    for (std::size_t i = 1; i < count; ++i) {
+        list += ",1";
+    }
+    return list;
+}
+
+TEST_F(JsonPreferenceStoreTest, EntriesOfUnknownFormAreKeptOnlyWithinTheBounds) {
+    constexpr int kLevels = JsonPreferenceStore::kMaxNesting - 1;
+    constexpr std::size_t kBytes = JsonPreferenceStore::kMaxUnknownEntryBytes;
+    const std::string fits(kBytes - 4, 'x');  // ["..."] is exactly the bound
+    const struct {
+        const char* name;
+        std::string content;
+        bool kept;
+    } cases[] = {
+        {"deepest kept", FileWithNestedEntry(kLevels), true},
+        {"one level deeper", FileWithNestedEntry(kLevels + 1), false},
+        {"object nesting",
+         R"({"o": )" + std::string(kLevels + 1, '{') + std::string(kLevels, '}') + "}", false},
+        {"largest kept", R"({"lang": "es", "note": [")" + fits + R"("]})", true},
+        {"one byte larger", R"({"lang": "es", "note": [")" + fits + R"(x"]})", false},
+        {"long list", R"({"lang": "es", "note": [)" + ManyOnes(kBytes / 2) + "]}", false},
+    };
+    for (const auto& c : cases) {
+        TempFolder folder;
+        folder.Write("settings.json", c.content);
+        JsonPreferenceStore store(folder.Path());
+        EXPECT_EQ(store.OpenedAs(), c.kept ? JsonPreferenceStore::OpenResult::Loaded
+                                           : JsonPreferenceStore::OpenResult::MovedAside)
+            << c.name;
+        EXPECT_EQ(store.GetString("lang", "en"), c.kept ? "es" : "en") << c.name;
+        store.SetInt("sound", 0);
+        store.Save();
+        const json file = json::parse(folder.Read("settings.json"));
+        EXPECT_EQ(file.contains("deep") || file.contains("note"), c.kept) << c.name;
+        if (!c.kept) {
+            EXPECT_TRUE(TempFolder::ReadFile(store.MovedAsideTo()) == c.content) << c.name;
+        }
+    }
+}
+
 TEST_F(JsonPreferenceStoreTest, TwoCorruptFilesInOneSecondKeepBothCopies) {
     folder_.Write("settings.json", "first {");
     JsonPreferenceStore first(folder_.Path());
@@ -379,6 +458,81 @@ TEST_F(JsonPreferenceStoreTest, TextThatIsNotUtf8StillSaves) {
     JsonPreferenceStore reopened(folder_.Path());
     EXPECT_EQ(reopened.GetInt("sound", 0), 1);
     EXPECT_EQ(reopened.GetString("playerName", ""), "Pe\xEF\xBF\xBDpe");
+}
+
+// settings.json as a link into another folder, the way a player keeps it with other dotfiles.
+class LinkedSettingsTest : public JsonPreferenceStoreTest {
+  protected:
+    void SetUp() override { fs::create_directories(data_); }
+    fs::path data_ = folder_ / "data";
+};
+
+TEST_F(LinkedSettingsTest, SaveWritesThroughTheLinkAndKeepsIt) {
+    folder_.Write("real.json", R"({"lang": "es"})");
+    fs::create_symlink("../real.json", data_ / "settings.json");
+    {
+        JsonPreferenceStore store(data_);
+        EXPECT_EQ(store.OpenedAs(), JsonPreferenceStore::OpenResult::Loaded);
+        EXPECT_EQ(store.GetString("lang", "en"), "es");
+        store.SetInt("totalPointsPlayer", 33);
+        store.Save();
+        EXPECT_TRUE(store.LastSaveSucceeded());
+    }
+    EXPECT_TRUE(fs::is_symlink(data_ / "settings.json"));
+    EXPECT_EQ(fs::read_symlink(data_ / "settings.json"), "../real.json");
+    EXPECT_EQ(json::parse(folder_.Read("real.json"))["totalPointsPlayer"]["value"], 33);
+    EXPECT_TRUE(FilesStartingWith(data_, "settings.json.tmp-").empty());
+    EXPECT_TRUE(FilesStartingWith(folder_.Path(), "real.json.tmp-").empty());
+    EXPECT_EQ(JsonPreferenceStore(data_).GetInt("totalPointsPlayer", 0), 33);
+}
+
+TEST_F(LinkedSettingsTest, AChainOfLinksIsFollowedToItsEnd) {
+    fs::create_directories(folder_ / "a" / "b");
+    folder_.Write("a/b/real.json", "{}");
+    fs::create_symlink("b/real.json", folder_ / "a" / "middle.json");
+    fs::create_symlink(folder_ / "a" / "middle.json", data_ / "settings.json");
+    JsonPreferenceStore store(data_);
+    store.SetString("lang", "es");
+    store.Save();
+    EXPECT_TRUE(store.LastSaveSucceeded());
+    EXPECT_TRUE(fs::is_symlink(data_ / "settings.json"));
+    EXPECT_TRUE(fs::is_symlink(folder_ / "a" / "middle.json"));
+    EXPECT_EQ(json::parse(folder_.Read("a/b/real.json"))["lang"]["value"], "es");
+}
+
+TEST_F(LinkedSettingsTest, ADanglingLinkStartsEmptyAndTheSaveCreatesItsTarget) {
+    fs::create_symlink("../not-yet.json", data_ / "settings.json");
+    JsonPreferenceStore store(data_);
+    EXPECT_EQ(store.OpenedAs(), JsonPreferenceStore::OpenResult::Missing);
+    store.SetInt("sound", 0);
+    store.Save();
+    EXPECT_TRUE(store.LastSaveSucceeded());
+    EXPECT_TRUE(fs::is_symlink(data_ / "settings.json"));
+    EXPECT_EQ(json::parse(folder_.Read("not-yet.json"))["sound"]["value"], 0);
+}
+
+TEST_F(LinkedSettingsTest, ACorruptTargetIsMovedAsideBesideItselfAndTheLinkKept) {
+    folder_.Write("real.json", "not json");
+    fs::create_symlink("../real.json", data_ / "settings.json");
+    JsonPreferenceStore store(data_);
+    ASSERT_EQ(store.OpenedAs(), JsonPreferenceStore::OpenResult::MovedAside);
+    EXPECT_TRUE(fs::equivalent(store.MovedAsideTo().parent_path(), folder_.Path()));
+    EXPECT_EQ(TempFolder::ReadFile(store.MovedAsideTo()), "not json");
+    store.Save();
+    EXPECT_TRUE(fs::is_symlink(data_ / "settings.json"));
+    EXPECT_EQ(json::parse(folder_.Read("real.json")), json::object());
+}
+
+TEST_F(LinkedSettingsTest, ALinkLoopIsLeftAlone) {
+    fs::create_symlink("other.json", data_ / "settings.json");
+    fs::create_symlink("settings.json", data_ / "other.json");
+    JsonPreferenceStore store(data_);
+    EXPECT_EQ(store.OpenedAs(), JsonPreferenceStore::OpenResult::Unreadable);
+    store.SetInt("sound", 0);
+    store.Save();
+    EXPECT_FALSE(store.LastSaveSucceeded());
+    EXPECT_EQ(fs::read_symlink(data_ / "settings.json"), "other.json");
+    EXPECT_EQ(fs::read_symlink(data_ / "other.json"), "settings.json");
 }
 
 }  // namespace

@@ -27,6 +27,8 @@ constexpr const char* kTempInfix = ".tmp-";
 constexpr const char* kCorruptInfix = ".corrupt-";
 // A temporary file this old is a leftover of an interrupted save, not one in progress.
 constexpr auto kStaleTempAge = std::chrono::minutes(1);
+// As many links as the kernel follows in one path.
+constexpr int kMaxLinkHops = 40;
 
 std::string ErrnoText(int error) {
     return std::error_code(error, std::generic_category()).message();
@@ -77,6 +79,40 @@ bool WriteAll(int fd, const std::string& text) {
         done += static_cast<std::size_t>(n);
     }
     return true;
+}
+
+// The file that `path` names once its symbolic links are followed: `path` itself when it is no
+// link (or does not exist), nullopt for a loop or a link that cannot be read.
+std::optional<fs::path> FileBehindLinks(fs::path path) {
+    for (int hops = 0; hops < kMaxLinkHops; ++hops) {
+        std::error_code ec;
+        if (fs::symlink_status(path, ec).type() != fs::file_type::symlink) {
+            return path;
+        }
+        const fs::path target = fs::read_symlink(path, ec);
+        if (ec) {
+            return std::nullopt;
+        }
+        // An absolute target replaces the folder.
+        path = path.parent_path() / target;
+    }
+    return std::nullopt;
+}
+
+// Parses the file, or a discarded value; `tooDeep` tells a file nested beyond the bound, whose
+// deep part is never built (copying or writing it would recurse as deep).
+json ParseBounded(const std::string& text, bool& tooDeep) {
+    tooDeep = false;
+    const auto bound = [&tooDeep](int depth, json::parse_event_t event, json&) {
+        const bool opens =
+            event == json::parse_event_t::object_start || event == json::parse_event_t::array_start;
+        // `depth` counts the containers around the one that opens.
+        if (opens && depth >= JsonPreferenceStore::kMaxNesting) {
+            tooDeep = true;
+        }
+        return !tooDeep;
+    };
+    return json::parse(text, bound, false);
 }
 
 std::string UtcStamp() {
@@ -211,10 +247,12 @@ JsonPreferenceStore::JsonPreferenceStore(fs::path directory)
 }
 
 void JsonPreferenceStore::Open() {
-    RemoveStaleTempFiles();
+    // A loop of links is left to the read below, which reports it.
+    const fs::path file = FileBehindLinks(path_).value_or(path_);
+    RemoveStaleTempFiles(file);
 
     std::error_code ec;
-    const fs::file_status status = fs::symlink_status(path_, ec);
+    const fs::file_status status = fs::symlink_status(file, ec);
     if (status.type() == fs::file_type::not_found) {
         openResult_ = OpenResult::Missing;
         Log::Info("Settings: no " + path_.string() + " yet; starting with defaults");
@@ -231,33 +269,51 @@ void JsonPreferenceStore::Open() {
         return;
     }
 
-    const json document = json::parse(*text, nullptr, false);
+    bool tooDeep = false;
+    const json document = ParseBounded(*text, tooDeep);
+    if (tooDeep) {
+        MoveAside(file, "it is nested deeper than " + std::to_string(kMaxNesting) + " levels");
+        return;
+    }
     if (document.is_discarded()) {
-        MoveAside("it is not valid JSON");
+        MoveAside(file, "it is not valid JSON");
         return;
     }
     if (!document.is_object()) {
-        MoveAside("it is not a JSON object");
+        MoveAside(file, "it is not a JSON object");
         return;
     }
 
+    PreferenceValues values;
+    std::map<std::string, std::string, std::less<>> unknownEntries;
     for (const auto& [key, entry] : document.items()) {
         if (std::optional<PreferenceValue> value = DecodeEntry(entry)) {
-            values_.Set(key, std::move(*value));
-        } else {
-            Log::Warning("Settings: entry \"" + key + "\" of " + path_.string() +
-                         " has an unknown form; it reads as missing and is kept as it is");
-            unknownEntries_.emplace(key, entry.dump());
+            values.Set(key, std::move(*value));
+            continue;
         }
+        std::string kept = entry.dump();
+        if (kept.size() > kMaxUnknownEntryBytes) {
+            MoveAside(file, "its entry \"" + key + "\" has an unknown form and is larger than " +
+                                std::to_string(kMaxUnknownEntryBytes) + " bytes");
+            return;
+        }
+        unknownEntries.emplace(key, std::move(kept));
     }
+    for (const auto& [key, kept] : unknownEntries) {
+        Log::Warning("Settings: entry \"" + key + "\" of " + path_.string() +
+                     " has an unknown form; it reads as missing and is kept as it is");
+    }
+    values_ = std::move(values);
+    unknownEntries_ = std::move(unknownEntries);
     openResult_ = OpenResult::Loaded;
 }
 
-void JsonPreferenceStore::RemoveStaleTempFiles() const {
-    const std::string prefix = std::string(kFileName) + kTempInfix;
+void JsonPreferenceStore::RemoveStaleTempFiles(const fs::path& file) {
+    const std::string prefix = file.filename().string() + kTempInfix;
     std::error_code ec;
     const auto now = fs::file_time_type::clock::now();
-    for (fs::directory_iterator it(directory_, ec), end; !ec && it != end; it.increment(ec)) {
+    for (fs::directory_iterator it(file.parent_path(), ec), end; !ec && it != end;
+         it.increment(ec)) {
         const std::string name = it->path().filename().string();
         if (name.rfind(prefix, 0) != 0) {
             continue;
@@ -273,14 +329,14 @@ void JsonPreferenceStore::RemoveStaleTempFiles() const {
     }
 }
 
-bool JsonPreferenceStore::MoveAside(const std::string& reason) {
-    const std::string base = path_.string() + kCorruptInfix + UtcStamp();
+bool JsonPreferenceStore::MoveAside(const fs::path& file, const std::string& reason) {
+    const std::string base = file.string() + kCorruptInfix + UtcStamp();
     fs::path target = base;
     std::error_code ec;
     for (int n = 2; fs::exists(fs::symlink_status(target, ec)); ++n) {
         target = base + "-" + std::to_string(n);
     }
-    fs::rename(path_, target, ec);
+    fs::rename(file, target, ec);
     if (ec) {
         openResult_ = OpenResult::Unreadable;
         savesRefused_ = true;
@@ -395,7 +451,13 @@ bool JsonPreferenceStore::WriteReplacing(const std::string& text) {
         return false;
     };
 
-    std::string pattern = path_.string() + kTempInfix + "XXXXXX";
+    // Through a link the save replaces the link's target, in the target's folder.
+    const std::optional<fs::path> file = FileBehindLinks(path_);
+    if (!file) {
+        return fail("follow the links of " + path_.string(), ELOOP);
+    }
+    const fs::path folder = file->parent_path();
+    std::string pattern = file->string() + kTempInfix + "XXXXXX";
     std::vector<char> tempName(pattern.begin(), pattern.end());
     tempName.push_back('\0');
     int fd = ::mkostemp(tempName.data(), O_CLOEXEC);
@@ -407,7 +469,7 @@ bool JsonPreferenceStore::WriteReplacing(const std::string& text) {
         fd = ::mkostemp(tempName.data(), O_CLOEXEC);
     }
     if (fd < 0) {
-        return fail("create a temporary file in " + directory_.string(), errno);
+        return fail("create a temporary file in " + folder.string(), errno);
     }
     const fs::path tempPath(tempName.data());
     auto discard = [&](const std::string& what, int error) {
@@ -431,14 +493,14 @@ bool JsonPreferenceStore::WriteReplacing(const std::string& text) {
     if (!BeforeReplace(tempPath)) {
         return false;
     }
-    if (::rename(tempPath.c_str(), path_.c_str()) != 0) {
-        return discard("replace " + path_.string(), errno);
+    if (::rename(tempPath.c_str(), file->c_str()) != 0) {
+        return discard("replace " + file->string(), errno);
     }
     // Make the rename itself durable.
-    const int dirFd = ::open(directory_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd < 0 || ::fsync(dirFd) != 0) {
-        Log::Warning("Settings: saved, but could not sync the folder " + directory_.string() +
-                     " (" + ErrnoText(errno) + ")");
+        Log::Warning("Settings: saved, but could not sync the folder " + folder.string() + " (" +
+                     ErrnoText(errno) + ")");
     }
     if (dirFd >= 0) {
         ::close(dirFd);

@@ -16,15 +16,25 @@
 // unchanged, so no save drops them.
 //
 // Save replaces the file atomically (temporary file in the same folder, fsync, rename, fsync of
-// the folder), so a crash at any point leaves either the old or the new settings. A file that
-// does not parse, or is not a JSON object, is moved aside to settings.json.corrupt-<UTC time>
-// and the store starts empty. A file that exists but cannot be read is left alone: the store
-// starts empty and refuses to save over it. Errors are logged, never thrown.
+// the folder), so a crash at any point leaves either the old or the new settings. When
+// settings.json is a symbolic link, the file at the end of its links is the one read, replaced
+// and moved aside, and the links stay.
+//
+// A file that does not parse, is not a JSON object, is nested deeper than kMaxNesting or holds
+// an entry of unknown shape larger than kMaxUnknownEntryBytes is moved aside to
+// <file>.corrupt-<UTC time> and the store starts empty. A file that exists but cannot be read
+// is left alone: the store starts empty and refuses to save over it. Errors are logged, never
+// thrown.
 //
 // Used from the game thread only.
 class JsonPreferenceStore : public PreferenceStore {
   public:
     static constexpr const char* kFileName = "settings.json";
+    // A file nested deeper than this, the top object counting one, is treated as corrupt.
+    static constexpr int kMaxNesting = 16;
+    // The largest entry of unknown shape, as compact JSON, that is kept; a larger one makes the
+    // file count as corrupt.
+    static constexpr std::size_t kMaxUnknownEntryBytes = 4096;
 
     enum class OpenResult { Missing, Loaded, MovedAside, Unreadable };
 
@@ -58,8 +68,8 @@ class JsonPreferenceStore : public PreferenceStore {
 
   private:
     void Open();
-    void RemoveStaleTempFiles() const;
-    bool MoveAside(const std::string& reason);
+    static void RemoveStaleTempFiles(const std::filesystem::path& file);
+    bool MoveAside(const std::filesystem::path& file, const std::string& reason);
     void Store(std::string_view key, PreferenceValue value);
     std::string Serialize() const;
     bool WriteReplacing(const std::string& text);
