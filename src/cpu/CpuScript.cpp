@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cstdint>
 #include <istream>
+#include <iterator>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -16,6 +17,7 @@
 #include "cards/Constants.h"
 #include "cards/DeckCatalog.h"
 #include "cpu/CpuPlayer.h"
+#include "cpu/SelectedAI.h"
 #include "platform/RandomSource.h"
 
 namespace {
@@ -24,10 +26,80 @@ using json = nlohmann::json;
 using ordered_json = nlohmann::ordered_json;
 
 constexpr std::size_t kMaxHandCards = Constants::HANDSIZE + 1;
+// Far deeper than any script; the bound keeps the checks and messages from recursing as deep.
+constexpr int kMaxNesting = 16;
+// Bytes of a bad value that an error line shows.
+constexpr std::size_t kShownValueBytes = 40;
 
 // A bad script; the message is printed as the error line.
 struct ScriptError : std::runtime_error {
     using std::runtime_error::runtime_error;
+};
+
+// The start of a long text, cut on a character boundary, so an error line stays short.
+std::string Shortened(const std::string& text) {
+    if (text.size() <= kShownValueBytes) {
+        return text;
+    }
+    std::size_t end = kShownValueBytes;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) {
+        --end;
+    }
+    return text.substr(0, end) + "...";
+}
+
+// A first pass over the input that builds nothing: it finds what would stop the parse, and
+// input nested beyond kMaxNesting, and words the error with the offending token shortened.
+class InputCheck final : public nlohmann::json_sax<json> {
+  public:
+    bool null() override { return true; }
+    bool boolean(bool) override { return true; }
+    bool number_integer(number_integer_t) override { return true; }
+    bool number_unsigned(number_unsigned_t) override { return true; }
+    bool number_float(number_float_t, const string_t&) override { return true; }
+    bool string(string_t&) override { return true; }
+    bool binary(binary_t&) override { return true; }
+    bool start_object(std::size_t) override { return Open(); }
+    bool key(string_t&) override { return true; }
+    bool end_object() override { return Close(); }
+    bool start_array(std::size_t) override { return Open(); }
+    bool end_array() override { return Close(); }
+    bool parse_error(std::size_t, const std::string& lastToken,
+                     const json::exception& error) override {
+        message_ = error.what();
+        const std::string shown = Shortened(lastToken);
+        if (shown.size() < lastToken.size()) {
+            for (auto at = message_.find(lastToken); at != std::string::npos;
+                 at = message_.find(lastToken, at + shown.size())) {
+                message_.replace(at, lastToken.size(), shown);
+            }
+        }
+        return false;
+    }
+
+    // Throws for input that would not parse or is nested too deep.
+    static void Check(const std::string& text) {
+        InputCheck check;
+        if (!json::sax_parse(text, &check)) {
+            throw ScriptError("bad JSON: " + check.message_);
+        }
+    }
+
+  private:
+    bool Open() {
+        if (++depth_ > kMaxNesting) {
+            message_ = "nested deeper than " + std::to_string(kMaxNesting) + " levels";
+            return false;
+        }
+        return true;
+    }
+    bool Close() {
+        --depth_;
+        return true;
+    }
+
+    int depth_ = 0;
+    std::string message_;
 };
 
 enum class Ask { IsValidCard, ThrowCard, CpuCanClose, None };
@@ -104,8 +176,12 @@ class ScriptReader {
             } else if (key == "sixCards") {
                 script.sixCards = ReadInt(value, "\"sixCards\"");
             } else if (key != "steps") {
-                throw ScriptError("unknown key \"" + key + "\"");
+                throw ScriptError("unknown key \"" + Shortened(key) + "\"");
             }
+        }
+        if (script.level < static_cast<int>(SelectedAI::Basic) ||
+            script.level > static_cast<int>(SelectedAI::InsaneAI)) {
+            throw ScriptError("\"level\" must be 0 to 4");
         }
         if (!DeckCatalog::IsValidDeckSize(script.deck)) {
             throw ScriptError("\"deck\" must be 40 or 48");
@@ -141,7 +217,8 @@ class ScriptReader {
         }
         const auto it = byId_.find(value.get<std::string>());
         if (it == byId_.end()) {
-            throw ScriptError(what + ": unknown card id '" + value.get<std::string>() + "'");
+            throw ScriptError(what + ": unknown card id '" + Shortened(value.get<std::string>()) +
+                              "'");
         }
         return it->second;
     }
@@ -194,7 +271,7 @@ class ScriptReader {
             } else if (key == "card") {
                 step.card = Lookup(value, what);
             } else {
-                throw ScriptError(where + ": unknown key \"" + key + "\"");
+                throw ScriptError(where + ": unknown key \"" + Shortened(key) + "\"");
             }
         }
         return step;
@@ -214,7 +291,7 @@ class ScriptReader {
         if (text == "none") {
             return Ask::None;
         }
-        throw ScriptError(what + ": unknown question " + text);
+        throw ScriptError(what + ": unknown question " + Shortened(text));
     }
 
     std::vector<std::unique_ptr<Card>> cards_;
@@ -346,12 +423,10 @@ void CheckQuestions(const Script& script) {
 
 int CpuScript::Run(std::istream& in, std::ostream& out, std::ostream& err) {
     try {
-        json doc;
-        try {
-            doc = json::parse(in);
-        } catch (const json::parse_error& e) {
-            throw ScriptError(std::string("bad JSON: ") + e.what());
-        }
+        const std::string text{std::istreambuf_iterator<char>(in),
+                               std::istreambuf_iterator<char>()};
+        InputCheck::Check(text);
+        const json doc = json::parse(text);
         ScriptReader reader;
         const Script script = reader.Read(doc);
         CheckQuestions(script);

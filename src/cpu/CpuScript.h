@@ -15,9 +15,10 @@
 // Each step evaluates the hand, then asks, and prints one JSON line with the answer and the
 // player's knowledge.
 //
-// Returns 0, or 2 after one error line on err for bad JSON, an unknown key, id or "ask", a
-// value of the wrong type, a repeated id or more than eight cards in a hand. On an error
-// nothing is printed on out.
+// Returns 0, or 2 after one error line on err for bad JSON (a number beyond a double, nesting
+// deeper than 16 levels included), an unknown key, id or "ask", a value of the wrong type, a
+// level outside 0 to 4, a repeated id or more than eight cards in a hand. The line shows only
+// the start of a long bad value. On an error nothing is printed on out.
 class CpuScript {
   public:
     static int Run(std::istream& in, std::ostream& out, std::ostream& err);

@@ -2,6 +2,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -176,38 +177,108 @@ TEST(CpuScript, EmptyScriptPrintsNothing) {
     EXPECT_TRUE(r.out.empty());
 }
 
-// The command through the program itself: the dispatcher row and the exit statuses.
-TEST(CpuCommand, RunsThroughTolvenaCli) {
+struct CliResult {
+    int status = -1;  // -1 when the program died of a signal
+    std::string out;
+    std::string err;
+};
+
+// Runs build/tolvena-cli cpu with `args`, feeding `input` on standard input.
+CliResult RunCpuCli(const std::string& args, const std::string& input) {
     namespace fs = std::filesystem;
+    CliResult result;
     const fs::path exe = fs::path(TOLVENA_BINARY_DIR) / "tolvena-cli";
-    ASSERT_TRUE(fs::exists(exe)) << exe << " is not built";
+    if (!fs::exists(exe)) {
+        ADD_FAILURE() << exe << " is not built";
+        return result;
+    }
     const fs::path dir =
         fs::temp_directory_path() / ("tolvena-cpu-test-" + std::to_string(getpid()));
     fs::create_directories(dir);
-    auto run = [&](const std::string& args, const std::string& input, std::string& out) {
-        const fs::path in = dir / "in.json";
-        std::ofstream(in) << input;
-        const std::string command =
-            exe.string() + " cpu " + args + " < " + in.string() + " 2> " + (dir / "err").string();
-        FILE* pipe = popen(command.c_str(), "r");
-        out.clear();
-        char buffer[4096];
-        std::size_t n = 0;
-        while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) {
-            out.append(buffer, n);
-        }
-        const int status = pclose(pipe);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    };
-    std::string out;
-    EXPECT_EQ(run("", R"({"steps":[{"hand":["1O","5C"],"ask":"ThrowCard"}]})", out), 0);
-    EXPECT_EQ(ordered_json::parse(out)["answer"], "5C");
-    EXPECT_EQ(run("", R"({"steps":[{"ask":"Throw"}]})", out), 2);
-    EXPECT_TRUE(out.empty());
-    EXPECT_EQ(run("--bogus", "{}", out), 2);
-    EXPECT_EQ(run("--help", "", out), 0);
-    EXPECT_NE(out.find("usage: tolvena-cli cpu"), std::string::npos);
+    const fs::path in = dir / "in.json";
+    const fs::path err = dir / "err";
+    std::ofstream(in, std::ios::binary) << input;
+    const std::string command =
+        exe.string() + " cpu " + args + " < " + in.string() + " 2> " + err.string();
+    FILE* pipe = popen(command.c_str(), "r");
+    char buffer[4096];
+    std::size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) {
+        result.out.append(buffer, n);
+    }
+    const int status = pclose(pipe);
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::ifstream errFile(err, std::ios::binary);
+    result.err.assign(std::istreambuf_iterator<char>(errFile), std::istreambuf_iterator<char>());
     fs::remove_all(dir);
+    return result;
+}
+
+// The command through the program itself: the dispatcher row and the exit statuses.
+TEST(CpuCommand, RunsThroughTolvenaCli) {
+    CliResult r = RunCpuCli("", R"({"steps":[{"hand":["1O","5C"],"ask":"ThrowCard"}]})");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(ordered_json::parse(r.out)["answer"], "5C");
+    r = RunCpuCli("", R"({"steps":[{"ask":"Throw"}]})");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_TRUE(r.out.empty());
+    EXPECT_EQ(RunCpuCli("--bogus", "{}").status, 2);
+    r = RunCpuCli("--help", "");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find("usage: tolvena-cli cpu"), std::string::npos);
+}
+
+TEST(CpuCommand, EveryLevelFromBasicToExtremeRuns) {
+    for (int level = 0; level <= 4; ++level) {
+        const CliResult r = RunCpuCli(
+            "", R"({"level":)" + std::to_string(level) + R"(, "steps":[{"ask":"CpuCanClose"}]})");
+        EXPECT_EQ(r.status, 0) << level << ": " << r.err;
+        // With no turn played yet only Basic may not close an empty hand.
+        EXPECT_EQ(ordered_json::parse(r.out)["answer"], level != 0) << level;
+    }
+}
+
+// Scripts that once aborted, overflowed the stack, passed, or printed a huge error line.
+TEST(CpuCommand, EveryBadScriptExitsTwoWithOneShortLine) {
+    constexpr std::size_t kShortLine = 300;
+    const std::string huge(1 << 20, 'x');
+    std::string ones = "1";
+    for (int i = 0; i < 1 << 19; ++i) {
+        ones += ",1";
+    }
+    const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+    const struct {
+        const char* name;
+        std::string script;
+        const char* mentions;
+    } cases[] = {
+        {"deck overflows a double", R"({"deck":1e400})", "1e400"},
+        {"seed overflows a double", R"({"seed":-1e400})", "1e400"},
+        {"long number overflows", R"({"deck":)" + std::string(1 << 20, '9') + "}", "999"},
+        {"ask nested deep", R"({"steps":[{"ask":)" + deep + "}]}", "nested"},
+        {"steps nested deep", R"({"steps":)" + deep + "}", "nested"},
+        {"object nested deep", std::string(100000, '{') + std::string(100000, '}'), "JSON"},
+        {"level below Basic", R"({"level":-1})", "\"level\""},
+        {"level above Extreme", R"({"level":99})", "\"level\""},
+        {"level just above Extreme", R"({"level":5})", "\"level\""},
+        {"huge card id", R"({"steps":[{"hand":[")" + huge + R"("]}]})", "unknown card id 'xxx"},
+        {"huge key", R"({")" + huge + R"(":1})", "unknown key \"xxx"},
+        {"huge step key", R"({"steps":[{")" + huge + R"(":1}]})", "unknown key \"xxx"},
+        {"huge question", R"({"steps":[{"ask":")" + huge + R"("}]})", "unknown question"},
+        {"huge list as question", R"({"steps":[{"ask":[)" + ones + "]}]}", "[1,1,"},
+        {"unterminated huge text", R"({"steps":[{"hand":[")" + huge, "JSON"},
+        {"bad byte after huge text", R"({"steps":[{"hand":[")" + huge + "\x01\"]}]}", "JSON"},
+    };
+    for (const auto& c : cases) {
+        const CliResult r = RunCpuCli("", c.script);
+        EXPECT_EQ(r.status, 2) << c.name;
+        EXPECT_TRUE(r.out.empty()) << c.name;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << c.name << ": one line";
+        EXPECT_TRUE(!r.err.empty() && r.err.back() == '\n') << c.name;
+        EXPECT_LE(r.err.size(), kShortLine) << c.name << ": " << r.err.substr(0, kShortLine);
+        EXPECT_NE(r.err.find(c.mentions), std::string::npos)
+            << c.name << ": " << r.err.substr(0, kShortLine);
+    }
 }
 
 }  // namespace
