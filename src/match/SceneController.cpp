@@ -403,14 +403,11 @@ void SceneController::SetVisibilityButtons() {
     SetVisible(runColorButton, false);
     SetVisible(shuffleDiscardedCardsButton, false);
     if (gameState == GameState::Playing && turnGame == TurnGame::SinglePlayer) {
-        if (cardsThrowPlayer >= 1 && cardsThrowCpu >= 1) {
-            if (player.IsRunColor) {
-                SetVisible(runColorButton, true);
-            } else if (player.IsMenosDiez) {
-                SetVisible(menosDiezButton, true);
-            } else if (player.IsKnock) {
-                SetVisible(knockButton, true);
-            }
+        if (auto close = AllowedHumanClose()) {
+            SetVisible(*close == CloseGameType::runcolor    ? runColorButton
+                       : *close == CloseGameType::menosdiez ? menosDiezButton
+                                                            : knockButton,
+                       true);
         }
         if (cardsTable.empty() && Size(player.handPlayer) == HANDSIZE && !playerThrowcard) {
             SetVisible(shuffleDiscardedCardsButton, true);
@@ -423,6 +420,24 @@ void SceneController::SetVisibilityButtons() {
     } else {
         turnText->visible = false;
     }
+}
+
+std::optional<SceneController::CloseGameType> SceneController::AllowedHumanClose() const {
+    // A discard still in flight has ended the human's turn: no close until his next one.
+    if (gameState != GameState::Playing || turnGame != TurnGame::SinglePlayer || playerThrowcard ||
+        cardsThrowPlayer < 1 || cardsThrowCpu < 1) {
+        return std::nullopt;
+    }
+    if (player.IsRunColor) {
+        return CloseGameType::runcolor;
+    }
+    if (player.IsMenosDiez) {
+        return CloseGameType::menosdiez;
+    }
+    if (player.IsKnock) {
+        return CloseGameType::knock;
+    }
+    return std::nullopt;
 }
 
 bool SceneController::CheckAnimations() const {
@@ -963,23 +978,25 @@ void SceneController::CpuCloseGame() {
 // --- The human's closes --------------------------------------------------------------------------
 
 void SceneController::KnockClick() {
-    SetVisible(knockButton, false);
-    playerWhoCloseGame = TurnGame::SinglePlayer;
-    closeGameType = CloseGameType::knock;
-    gameState = GameState::DiscardCard;
+    HumanClose(CloseGameType::knock, knockButton);
 }
 
 void SceneController::MenosDiezClick() {
-    SetVisible(menosDiezButton, false);
-    playerWhoCloseGame = TurnGame::SinglePlayer;
-    closeGameType = CloseGameType::menosdiez;
-    gameState = GameState::DiscardCard;
+    HumanClose(CloseGameType::menosdiez, menosDiezButton);
 }
 
 void SceneController::RunColorClick() {
-    SetVisible(runColorButton, false);
+    HumanClose(CloseGameType::runcolor, runColorButton);
+}
+
+void SceneController::HumanClose(CloseGameType type, GameObject* button) {
+    // A click may come from a button shown before the hand or the turn changed.
+    if (AllowedHumanClose() != type) {
+        return;
+    }
+    SetVisible(button, false);
     playerWhoCloseGame = TurnGame::SinglePlayer;
-    closeGameType = CloseGameType::runcolor;
+    closeGameType = type;
     gameState = GameState::DiscardCard;
 }
 
@@ -1180,6 +1197,7 @@ void SceneController::ResetRound() {
     elapsedTime = 0.0f;
     cardsThrowCpu = 0;
     cardsThrowPlayer = 0;
+    playerThrowcard = false;
     cpuPutLayoffCards = false;
     closeCard = nullptr;
     touchCard = nullptr;
@@ -1345,6 +1363,8 @@ void SceneController::HandleKeyboard(const InputState& input) {
             } else {
                 AutoSortHandPlayer();
             }
+            // The close keys below act on the buttons the new hand shows.
+            SetVisibilityButtons();
         }
     }
     if (input.GetKeyDown(Key::K)) {

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -210,6 +211,9 @@ class SceneController : public Behaviour {
     void StepHumanClose();
     void StepLayOff();
     void StepRoundEnd();
+    // The close the human may make at this moment, if any: the one his button shows.
+    std::optional<CloseGameType> AllowedHumanClose() const;
+    void HumanClose(CloseGameType type, GameObject* button);
     void HandlePointer(const InputState& input);
     void HandleKeyboard(const InputState& input);
     void PlaceKeyHighlight();
