@@ -1201,7 +1201,7 @@ void SceneController::ResetRound() {
     cpuPutLayoffCards = false;
     closeCard = nullptr;
     touchCard = nullptr;
-    highlightIndex_ = -1;
+    highlightCard_ = nullptr;
     raisedCard_ = nullptr;
 }
 
@@ -1322,27 +1322,30 @@ void SceneController::HandleKeyboard(const InputState& input) {
         return;
     }
     const int n = Size(player.handPlayer);
+    ForgetHighlightOutsideHand();
     if (input.GetKeyDown(Key::Left) || input.GetKeyDown(Key::Right)) {
         if (n > 0) {
             const int step = input.GetKeyDown(Key::Right) ? 1 : -1;
-            if (highlightIndex_ < 0) {
-                highlightIndex_ = step > 0 ? 0 : n - 1;
-            } else {
-                highlightIndex_ = std::clamp(highlightIndex_ + step, 0, n - 1);
+            int index = step > 0 ? 0 : n - 1;
+            if (highlightCard_ != nullptr) {
+                const auto at =
+                    std::find(player.handPlayer.begin(), player.handPlayer.end(), highlightCard_);
+                index =
+                    std::clamp(static_cast<int>(at - player.handPlayer.begin()) + step, 0, n - 1);
             }
+            highlightCard_ = player.handPlayer[static_cast<std::size_t>(index)];
         }
     }
     const bool cardPlay =
         (gameState == GameState::Playing && turnGame == TurnGame::SinglePlayer &&
          n == HANDSIZE + 1) ||
         (gameState == GameState::LayOff && playerWhoCloseGame == TurnGame::MachinePlayer);
-    const bool highlighted = highlightIndex_ >= 0 && highlightIndex_ < n;
+    const bool highlighted = highlightCard_ != nullptr;
     const bool enter = input.GetKeyDown(Key::Enter);
     if ((input.GetKeyDown(Key::Space) || (enter && cardPlay)) && highlighted) {
-        touchCard = player.handPlayer[static_cast<std::size_t>(highlightIndex_)];
+        touchCard = highlightCard_;
         HandleInputPlayerHand();
         touchCard = nullptr;
-        highlightIndex_ = std::min(highlightIndex_, Size(player.handPlayer) - 1);
         return;
     }
     if (input.GetKeyDown(Key::C) || (enter && !(cardPlay && highlighted))) {
@@ -1376,12 +1379,19 @@ void SceneController::HandleKeyboard(const InputState& input) {
     }
 }
 
+void SceneController::ForgetHighlightOutsideHand() {
+    // The highlight follows its card through draws, discards and sorts until it leaves the hand.
+    if (!Holds(player.handPlayer, highlightCard_)) {
+        highlightCard_ = nullptr;
+    }
+}
+
 void SceneController::PlaceKeyHighlight() {
-    const int n = Size(player.handPlayer);
-    const bool show = highlightIndex_ >= 0 && highlightIndex_ < n &&
+    ForgetHighlightOutsideHand();
+    const bool show = highlightCard_ != nullptr &&
                       (gameState == GameState::Playing || gameState == GameState::LayOff ||
                        gameState == GameState::DiscardCard);
-    Card* chosen = show ? player.handPlayer[static_cast<std::size_t>(highlightIndex_)] : nullptr;
+    Card* chosen = show ? highlightCard_ : nullptr;
     // The chosen card stands raised out of the row while it rests, so it shows which card the
     // keyboard acts on; a card that is no longer chosen goes back into the row.
     const float rowY = World(0, Constants::PLAYER_HAND_POSY).y;
@@ -1395,7 +1405,8 @@ void SceneController::PlaceKeyHighlight() {
         }
         raisedCard_ = nullptr;
     }
-    if (chosen != nullptr && raisedCard_ == nullptr && !chosen->IsAnimate() &&
+    // A sort puts the chosen card back into the row: it is raised again where it now rests.
+    if (chosen != nullptr && !chosen->IsAnimate() &&
         std::fabs(chosen->Object()->position.y - rowY) < 1e-3f) {
         setY(chosen, rowY + kKeyRaise);
         raisedCard_ = chosen;

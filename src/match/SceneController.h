@@ -216,6 +216,7 @@ class SceneController : public Behaviour {
     void HumanClose(CloseGameType type, GameObject* button);
     void HandlePointer(const InputState& input);
     void HandleKeyboard(const InputState& input);
+    void ForgetHighlightOutsideHand();
     void PlaceKeyHighlight();
     void CpuDiscard(Card* card);
     void ShowPoints();
@@ -230,6 +231,6 @@ class SceneController : public Behaviour {
     Services services_;
     std::unique_ptr<AdConfig> defaultAdConfig_;
     MatchTexts texts_{"en"};
-    int highlightIndex_ = -1;     // hand position highlighted from the keyboard, -1 none
-    Card* raisedCard_ = nullptr;  // the highlighted card while it stands raised
+    Card* highlightCard_ = nullptr;  // the hand card chosen from the keyboard, or none
+    Card* raisedCard_ = nullptr;     // the highlighted card while it stands raised
 };

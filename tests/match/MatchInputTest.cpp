@@ -126,12 +126,52 @@ TEST_F(MatchInputTest, TheKeyboardsChosenCardStandsOutOfTheRow) {
                m().player.handPlayer.size() == 7u && m().cardsThrowCpu == 1;
     }));
     f.Frames(1);
-    int raised = 0;
-    for (int i = 0; i < 7; ++i) {
-        raised += y(i) > row + 0.2f ? 1 : 0;
-        EXPECT_TRUE(std::fabs(y(i) - row) < 1e-4f || std::fabs(y(i) - row - 0.3f) < 1e-4f) << i;
+    // The chosen card was thrown: no card is chosen and none stands out.
+    auto raisedCount = [&] {
+        int raised = 0;
+        for (int i = 0; i < 7; ++i) {
+            raised += y(i) > row + 0.2f ? 1 : 0;
+            EXPECT_TRUE(std::fabs(y(i) - row) < 1e-4f || std::fabs(y(i) - row - 0.3f) < 1e-4f) << i;
+        }
+        return raised;
+    };
+    EXPECT_FALSE(m().keyHighlight->visible);
+    EXPECT_EQ(raisedCount(), 0);
+    Key(Key::Right);
+    EXPECT_EQ(raisedCount(), 1);
+}
+
+TEST_F(MatchInputTest, TheKeyboardHighlightFollowsItsCardThroughDrawsAndDiscards) {
+    Start(false);
+    // Rank order 1E 2O 4C 6E 8B 10O 12C: the sixth card is 10O.
+    for (int i = 0; i < 6; ++i) {
+        Key(Key::Right);
     }
-    EXPECT_EQ(raised, 1);
+    Card* chosen = f.CardById("10O");
+    ASSERT_EQ(m().player.handPlayer[5], chosen);
+    // The drawn 9C sorts in before it.
+    Key(Key::S);
+    ASSERT_TRUE(f.UntilIdle());
+    f.Frames(1);
+    ASSERT_EQ(m().player.handPlayer[6], chosen);
+    EXPECT_NEAR(m().keyHighlight->position.x, chosen->Object()->position.x, 1e-4f);
+    EXPECT_GT(chosen->Object()->position.y, -2.27f + 0.2f) << "the chosen card stands raised";
+    // A card before it is thrown by a tap: it moves one place to the left.
+    f.TapAt(At(1));
+    ASSERT_EQ(m().usedCardsTable.back()->CardID, "2O");
+    ASSERT_TRUE(f.Until([&] {
+        return m().turnGame == TurnGame::SinglePlayer && m().cardsThrowCpu == 1 &&
+               !m().CheckAnimations();
+    }));
+    f.Frames(1);
+    ASSERT_EQ(m().player.handPlayer[5], chosen);
+    // Another draw, then Space throws the card chosen at the start.
+    Key(Key::S);
+    ASSERT_EQ(m().player.handPlayer.size(), 8u);
+    ASSERT_TRUE(f.UntilIdle());
+    Key(Key::Space);
+    EXPECT_EQ(m().usedCardsTable.back(), chosen);
+    EXPECT_FALSE(m().keyHighlight->visible) << "the chosen card left the hand";
 }
 
 TEST_F(MatchInputTest, KeyboardTakesTheDiscardAndPressesTheCloseButton) {
