@@ -641,11 +641,18 @@ void SceneController::InitDealUsedCards() {
 // --- The human's input ---------------------------------------------------------------------------
 
 void SceneController::HandlePointer(const InputState& input) {
+    const bool touch = input.touchCount > 0;
     if (CheckAnimations()) {
+        // A release while cards move does nothing, but a held card is let go: it returns to its
+        // place and the next tap acts on what it touches instead of ending this hold.
+        const bool released = touch ? input.GetTouch(0).phase == TouchPhase::Ended : input.mouseUp;
+        if (sortByManual && released && touchCard != nullptr) {
+            touchCard = nullptr;
+            SortHandPlayer();
+        }
         return;
     }
     Scene& scene = *GetScene();
-    const bool touch = input.touchCount > 0;
     const Vec2 screen = touch ? input.GetTouch(0).position : input.mousePosition;
     if (sortByManual) {
         bool active = touch || input.mouseDown || input.mouseUp || input.mouseHeld;
