@@ -240,6 +240,8 @@ class GameClient : public Behaviour, public NetworkEventHandler {
     // The endpoint, for tests and tools (null when it could not be created).
     NetworkEndpoint* Endpoint() const { return endpoint_.get(); }
     const OnlineTexts& Texts() const { return texts_; }
+    // The opponent's hand is shown face up (after its close or at the round's end).
+    bool CpuRevealed() const { return cpuRevealed_; }
 
   private:
     struct Pending {
