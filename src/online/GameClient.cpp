@@ -281,6 +281,13 @@ void GameClient::InitComponents() {
 }
 
 void GameClient::OnDestroy() {
+    // Leaving a running match concedes it; when the last round's points already ended the
+    // match, the server's verdict is unknown here and nothing is counted.
+    const bool decidedOnPoints =
+        roundScored && (std::abs(player.totalPoints) > 100 || std::abs(cpu.totalPoints) > 100);
+    if (matchUnderWay_ && !decidedOnPoints) {
+        RecordMatch(TurnGame::MachinePlayer);
+    }
     if (services_.ads != nullptr) {
         services_.ads->ClearInitializationHandlers();
     }
@@ -326,6 +333,8 @@ void GameClient::OnPeerDisconnected(NetPeerId /*peer*/, DisconnectReason reason)
     SetVisible(continueButton, false);
     SetVisible(scorePanel, false);
     SetVisible(roundPointsLabel, false);
+    // A match cut off by the connection is not counted.
+    matchUnderWay_ = false;
     ResetGameOver();
     SetStatus(texts_.ConnectionFailure());
     gameState = GameState::Disconnected;
@@ -385,7 +394,8 @@ void GameClient::Dispatch(NetDataReader& reader, std::span<const std::uint8_t> m
             pending_.push_back({tag, {message.begin(), message.end()}});
             return;
         }
-        if (!roundOnTable_) {
+        // The end of the match may arrive after the player left the round's points.
+        if (!roundOnTable_ && !(tag == NetworkTags::EndMatch && matchUnderWay_)) {
             Log::Debug("Mensaje de mesa sin partida: " + std::to_string(value));
             return;
         }
@@ -426,8 +436,9 @@ void GameClient::Dispatch(NetDataReader& reader, std::span<const std::uint8_t> m
 
 bool GameClient::MatchAlreadyOver(std::int32_t tag) const {
     // The opponent's departure or time-out may cross this device's own end of the match
-    // (its time ran out) on the wire; the result already shown stands.
-    if (gameState != GameState::GameOver) {
+    // (its time ran out, or the points decided it) on the wire; the result already known
+    // stands.
+    if (gameState != GameState::GameOver && matchUnderWay_) {
         return false;
     }
     Log::Debug("Partida ya terminada: " + std::to_string(tag));
@@ -517,6 +528,7 @@ void GameClient::ReceiveGameSetup(NetDataReader& reader) {
     SetVisible(continueButton, false);
     SetVisible(scorePanel, false);
     SetVisible(roundPointsLabel, false);
+    matchUnderWay_ = true;
     playerIsDealer = dealer;
     deck->Shuffle(order);
     deck->ResetWithoutShuffle();
@@ -545,9 +557,12 @@ void GameClient::ReceiveErrorMatch(std::int32_t code) {
     SetVisible(continueButton, true);
     SetVisible(countdownLabel, false);
     SetVisible(softSpikes, false);
+    HideCoin();
     pending_.clear();
     waitingReshuffle_ = false;
     roundOnTable_ = false;
+    // An abandoned match is not counted.
+    matchUnderWay_ = false;
     gameState = GameState::ErrorMatch;
 }
 
@@ -592,6 +607,12 @@ void GameClient::Update(float dt) {
         case GameState::GameOver:
             if (!CheckAnimations() && !continueButton->visible) {
                 SetVisible(continueButton, true);
+            }
+            break;
+        case GameState::TotalMatches:
+            if (!CheckAnimations() && !continueButton->visible) {
+                SetVisible(continueButton, true);
+                ShowTotalWins();
             }
             break;
         default:
@@ -1374,18 +1395,25 @@ void GameClient::ReceiveEndMatch(NetDataReader& reader) {
         Log::Debug("Fin de partida incompleto");
         return;
     }
-    const TurnGame winner = won ? TurnGame::SinglePlayer : TurnGame::MachinePlayer;
-    if (reason == 0 && roundScored) {
-        // Ended on points: shown when the player leaves the round's points.
-        matchWinner = winner;
-        player.totalPoints = ownTotal;
-        cpu.totalPoints = rivalTotal;
-        ShowPoints();
+    if (MatchAlreadyOver(Tag(NetworkTags::EndMatch))) {
         return;
     }
-    if (gameState != GameState::GameOver) {
+    const TurnGame winner = won ? TurnGame::SinglePlayer : TurnGame::MachinePlayer;
+    if (reason != 0) {
         EndMatch(winner, won ? texts_.OpponentTimeExpired() : texts_.TimeExpired());
+        return;
     }
+    player.totalPoints = ownTotal;
+    cpu.totalPoints = rivalTotal;
+    ShowPoints();
+    RecordMatch(winner);
+    if (gameState == GameState::RoundEnd && roundScored) {
+        // Ended on points: the banner shows when the player leaves the round's points.
+        matchWinner = winner;
+        return;
+    }
+    // The player has already left the round's points.
+    EndMatch(winner, texts_.RoundPoints(player.totalPoints, opponentName, cpu.totalPoints));
 }
 
 // --- Continue, the end of a match and resets -----------------------------------------------------
@@ -1418,16 +1446,8 @@ void GameClient::ContinueClick() {
                 }
             }
             if (winner) {
-                gameState = GameState::GameOver;
-                SetStatus(texts_.RoundPoints(player.totalPoints, opponentName, cpu.totalPoints));
-                if (*winner == TurnGame::SinglePlayer) {
-                    totalWinMatchesPlayer += 1;
-                } else {
-                    totalWinMatchesCpu += 1;
-                }
-                playerWhoWinMatch = *winner;
-                SaveDataWinner();
-                ShowGameOver();
+                EndMatch(*winner,
+                         texts_.RoundPoints(player.totalPoints, opponentName, cpu.totalPoints));
             } else {
                 const bool serverRound = roundScored;
                 ResetRound();
@@ -1446,10 +1466,17 @@ void GameClient::ContinueClick() {
             break;
         }
         case GameState::GameOver:
+            // On to the online record, then the lobby.
             HideGameOver();
             ResetGameOver();
+            gameState = GameState::TotalMatches;
             SetVisible(continueButton, false);
             ShowPoints();
+            break;
+        case GameState::TotalMatches:
+            HideTotalWins();
+            SetVisible(continueButton, false);
+            gameState = GameState::FindMatch;
             break;
         case GameState::ErrorMatch:
             ResetGameOver();
@@ -1461,15 +1488,32 @@ void GameClient::ContinueClick() {
     }
 }
 
-void GameClient::EndMatch(TurnGame winner, const char* status) {
+void GameClient::EndMatch(TurnGame winner, const std::string& status) {
+    RecordMatch(winner);
     playerWhoWinMatch = winner;
+    matchWinner.reset();
     roundOnTable_ = false;
     gameState = GameState::GameOver;
     SetStatus(status);
     SetVisible(countdownLabel, false);
+    HideCoin();
     pending_.clear();
     waitingReshuffle_ = false;
     ShowGameOver();
+}
+
+void GameClient::RecordMatch(TurnGame winner) {
+    if (!matchUnderWay_) {
+        return;
+    }
+    matchUnderWay_ = false;
+    if (winner == TurnGame::SinglePlayer) {
+        totalWinMatchesPlayer += 1;
+    } else {
+        totalWinMatchesCpu += 1;
+    }
+    playerWhoWinMatch = winner;
+    SaveDataWinner();
 }
 
 void GameClient::ShowGameOver() {
@@ -1481,6 +1525,27 @@ void GameClient::ShowGameOver() {
 void GameClient::HideGameOver() {
     SetVisible(trophyPanel, false);
     SetVisible(localizedStringWin, false);
+}
+
+void GameClient::ShowTotalWins() {
+    SetVisible(totalWinsPanel, true);
+    SetVisible(totalWinsPlayerLabel, true);
+    SetVisible(totalWinsCpuLabel, true);
+    SetText(totalWinsPlayerLabel, std::to_string(totalWinsPlayer));
+    SetText(totalWinsCpuLabel, std::to_string(totalWinsOpponents));
+}
+
+void GameClient::HideTotalWins() {
+    SetVisible(totalWinsPanel, false);
+    SetVisible(totalWinsPlayerLabel, false);
+    SetVisible(totalWinsCpuLabel, false);
+}
+
+void GameClient::HideCoin() {
+    if (coin != nullptr) {
+        coin->visible = false;
+        coin->Animation().Stop();
+    }
 }
 
 void GameClient::SaveDataWinner() {
@@ -1516,6 +1581,8 @@ void GameClient::ResetRound() {
     cpuRevealed_ = false;
     waitingReshuffle_ = false;
     pending_.clear();
+    HideCoin();
+    HideTotalWins();
     SetVisible(countdownLabel, false);
     SetText(countdownLabel, "60");
     countdownLabel->Label().color = Color::White();

@@ -178,7 +178,8 @@ class GameClient : public Behaviour, public NetworkEventHandler {
     int roundNumber = 0;
     // The round's points as the server scored them have arrived.
     bool roundScored = false;
-    // The server's verdict when the match ended on points (from EndMatch).
+    // The server's verdict on points (from EndMatch) while the round's points still show; the
+    // banner follows them.
     std::optional<TurnGame> matchWinner;
     // The ad service has started (online no ad is shown).
     bool adsAvailable = false;
@@ -280,9 +281,15 @@ class GameClient : public Behaviour, public NetworkEventHandler {
     // reported error.
     Card* RivalPick(const std::string& cardId, CardList& from);
     bool TakeHandOrder(Player& hand, const std::vector<std::string>& order);
-    void EndMatch(TurnGame winner, const char* status);
+    // The match is over: it is counted in the record and the game-over banner shows.
+    void EndMatch(TurnGame winner, const std::string& status);
+    // Counts the running match in the online record, once.
+    void RecordMatch(TurnGame winner);
     void ShowGameOver();
     void HideGameOver();
+    void ShowTotalWins();
+    void HideTotalWins();
+    void HideCoin();
     void ShowPoints();
     void SetStatus(const std::string& text);
     void Send(const NetDataWriter& writer);
@@ -304,6 +311,8 @@ class GameClient : public Behaviour, public NetworkEventHandler {
     // The player asked for a reshuffle and waits for the new stock.
     bool waitingReshuffle_ = false;
     bool cpuRevealed_ = false;
+    // A match has begun and is not yet counted in the record (nor abandoned).
+    bool matchUnderWay_ = false;
     // Table messages that arrived before the deal was over, applied in order once it is.
     std::deque<Pending> pending_;
 };

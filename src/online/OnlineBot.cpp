@@ -79,6 +79,9 @@ void OnlineBot::Act() {
                 Press(client_.continueButton);
             }
             break;
+        case GS::TotalMatches:
+            Press(client_.continueButton);
+            break;
         case GS::ErrorMatch:
             if (client_.continueButton->visible) {
                 ++matchesAbandoned;

@@ -182,6 +182,40 @@ class ClientHarness {
         Send(w);
     }
 
+    // The server's messages about a close and the end of a round or match (docs/protocol.md).
+    void SendClose(int type, bool mine, const std::string& card,
+                   const std::vector<std::string>& hand) {
+        NetDataWriter w;
+        w.PutInt(static_cast<std::int32_t>(NetworkTags::Close));
+        w.PutInt(type);
+        w.PutBool(mine);
+        (void)w.PutString(card);
+        (void)w.PutStringArray(hand);
+        Send(w);
+    }
+    void SendRoundEnd(int type, bool mine, int own, int other, int ownTotal, int otherTotal,
+                      const std::vector<std::string>& rivalHand) {
+        NetDataWriter w;
+        w.PutInt(static_cast<std::int32_t>(NetworkTags::RoundEnd));
+        w.PutInt(type);
+        w.PutBool(mine);
+        w.PutInt(own);
+        w.PutInt(other);
+        w.PutInt(ownTotal);
+        w.PutInt(otherTotal);
+        (void)w.PutStringArray(rivalHand);
+        Send(w);
+    }
+    void SendEndMatch(bool won, int reason, int own, int other) {
+        NetDataWriter w;
+        w.PutInt(static_cast<std::int32_t>(NetworkTags::EndMatch));
+        w.PutBool(won);
+        w.PutInt(reason);
+        w.PutInt(own);
+        w.PutInt(other);
+        Send(w);
+    }
+
     // A deck order with the given cards first and the rest in build order.
     static std::vector<std::string> Order(const std::vector<std::string>& front = {}) {
         std::vector<std::string> sorted = front;

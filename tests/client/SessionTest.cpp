@@ -109,13 +109,13 @@ TEST(SessionTest, CountdownColoursAndTexts) {
     ASSERT_EQ(sent.size(), 1u);
     const std::vector<std::uint8_t> expected = {0x12, 0, 0, 0, 0x02, 0x01, 0, 0};  // game id 258
     EXPECT_EQ(sent[0], expected);
-    // The online record counts only matches that end on points.
-    EXPECT_EQ(h.store.GetInt(SettingsKeys::PlayerLosesOnline, 0), 0);
+    // Running out of time is a loss in the online record.
+    EXPECT_EQ(h.store.GetInt(SettingsKeys::PlayerLosesOnline, 0), 1);
     h.WaitIdle();
     h.Step();
     EXPECT_TRUE(h.driver.IsVisible("continueButton"));
     h.driver.Click("continueButton");
-    EXPECT_EQ(h.client->gameState, GS::FindMatch);
+    EXPECT_EQ(h.client->gameState, GS::TotalMatches);
     EXPECT_FALSE(h.driver.IsVisible("trophy"));
 }
 
