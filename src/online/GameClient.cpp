@@ -336,7 +336,7 @@ void GameClient::OnPeerDisconnected(NetPeerId /*peer*/, DisconnectReason reason)
     // A match cut off by the connection is not counted.
     matchUnderWay_ = false;
     ResetGameOver();
-    SetStatus(texts_.ConnectionFailure());
+    SetStatus(texts_.ConnectionEnded(reason));
     gameState = GameState::Disconnected;
 }
 
@@ -550,9 +550,7 @@ void GameClient::ReceiveGameSetup(NetDataReader& reader) {
 }
 
 void GameClient::ReceiveErrorMatch(std::int32_t code) {
-    if (code == 0) {
-        SetStatus(texts_.ErrorMatch());
-    }
+    SetStatus(texts_.ServerError(code));
     Log::Debug("Error de partida " + std::to_string(code));
     SetVisible(continueButton, true);
     SetVisible(countdownLabel, false);

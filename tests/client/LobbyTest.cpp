@@ -146,7 +146,7 @@ TEST(LobbyTest, ConnectButtonRetriesOnceTheServerIsUp) {
     EXPECT_EQ(h.client->gameState, GS::FindMatch);
 }
 
-TEST(LobbyTest, WrongKeyIsAConnectionFailure) {
+TEST(LobbyTest, WrongKeyIsRefusedAndSaidSo) {
     ClientHarness h("es", false);
     HostSettings settings;
     settings.key = "otra clave";
@@ -155,7 +155,7 @@ TEST(LobbyTest, WrongKeyIsAConnectionFailure) {
     h.driver.Click("connectButton");
     h.Step();
     EXPECT_EQ(h.client->gameState, GS::Disconnected);
-    EXPECT_EQ(h.driver.TextOf("netStatusText"), "Error al conectar");
+    EXPECT_EQ(h.driver.TextOf("netStatusText"), "Versión o clave incorrecta");
     EXPECT_TRUE(h.driver.IsVisible("connectButton"));
 }
 
