@@ -8,6 +8,7 @@
 #include "cards/Deck.h"
 #include "frontend/HomePanel.h"
 #include "frontend/SettingsKeys.h"
+#include "match/TableKeys.h"
 #include "online/MultiplayerSceneTemplates.h"
 #include "online/NetDataReader.h"
 #include "online/OnlineNameRule.h"
@@ -576,6 +577,7 @@ void GameClient::Update(float dt) {
     }
     SetVisibilityButtons();
     HandlePointer();
+    HandleKeyboard();
     switch (gameState) {
         case GameState::Coin:
             StepCoin();
@@ -659,6 +661,39 @@ void GameClient::HandlePointer() {
     }
     const Vec2 screen = touch ? input.GetTouch(0).position : input.mousePosition;
     HandleInput(GetScene()->ScreenToWorld(screen));
+}
+
+void GameClient::HandleKeyboard() {
+    if ((homePanel != nullptr && homePanel->IsShown()) || CheckAnimations()) {
+        return;
+    }
+    const TableKeys keys = TableKeys::Read(GetScene()->Input());
+    if (keys.proceed || keys.enter) {
+        PressButton(continueButton);
+        return;
+    }
+    if (gameState == GameState::Playing) {
+        const std::size_t held = player.handPlayer.size();
+        if (keys.drawStock && shuffleDiscardedCardsButton->visible) {
+            PressButton(shuffleDiscardedCardsButton);
+        } else if (keys.drawStock && !cardsTable.empty()) {
+            HandleInputDeck();
+        } else if (keys.takePile && !usedCardsTable.empty()) {
+            HandleInputUsedCards();
+        }
+        if (player.handPlayer.size() != held) {
+            AutoSortHandPlayer();
+            // A close key in the same frame presses the close the hand allows now.
+            SetVisibilityButtons();
+        }
+    }
+    PressButton(keys.CloseButton(knockButton, menosDiezButton, runColorButton));
+}
+
+void GameClient::PressButton(GameObject* button) {
+    if (button != nullptr && button->visible) {
+        button->GetButton().Click();
+    }
 }
 
 bool GameClient::CheckAnimations() {

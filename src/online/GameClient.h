@@ -260,6 +260,9 @@ class GameClient : public Behaviour, public NetworkEventHandler {
     void StepRoundEnd();
     void RunTurnTimer(float dt);
     void HandlePointer();
+    // The table keys, as in the match against the computer.
+    void HandleKeyboard();
+    void PressButton(GameObject* button);
 
     void Dispatch(NetDataReader& reader, std::span<const std::uint8_t> message);
     bool TableMessage(NetworkTags tag) const;
