@@ -98,10 +98,7 @@ class ClientHarness {
         store.SetString(SettingsKeys::Lang, lang);
         deployment.connectionKey = kKey;
         if (startServer) {
-            HostSettings settings;
-            settings.key = kKey;
-            host = net.CreateHost();
-            host->Start(settings);
+            StartServer();
         }
         GameClient::Services services;
         services.store = &store;
@@ -113,6 +110,17 @@ class ClientHarness {
         Step();
         client = driver.Find("GameClient")->GetBehaviour<GameClient>();
         Step(kDt, 2);
+    }
+
+    // The scripted server's host, with the client's key unless the settings say otherwise.
+    bool StartServer(HostSettings settings = ServerSettings()) {
+        host = net.CreateHost();
+        return host->Start(settings);
+    }
+    static HostSettings ServerSettings() {
+        HostSettings settings;
+        settings.key = kKey;
+        return settings;
     }
 
     void Step(float dt = kDt, int frames = 1) {

@@ -38,12 +38,33 @@ void OpponentClosesWithTolvena(ClientHarness& h) {
     ASSERT_EQ(h.client->gameState, GS::WaitingServer);
 }
 
+// The opponent's Tolvena ends the match on points, 101 : 0; its messages arrive together.
+void LoseTheFinalRound(ClientHarness& h) {
+    OpponentClosesWithTolvena(h);
+    h.SendTag(NetworkTags::FinishLayoffCard);
+    h.SendRoundEnd(2, false, 101, 0, 101, 0, kRun);
+    h.SendEndMatch(false, 0, 101, 0);
+    h.Step();
+}
+
 // The player presses Continue on the round's points as soon as it shows.
 void StepAsThePlayer(ClientHarness& h) {
     if (h.client->gameState == GS::RoundEnd && h.driver.IsVisible("continueButton")) {
         h.driver.Click("continueButton");
     }
     h.Step();
+}
+
+// Steps as the player until the predicate holds, for at most ten seconds.
+template <class Pred>
+bool PlayUntil(ClientHarness& h, Pred pred) {
+    for (int i = 0; i < 600; ++i) {
+        if (pred()) {
+            return true;
+        }
+        StepAsThePlayer(h);
+    }
+    return pred();
 }
 
 // Sends message i gaps[i] frames after the one before it (0: in the same poll).
@@ -116,12 +137,7 @@ TEST(MatchEndTest, FinalRoundEndsTheMatchHoweverItsMessagesAreSplit) {
                  [&] { h.SendRoundEnd(2, false, 101, 0, 101, 0, kRun); },
                  [&] { h.SendEndMatch(false, 0, 101, 0); }},
                 gaps);
-        const bool over = h.StepUntil(
-            [&] {
-                StepAsThePlayer(h);
-                return h.client->gameState == GS::GameOver;
-            },
-            600);
+        const bool over = PlayUntil(h, [&] { return h.client->gameState == GS::GameOver; });
         EXPECT_TRUE(over) << "state " << static_cast<int>(h.client->gameState);
         if (!over) {
             continue;
@@ -144,12 +160,7 @@ TEST(MatchEndTest, NonFinalRoundLeadsToTheNextDealHoweverItsMessagesAreSplit) {
                 {[&] { h.SendTag(NetworkTags::FinishLayoffCard); },
                  [&] { h.SendRoundEnd(2, false, 25, -50, 25, -50, kRun); }},
                 gaps);
-        ASSERT_TRUE(h.StepUntil(
-            [&] {
-                StepAsThePlayer(h);
-                return h.server.Count(NetworkTags::RoundEnd) == 1;
-            },
-            600));
+        ASSERT_TRUE(PlayUntil(h, [&] { return h.server.Count(NetworkTags::RoundEnd) == 1; }));
         EXPECT_EQ(h.client->gameState, GS::WaitingServer);
         h.SendGameSetup(true, ClientHarness::Order(), 258, "Rival", 2, 25, -50);
         ASSERT_TRUE(h.StepUntil([&] { return h.client->gameState == GS::Playing; }));
@@ -161,11 +172,7 @@ TEST(MatchEndTest, NonFinalRoundLeadsToTheNextDealHoweverItsMessagesAreSplit) {
 
 TEST(MatchEndTest, MatchDecidedOnPointsIsRecordedAtOnceAndShownAfterTheBanner) {
     ClientHarness h("es");
-    OpponentClosesWithTolvena(h);
-    h.SendTag(NetworkTags::FinishLayoffCard);
-    h.SendRoundEnd(2, false, 101, 0, 101, 0, kRun);
-    h.SendEndMatch(false, 0, 101, 0);
-    h.Step();
+    LoseTheFinalRound(h);
     ASSERT_EQ(h.client->gameState, GS::RoundEnd);
     // Recorded before the player leaves the round's points.
     EXPECT_EQ(Losses(h), 1);
@@ -200,11 +207,7 @@ TEST(MatchEndTest, MatchDecidedOnPointsIsRecordedAtOnceAndShownAfterTheBanner) {
 
 TEST(MatchEndTest, LeavingOnTheFinalRoundsPointsKeepsTheMatchCountedOnce) {
     ClientHarness h;
-    OpponentClosesWithTolvena(h);
-    h.SendTag(NetworkTags::FinishLayoffCard);
-    h.SendRoundEnd(2, false, 101, 0, 101, 0, kRun);
-    h.SendEndMatch(false, 0, 101, 0);
-    h.Step();
+    LoseTheFinalRound(h);
     ASSERT_EQ(h.client->gameState, GS::RoundEnd);
     // The game is left on the round's points and the online match opened again.
     h.driver.LoadScene("MultiplayerScene");
@@ -219,11 +222,7 @@ TEST(MatchEndTest, LeavingOnTheFinalRoundsPointsKeepsTheMatchCountedOnce) {
 
 TEST(MatchEndTest, NewsOfADepartureAfterTheMatchWasDecidedChangesNothing) {
     ClientHarness h;
-    OpponentClosesWithTolvena(h);
-    h.SendTag(NetworkTags::FinishLayoffCard);
-    h.SendRoundEnd(2, false, 101, 0, 101, 0, kRun);
-    h.SendEndMatch(false, 0, 101, 0);
-    h.Step();
+    LoseTheFinalRound(h);
     h.SendTag(NetworkTags::On_Player_Disconnected);
     h.SendInt(NetworkTags::TimeExceeded, 258);
     h.Step();

@@ -259,11 +259,9 @@ TEST(SessionTest, ServerThatEndsTheConnectionSaysWhy) {
 
 TEST(SessionTest, FullServerRefusesTheConnection) {
     ClientHarness h("en", false);
-    HostSettings settings;
-    settings.key = ClientHarness::kKey;
+    HostSettings settings = ClientHarness::ServerSettings();
     settings.maxPeers = 0;
-    h.host = h.net.CreateHost();
-    ASSERT_TRUE(h.host->Start(settings));
+    ASSERT_TRUE(h.StartServer(settings));
     h.driver.Click("connectButton");
     h.Step();
     EXPECT_EQ(h.client->gameState, GS::Disconnected);
