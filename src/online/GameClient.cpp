@@ -285,7 +285,7 @@ void GameClient::OnDestroy() {
     // Leaving a running match concedes it; when the last round's points already ended the
     // match, the server's verdict is unknown here and nothing is counted.
     const bool decidedOnPoints =
-        roundScored && (std::abs(player.totalPoints) > 100 || std::abs(cpu.totalPoints) > 100);
+        std::abs(player.totalPoints) > 100 || std::abs(cpu.totalPoints) > 100;
     if (matchUnderWay_ && !decidedOnPoints) {
         RecordMatch(TurnGame::MachinePlayer);
     }

@@ -310,6 +310,24 @@ TEST(MatchEndTest, LeavingTheLobbyOrAnAbandonedMatchCountsNothing) {
     EXPECT_EQ(Losses(h) + Wins(h), 0);
 }
 
+TEST(MatchEndTest, LeavingBeforeTheVerdictOnTheLastRoundsPointsCountsNothing) {
+    // The points end the match, but which way the server decides has not arrived.
+    for (bool continued : {false, true}) {
+        SCOPED_TRACE(continued ? "after Continue" : "on the round's points");
+        ClientHarness h;
+        OpponentClosesWithTolvena(h);
+        h.SendTag(NetworkTags::FinishLayoffCard);
+        h.SendRoundEnd(2, false, 101, 0, 101, 0, kRun);
+        h.Step();
+        if (continued) {
+            ASSERT_TRUE(PlayUntil(h, [&] { return h.server.Count(NetworkTags::RoundEnd) == 1; }));
+        }
+        h.driver.LoadScene("MultiplayerScene");
+        h.Step();
+        EXPECT_EQ(Losses(h) + Wins(h), 0);
+    }
+}
+
 TEST(MatchEndTest, CoinIsPutAwayWhenTheOpponentLeavesDuringTheToss) {
     ClientHarness h;
     h.SendGameSetup(false, ClientHarness::Order());
