@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "Commands.h"
+#include "TolvenaVersion.h"
 
 namespace {
 
@@ -25,7 +26,9 @@ void PrintUsage(std::FILE* to) {
     for (const Command& command : kCommands) {
         std::fprintf(to, "  %-8s %s\n", command.name, command.summary);
     }
-    std::fprintf(to, "\n'tolvena-cli <command> --help' describes a command's options.\n");
+    std::fprintf(to,
+                 "\n'tolvena-cli <command> --help' describes a command's options;\n"
+                 "'tolvena-cli --version' shows the version.\n");
 }
 
 }  // namespace

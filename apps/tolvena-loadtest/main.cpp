@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "ProcessUsage.h"
+#include "TolvenaVersion.h"
 #include "backends/enet/EnetClientEndpoint.h"
 #include "backends/enet/EnetFlooder.h"
 #include "platform/DeploymentConfig.h"
@@ -77,7 +78,8 @@ const char* kUsage =
     "  --connect-rate N    new connections a second while ramping up (default 500)\n"
     "  --flood             send junk datagrams and connect requests with a wrong key or none to a\n"
     "                      server on a loopback address (127.0.0.0/8), --rate a second (default\n"
-    "                      20000), for --seconds\n";
+    "                      20000), for --seconds\n"
+    "  --version           show the version\n";
 
 bool ParseInt(const std::string& text, int low, int high, int& out) {
     int value = 0;
@@ -107,6 +109,10 @@ bool Parse(int argc, char** argv, Options& o, std::string& error) {
         }
         if (flag == "--help") {
             std::cout << kUsage;
+            std::exit(0);
+        }
+        if (flag == "--version") {
+            std::cout << "tolvena-loadtest " TOLVENA_VERSION "\n";
             std::exit(0);
         }
         if (i + 1 >= argc) {

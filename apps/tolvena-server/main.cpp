@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "TolvenaVersion.h"
 #include "backends/enet/EnetServerHost.h"
 #include "platform/DeploymentConfig.h"
 #include "platform/Log.h"
@@ -61,6 +62,9 @@ int main(int argc, char** argv) {
     switch (ServerOptions::FromArguments(args, options, error)) {
         case ServerOptions::Parse::Help:
             std::cout << ServerOptions::Usage();
+            return 0;
+        case ServerOptions::Parse::Version:
+            std::cout << "tolvena-server " TOLVENA_VERSION "\n";
             return 0;
         case ServerOptions::Parse::Error:
             std::cerr << "tolvena-server: " << error << "\nTry 'tolvena-server --help'.\n";

@@ -13,6 +13,7 @@
 
 #include "GameOptions.h"
 #include "GameScenes.h"
+#include "TolvenaVersion.h"
 #include "ads/AdConfig.h"
 #include "ads/DesktopAdService.h"
 #include "backends/sdl/DeckPreviewScene.h"
@@ -125,8 +126,12 @@ int main(int argc, char** argv) {
         char* base = SDL_GetBasePath();
         settings.assetDir = AssetResolver::LocateAssetDir(
             base != nullptr ? fs::path(base) : fs::path(),
-            env != nullptr ? fs::path(env) : fs::path(), TOLVENA_ASSET_DIR);
+            env != nullptr ? fs::path(env) : fs::path(), TOLVENA_PREFIX_DATA_DIR);
         SDL_free(base);
+        if (!AssetResolver::HasGamePictures(settings.assetDir)) {
+            Log::Error("the game's pictures are not in " + settings.assetDir.string() +
+                       "; set TOLVENA_ASSETS to the folder that holds Images/ and Sounds/");
+        }
     }
     if (folder) {
         settings.dataDir = *folder;

@@ -34,6 +34,7 @@ const char* ServerOptions::Usage() {
            "  --log-level LEVEL    debug, info, warning, error or off (default info)\n"
            "  --seed N             repeatable decks (tests only)\n"
            "  --help               this text\n"
+           "  --version            show the version\n"
            "Without --key or --config the deployment config's default key is used.\n";
 }
 
@@ -48,6 +49,9 @@ ServerOptions::Parse ServerOptions::FromArguments(const std::vector<std::string>
         }
         if (flag == "--help" || flag == "-h") {
             return Parse::Help;
+        }
+        if (flag == "--version") {
+            return Parse::Version;
         }
         auto value = [&](std::string& out) {
             if (inlineValue) {

@@ -1,4 +1,5 @@
 #include "FrontendSceneFixture.h"
+#include "TolvenaVersion.h"
 #include "frontend/MainMenuController.h"
 
 namespace {
@@ -23,6 +24,12 @@ TEST_F(MainMenuTest, FirstStartTakesTheLanguageFromTheSystem) {
         EXPECT_EQ(d.TextOf("playButton"), c.play) << c.system;
         EXPECT_EQ(d.GetEngine().TargetFrameRate(), 60);
     }
+}
+
+TEST_F(MainMenuTest, ShowsTheBuildsVersion) {
+    Open("MainScene");
+    EXPECT_TRUE(driver.IsVisible("versionText"));
+    EXPECT_EQ(driver.TextOf("versionText"), std::string("v") + TOLVENA_VERSION);
 }
 
 TEST_F(MainMenuTest, StoredLanguageWinsOverTheSystem) {
