@@ -61,22 +61,22 @@ set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_DEBIAN_GAME_PACKAGE_NAME tolvena)
 set(CPACK_DEBIAN_GAME_PACKAGE_DEPENDS "fonts-dejavu-core")
 set(CPACK_COMPONENT_GAME_DESCRIPTION "rummy card game with the Spanish deck
- A two-player rummy game with the Spanish deck (oros, copas, espadas, bastos):
- play against the computer at five levels of skill, or online against another
- person through a Tolvena game server. In Spanish and English.
- .
- The package also holds tolvena-cli, which evaluates hands, questions the
- computer player and simulates matches.")
+A two-player rummy game with the Spanish deck (oros, copas, espadas, bastos):
+play against the computer at five levels of skill, or online against another
+person through a Tolvena game server. In Spanish and English.
+
+The package also holds tolvena-cli, which evaluates hands, questions the
+computer player and simulates matches.")
 
 set(CPACK_DEBIAN_SERVER_PACKAGE_NAME tolvena-server)
 set(CPACK_DEBIAN_SERVER_PACKAGE_DEPENDS "adduser")
 set(CPACK_DEBIAN_SERVER_PACKAGE_CONTROL_EXTRA
   "${CMAKE_BINARY_DIR}/debian-server/conffiles;${CMAKE_BINARY_DIR}/debian-server/postinst;${CMAKE_BINARY_DIR}/debian-server/prerm;${CMAKE_BINARY_DIR}/debian-server/postrm")
 set(CPACK_COMPONENT_SERVER_DESCRIPTION "game server for the Tolvena rummy game
- Pairs online players of Tolvena, deals every match from its own shuffled
- deck, checks every move and keeps the turn limit. Runs as a systemd service
- under its own user; its config, with the connection key, is
- /etc/tolvena/config.json. The service is not started on installation: set
- your own key first, then run \"systemctl enable --now tolvena-server\".")
+Pairs online players of Tolvena, deals every match from its own shuffled
+deck, checks every move and keeps the turn limit. Runs as a systemd service
+under its own user, with its config and connection key in
+/etc/tolvena/config.json. The service is not started on installation: set
+your own key first, then enable and start tolvena-server.service.")
 
 include(CPack)
