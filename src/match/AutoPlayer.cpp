@@ -48,6 +48,11 @@ void AutoPlayer::Act() {
     if (match_.CheckAnimations()) {
         return;
     }
+    View now = Look();
+    if (!(now == seen_)) {
+        seen_ = std::move(now);
+        return;
+    }
     using GameState = SceneController::GameState;
     switch (match_.gameState) {
         case GameState::Shuffling:
@@ -76,16 +81,33 @@ void AutoPlayer::Act() {
     }
 }
 
+AutoPlayer::View AutoPlayer::Look() const {
+    View v;
+    v.state = static_cast<int>(match_.gameState);
+    v.turn = static_cast<int>(match_.turnGame);
+    v.throwPending = match_.playerThrowcard;
+    v.throwsPlayer = match_.cardsThrowPlayer;
+    v.throwsCpu = match_.cardsThrowCpu;
+    v.hand = match_.player.handPlayer;
+    v.cpuHand = match_.cpu.handPlayer.size();
+    v.stock = match_.cardsTable.size();
+    v.pile = match_.usedCardsTable.size();
+    v.pileTop = match_.usedCardsTable.empty() ? nullptr : match_.usedCardsTable.back();
+    return v;
+}
+
 void AutoPlayer::NewRound() {
     inRound_ = false;
     mind_.Reset();
     decidedTurn_ = -1;
+    plannedDiscard_ = nullptr;
     lastDiscard_ = nullptr;
     seenCpuDiscards_ = -1;
 }
 
 void AutoPlayer::MirrorHand() {
     mind_.handPlayer = match_.player.handPlayer;
+    mind_.totalPoints = match_.player.totalPoints;
     mind_.FindBestPlay();
 }
 
@@ -131,17 +153,7 @@ void AutoPlayer::PlayTurn() {
         TrackCpuTake();
         if (decidedTurn_ != match_.cardsThrowPlayer) {
             decidedTurn_ = match_.cardsThrowPlayer;
-            wantsPile_ = false;
-            const CardList& pile = match_.usedCardsTable;
-            if (!pile.empty() && mind_.IsValidCard(pile.back(), pile)) {
-                const int meldedBefore = mind_.bestPlayCards.numCards;
-                mind_.handPlayer.push_back(pile.back());
-                mind_.FindBestPlay();
-                const bool mayClose = match_.cardsThrowPlayer >= 1 && match_.cardsThrowCpu >= 1;
-                wantsPile_ = (mind_.CpuCanClose() && mayClose) ||
-                             mind_.bestPlayCards.numCards > meldedBefore;
-                MirrorHand();
-            }
+            DecideTake();
         }
         if (wantsPile_ && !match_.usedCardsTable.empty()) {
             TapAt(match_.usedCardsTable.back()->Object()->position.xy());
@@ -153,7 +165,12 @@ void AutoPlayer::PlayTurn() {
         return;
     }
     if (n == HANDSIZE + 1) {
-        Card* t = mind_.ThrowCard(match_.usedCardsTable, match_.cpu.totalPoints);
+        const CardList& hand = match_.player.handPlayer;
+        Card* t = plannedDiscard_;
+        plannedDiscard_ = nullptr;
+        if (t == nullptr || std::find(hand.begin(), hand.end(), t) == hand.end()) {
+            t = mind_.ThrowCard(match_.usedCardsTable, match_.cpu.totalPoints);
+        }
         if (t == nullptr) {
             t = mind_.GetCardCloseGame();
         }
@@ -163,6 +180,33 @@ void AutoPlayer::PlayTurn() {
             PlayCard(t);
         }
     }
+}
+
+void AutoPlayer::DecideTake() {
+    // As the computer decides: the pile's card is wanted when it lets the hand close, or when it
+    // melds more cards and the discard chosen with it in hand is another card.
+    wantsPile_ = false;
+    plannedDiscard_ = nullptr;
+    const CardList& pile = match_.usedCardsTable;
+    if (pile.empty()) {
+        return;
+    }
+    Card* top = pile.back();
+    if (!mind_.IsValidCard(top, pile)) {
+        return;
+    }
+    const int meldedBefore = mind_.bestPlayCards.numCards;
+    mind_.handPlayer.push_back(top);
+    mind_.FindBestPlay();
+    Card* t = mind_.ThrowCard(pile, match_.cpu.totalPoints);
+    const bool mayClose = match_.cardsThrowPlayer >= 1 && match_.cardsThrowCpu >= 1;
+    if (mind_.CpuCanClose() && mayClose) {
+        wantsPile_ = true;
+    } else if (mind_.bestPlayCards.numCards > meldedBefore && t != nullptr && t != top) {
+        wantsPile_ = true;
+        plannedDiscard_ = t;
+    }
+    MirrorHand();
 }
 
 void AutoPlayer::LayOff() {

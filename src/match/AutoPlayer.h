@@ -33,7 +33,24 @@ class AutoPlayer {
         Vec2 at;
     };
 
+    // What the table shows the player, as far as his choices depend on it.
+    struct View {
+        int state = -1;
+        int turn = -1;
+        bool throwPending = false;
+        int throwsPlayer = 0;
+        int throwsCpu = 0;
+        CardList hand;
+        std::size_t cpuHand = 0;
+        std::size_t stock = 0;
+        std::size_t pile = 0;
+        const Card* pileTop = nullptr;
+        bool operator==(const View&) const = default;
+    };
+
+    View Look() const;
     void PlayTurn();
+    void DecideTake();
     void LayOff();
     bool Press(GameObject* button);
     void TapAt(Vec2 world);
@@ -52,6 +69,11 @@ class AutoPlayer {
     // The turn the take decision was made for, so the computer player is asked once a turn.
     int decidedTurn_ = -1;
     bool wantsPile_ = false;
+    // The discard chosen with the pile's card in hand, made once that card has been taken.
+    Card* plannedDiscard_ = nullptr;
+    // The table as seen at the last call; a change is acted on only once a frame step has shown
+    // it (the buttons are set at the start of each step, before the input of that step).
+    View seen_;
     // The discard the computer may take: the card and the pile size right after it.
     Card* lastDiscard_ = nullptr;
     std::size_t pileAfterDiscard_ = 0;

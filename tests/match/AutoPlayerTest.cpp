@@ -1,0 +1,133 @@
+// The automatic player in the human's seat decides from the table as it is shown when it acts.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <string>
+
+#include "match/AutoPlayer.h"
+#include "match/MatchFixture.h"
+
+namespace {
+
+using GameState = SceneController::GameState;
+using TurnGame = SceneController::TurnGame;
+using CloseGameType = SceneController::CloseGameType;
+
+// The simulator's pace: 0.1 s frames and the fastest cards, so a take from the pile is over
+// within one frame.
+constexpr float kSimDt = 0.1f;
+
+const std::vector<std::string> kCpuHand = {"10C", "11C", "12C", "4B", "5B", "7B", "8O"};
+
+struct Turn {
+    const char* name;
+    int level;
+    std::vector<std::string> hand;  // seven cards
+    std::vector<std::string> pile;  // bottom first; the last card is on top
+};
+
+// Lays the table out with the computer's discard just made: the next frame step hands the turn
+// to the human, as after any computer turn.
+void ComputerHasJustDiscarded(MatchFixture& f, const Turn& t) {
+    f.store.SetFloat(SettingsKeys::Velocity, 1.0f);
+    f.store.SetInt(SettingsKeys::TypeJoker, 2);
+    f.Open();
+    ASSERT_TRUE(f.UntilPlaying());
+    f.Arrange(t.hand, kCpuHand, t.pile);
+    SceneController& m = *f.match;
+    m.cardsThrowPlayer = 1;
+    m.cardsThrowCpu = 1;
+    m.turnGame = TurnGame::MachinePlayer;
+    m.playerThrowcard = true;
+}
+
+CloseGameType AllowedClose(const Player& hand) {
+    return hand.IsRunColor    ? CloseGameType::runcolor
+           : hand.IsMenosDiez ? CloseGameType::menosdiez
+                              : CloseGameType::knock;
+}
+
+struct CloseTurn {
+    Turn turn;
+    CloseGameType kind;
+    std::size_t handAtClose;
+};
+
+class AutoPlayerCloseTest : public ::testing::TestWithParam<CloseTurn> {};
+
+// Plays the human's turn until the automatic player closes; the close must be the one the hand
+// allows at the moment the button is pressed.
+TEST_P(AutoPlayerCloseTest, ClosesWithTheButtonTheHandShowsNow) {
+    const CloseTurn& c = GetParam();
+    MatchFixture f;
+    ComputerHasJustDiscarded(f, c.turn);
+    SceneController& m = *f.match;
+    SeededRandom random(3);
+    AutoPlayer human(m, f.driver, c.turn.level, random);
+    for (int frame = 0; frame < 200 && m.gameState == GameState::Playing; ++frame) {
+        human.Act();
+        if (m.gameState != GameState::Playing) {
+            break;
+        }
+        ASSERT_FALSE(m.turnGame == TurnGame::SinglePlayer && m.playerThrowcard)
+            << c.turn.name << ": discarded instead of closing";
+        f.driver.Step(kSimDt);
+    }
+    ASSERT_EQ(m.gameState, GameState::DiscardCard) << c.turn.name;
+    EXPECT_EQ(m.playerWhoCloseGame, TurnGame::SinglePlayer);
+    EXPECT_EQ(m.closeGameType, c.kind) << c.turn.name;
+    EXPECT_EQ(m.closeGameType, AllowedClose(m.player)) << c.turn.name;
+    EXPECT_EQ(m.player.handPlayer.size(), c.handAtClose) << c.turn.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Turns, AutoPlayerCloseTest,
+    ::testing::Values(
+        // No close with seven cards; the joker on the pile completes a "-10".
+        CloseTurn{
+            {"take completes -10", 4, {"1O", "2O", "3O", "5C", "5E", "5B", "12E"}, {"10E", "1J"}},
+            CloseGameType::menosdiez,
+            8},
+        // A knock with seven cards is there from the turn's start, before any draw.
+        CloseTurn{
+            {"knock before drawing", 4, {"1O", "2O", "3O", "5C", "5E", "5B", "2C"}, {"10E", "1J"}},
+            CloseGameType::knock,
+            7},
+        CloseTurn{{"take completes -10 at Hard",
+                   2,
+                   {"1O", "2O", "3O", "5C", "5E", "5B", "12E"},
+                   {"10E", "1J"}},
+                  CloseGameType::menosdiez,
+                  8}),
+    [](const ::testing::TestParamInfo<CloseTurn>& info) {
+        std::string name = info.param.turn.name;
+        for (char& ch : name) {
+            ch = std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+        }
+        return name;
+    });
+
+// The computer never takes the pile's card only to throw it straight back; neither does the
+// automatic player. In this hand the Extreme level's discard with the pile's 3E taken is 3E.
+TEST(AutoPlayerTest, NeverThrowsBackTheCardItTookFromThePile) {
+    const Turn t{"throw back",
+                 4,
+                 {"4C", "8E", "5C", "2C", "1O", "6E", "2J"},
+                 {"2O", "3B", "9O", "1E", "9C", "3E"}};
+    MatchFixture f;
+    ComputerHasJustDiscarded(f, t);
+    SceneController& m = *f.match;
+    SeededRandom random(3);
+    AutoPlayer human(m, f.driver, t.level, random);
+    bool discarded = false;
+    for (int frame = 0; frame < 200 && !discarded; ++frame) {
+        human.Act();
+        discarded = m.turnGame == TurnGame::SinglePlayer && m.playerThrowcard;
+        f.driver.Step(kSimDt);
+    }
+    ASSERT_TRUE(discarded);
+    ASSERT_EQ(m.player.handPlayer.size(), 7u);
+    EXPECT_NE(m.usedCardsTable.back()->CardID, "3E") << "the taken card went straight back";
+}
+
+}  // namespace
