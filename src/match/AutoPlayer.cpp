@@ -45,6 +45,13 @@ void AutoPlayer::Act() {
         }
         return;
     }
+    using GameState = SceneController::GameState;
+    // A new round begins: noticed whatever moves on the table meanwhile.
+    const bool dealing =
+        match_.gameState == GameState::Shuffling || match_.gameState == GameState::DealCards;
+    if (dealing && inRound_) {
+        NewRound();
+    }
     if (match_.CheckAnimations()) {
         return;
     }
@@ -53,14 +60,7 @@ void AutoPlayer::Act() {
         seen_ = std::move(now);
         return;
     }
-    using GameState = SceneController::GameState;
     switch (match_.gameState) {
-        case GameState::Shuffling:
-        case GameState::DealCards:
-            if (inRound_) {
-                NewRound();
-            }
-            break;
         case GameState::Playing:
             inRound_ = true;
             if (match_.turnGame == SceneController::TurnGame::SinglePlayer &&

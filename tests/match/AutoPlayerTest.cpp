@@ -3,6 +3,7 @@
 
 #include <cctype>
 #include <string>
+#include <vector>
 
 #include "match/AutoPlayer.h"
 #include "match/MatchFixture.h"
@@ -128,6 +129,38 @@ TEST(AutoPlayerTest, NeverThrowsBackTheCardItTookFromThePile) {
     ASSERT_TRUE(discarded);
     ASSERT_EQ(m.player.handPlayer.size(), 7u);
     EXPECT_NE(m.usedCardsTable.back()->CardID, "3E") << "the taken card went straight back";
+}
+
+// The Basic level may close only from its eleventh turn of a round; the automatic player counts
+// its turns afresh in every round, as the computer does.
+TEST(AutoPlayerTest, BasicClosesFromItsEleventhTurnInEveryRound) {
+    MatchFixture f;
+    f.store.SetFloat(SettingsKeys::Velocity, 1.0f);
+    f.store.SetFloat(SettingsKeys::Difficulty, 0.0f);
+    f.Open();
+    SceneController& m = *f.match;
+    SeededRandom random(8);
+    AutoPlayer human(m, f.driver, 0, random);
+    struct Close {
+        TurnGame closer;
+        int ownDiscards;
+    };
+    std::vector<Close> closes;
+    m.onRoundScored = [&closes](const SceneController& s) {
+        const bool byHuman = s.playerWhoCloseGame == TurnGame::SinglePlayer;
+        closes.push_back({s.playerWhoCloseGame, byHuman ? s.cardsThrowPlayer : s.cardsThrowCpu});
+    };
+    for (int frame = 0; frame < 100000 && closes.size() < 6; ++frame) {
+        human.Act();
+        f.driver.Step(kSimDt);
+    }
+    ASSERT_GE(closes.size(), 4u);
+    int byHuman = 0;
+    for (std::size_t round = 0; round < closes.size(); ++round) {
+        byHuman += closes[round].closer == TurnGame::SinglePlayer ? 1 : 0;
+        EXPECT_GE(closes[round].ownDiscards, 10) << "round " << round + 1;
+    }
+    EXPECT_GT(byHuman, 0);
 }
 
 }  // namespace
