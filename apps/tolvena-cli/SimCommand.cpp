@@ -23,15 +23,18 @@ constexpr const char* kUsage =
     "\n"
     "Plays N whole matches of the computer at level B against an automatic player at level A\n"
     "in the human's seat, through the real match on the headless engine, and prints matches won\n"
-    "by each side, rounds per match, closes by kind and side, and matches per second. Settings\n"
-    "and totals live in memory only; the player's own settings are never read or written.\n"
+    "by each side, rounds per match, closes by kind and side, rounds won (fewer points in the\n"
+    "round; a tie counts for neither) and mean round points by side, and matches per second.\n"
+    "Each match is played on a fresh table; the seat that deals its first round alternates.\n"
+    "Settings and totals live in memory only; the player's own settings are never read or\n"
+    "written.\n"
     "\n"
     "  --human-level A   level of the human's seat: 0-4 or basic, normal, hard, veryhard,\n"
     "                    extreme\n"
     "  --cpu-level B     level of the computer, as above\n"
     "  --matches N       matches to play (1 to 1000000)\n"
     "  --seed S          seed of every random choice (default: drawn at random and printed);\n"
-    "                    with --jobs 1 the same seed plays the same matches\n"
+    "                    the same seed plays the same matches whatever --jobs is\n"
     "  --jobs J          matches played at once, one engine per thread (default: every core)\n"
     "  --deck 40|48      deck size (default 48)\n"
     "  --jokers 0|1|2    no joker, the ace of oros, or two extra jokers (default 2)\n"
@@ -186,6 +189,10 @@ void PrintJson(const MatchSimulator::Options& o, const MatchSimulator::Result& r
     j["frames"] = r.frames;
     j["seconds"] = r.seconds;
     j["matchesPerSecond"] = r.MatchesPerSecond();
+    j["roundsWon"] = {{"human", r.roundsWon[MatchSimulator::Human]},
+                      {"cpu", r.roundsWon[MatchSimulator::Cpu]}};
+    j["meanRoundPoints"] = {{"human", r.MeanRoundPoints(MatchSimulator::Human)},
+                            {"cpu", r.MeanRoundPoints(MatchSimulator::Cpu)}};
     std::printf("%s\n", j.dump().c_str());
 }
 
@@ -206,6 +213,10 @@ void PrintTable(const MatchSimulator::Options& o, const MatchSimulator::Result& 
                     r.closes[MatchSimulator::Human][static_cast<std::size_t>(k)],
                     r.closes[MatchSimulator::Cpu][static_cast<std::size_t>(k)]);
     }
+    std::printf("%-22s %10ld %10ld\n", "rounds won", r.roundsWon[MatchSimulator::Human],
+                r.roundsWon[MatchSimulator::Cpu]);
+    std::printf("%-22s %10.2f %10.2f\n", "mean round points",
+                r.MeanRoundPoints(MatchSimulator::Human), r.MeanRoundPoints(MatchSimulator::Cpu));
     std::printf("\nmatches played         %10d\n", r.matches);
     if (r.abandoned > 0) {
         std::printf("matches abandoned      %10d  (still running after %ld frames)\n", r.abandoned,

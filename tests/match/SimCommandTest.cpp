@@ -87,7 +87,8 @@ TEST(SimCommandTest, JsonSummaryAddsUpAndRepeatsWithASeedOnOneJob) {
     const std::vector<std::string> want = {
         "humanLevel", "cpuLevel",       "deck",    "jokers",    "closeLimit", "sixCards",
         "seed",       "jobs",           "matches", "humanWins", "cpuWins",    "abandoned",
-        "rounds",     "roundsPerMatch", "closes",  "frames",    "seconds",    "matchesPerSecond"};
+        "rounds",     "roundsPerMatch", "closes",  "frames",    "seconds",    "matchesPerSecond",
+        "roundsWon",  "meanRoundPoints"};
     EXPECT_EQ(keys, want);
     EXPECT_EQ(j["humanLevel"], 2);
     EXPECT_EQ(j["cpuLevel"], 3);
@@ -102,18 +103,45 @@ TEST(SimCommandTest, JsonSummaryAddsUpAndRepeatsWithASeedOnOneJob) {
     }
     EXPECT_EQ(closes, j["rounds"].get<long>());
 
+    long won = 0;
+    for (const char* side : {"human", "cpu"}) {
+        won += j["roundsWon"][side].get<long>();
+        EXPECT_TRUE(j["meanRoundPoints"][side].is_number()) << side;
+    }
+    EXPECT_LE(won, j["rounds"].get<long>());
+
     const auto again = nlohmann::ordered_json::parse(Sim(args).out);
     for (const char* key : {"humanWins", "cpuWins", "rounds", "closes", "frames"}) {
         EXPECT_EQ(again[key], j[key]) << key;
     }
 }
 
+// Only the timing keys and the echo of --jobs may differ between runs of one seed.
+TEST(SimCommandTest, OneJobAndFourJobsPrintTheSameJson) {
+    const std::string args =
+        "--human-level extreme --cpu-level extreme --matches 16 --seed 2024 --json --jobs ";
+    const SimRun one = Sim(args + "1");
+    const SimRun four = Sim(args + "4");
+    ASSERT_EQ(one.status, 0) << one.err;
+    ASSERT_EQ(four.status, 0) << four.err;
+    auto a = nlohmann::ordered_json::parse(one.out);
+    auto b = nlohmann::ordered_json::parse(four.out);
+    EXPECT_EQ(a["jobs"], 1);
+    EXPECT_EQ(b["jobs"], 4);
+    for (const char* key : {"jobs", "seconds", "matchesPerSecond"}) {
+        a.erase(key);
+        b.erase(key);
+    }
+    EXPECT_EQ(a.dump(), b.dump());
+}
+
 TEST(SimCommandTest, TablePrintsWinsClosesRoundsAndSpeed) {
     const SimRun run = Sim("--human-level 0 --cpu-level extreme --matches 3 --seed 5 --jobs 2");
     ASSERT_EQ(run.status, 0) << run.err;
-    for (const char* text : {"Basic (human's seat) against Extreme (computer)", "matches won",
-                             "closes: knock", "closes: -10", "closes: Tolvena", "rounds per match",
-                             "matches per second", "seed 5, 2 jobs"}) {
+    for (const char* text :
+         {"Basic (human's seat) against Extreme (computer)", "matches won", "closes: knock",
+          "closes: -10", "closes: Tolvena", "rounds won", "mean round points", "rounds per match",
+          "matches per second", "seed 5, 2 jobs"}) {
         EXPECT_NE(run.out.find(text), std::string::npos) << text << "\n" << run.out;
     }
 }
