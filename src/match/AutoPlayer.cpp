@@ -52,6 +52,11 @@ void AutoPlayer::Act() {
     if (dealing && inRound_) {
         NewRound();
     }
+    if (match_.gameState == GameState::Playing && !inRound_) {
+        // The deal has just turned up the pile's first card; nobody has moved yet.
+        inRound_ = true;
+        Offer(match_.usedCardsTable.empty() ? nullptr : match_.usedCardsTable.back());
+    }
     if (match_.CheckAnimations()) {
         return;
     }
@@ -62,7 +67,6 @@ void AutoPlayer::Act() {
     }
     switch (match_.gameState) {
         case GameState::Playing:
-            inRound_ = true;
             if (match_.turnGame == SceneController::TurnGame::SinglePlayer &&
                 !match_.playerThrowcard) {
                 PlayTurn();
@@ -100,8 +104,9 @@ void AutoPlayer::NewRound() {
     inRound_ = false;
     mind_.Reset();
     decidedTurn_ = -1;
+    decidedTop_ = nullptr;
     plannedDiscard_ = nullptr;
-    lastDiscard_ = nullptr;
+    offered_ = nullptr;
     seenCpuDiscards_ = -1;
 }
 
@@ -117,16 +122,14 @@ void AutoPlayer::TrackCpuTake() {
         return;
     }
     seenCpuDiscards_ = match_.cardsThrowCpu;
-    if (match_.cardsThrowCpu == 0) {
-        return;  // the pile's card was turned up by the deal
-    }
     const CardList& pile = match_.usedCardsTable;
-    if (lastDiscard_ != nullptr && pile.size() == pileAfterDiscard_ && !pile.empty() &&
-        pile.back() != lastDiscard_ &&
-        std::find(pile.begin(), pile.end(), lastDiscard_) == pile.end()) {
-        // The pile did not grow and our card left it: the computer took it.
-        mind_.cardsTakenByPlayer.push_back(lastDiscard_);
+    const CardList& cpuHand = match_.cpu.handPlayer;
+    if (offered_ != nullptr && match_.cardsTable.size() <= stockAtOffer_ &&
+        std::find(cpuHand.begin(), cpuHand.end(), offered_) != cpuHand.end()) {
+        // The offered card went from the pile into the computer's row.
+        mind_.cardsTakenByPlayer.push_back(offered_);
     }
+    offered_ = nullptr;
     if (!pile.empty()) {
         // The computer's discard, if it is one it took earlier, is no longer in its hand.
         auto& taken = mind_.cardsTakenByPlayer;
@@ -137,7 +140,11 @@ void AutoPlayer::TrackCpuTake() {
             taken.erase(it);
         }
     }
-    lastDiscard_ = nullptr;
+}
+
+void AutoPlayer::Offer(Card* card) {
+    offered_ = card;
+    stockAtOffer_ = match_.cardsTable.size();
 }
 
 void AutoPlayer::PlayTurn() {
@@ -151,8 +158,10 @@ void AutoPlayer::PlayTurn() {
     }
     if (n == HANDSIZE) {
         TrackCpuTake();
-        if (decidedTurn_ != match_.cardsThrowPlayer) {
+        const Card* top = match_.usedCardsTable.empty() ? nullptr : match_.usedCardsTable.back();
+        if (decidedTurn_ != match_.cardsThrowPlayer || decidedTop_ != top) {
             decidedTurn_ = match_.cardsThrowPlayer;
+            decidedTop_ = top;
             DecideTake();
         }
         if (wantsPile_ && !match_.usedCardsTable.empty()) {
@@ -175,8 +184,7 @@ void AutoPlayer::PlayTurn() {
             t = mind_.GetCardCloseGame();
         }
         if (t != nullptr) {
-            lastDiscard_ = t;
-            pileAfterDiscard_ = match_.usedCardsTable.size() + 1;
+            Offer(t);
             PlayCard(t);
         }
     }

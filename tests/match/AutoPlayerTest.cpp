@@ -1,6 +1,7 @@
 // The automatic player in the human's seat decides from the table as it is shown when it acts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <string>
 #include <vector>
@@ -40,6 +41,10 @@ void ComputerHasJustDiscarded(MatchFixture& f, const Turn& t) {
     m.cardsThrowCpu = 1;
     m.turnGame = TurnGame::MachinePlayer;
     m.playerThrowcard = true;
+}
+
+std::vector<std::string> FixtureIds(const CardList& cards) {
+    return MatchFixture::Ids(cards);
 }
 
 CloseGameType AllowedClose(const Player& hand) {
@@ -129,6 +134,80 @@ TEST(AutoPlayerTest, NeverThrowsBackTheCardItTookFromThePile) {
     ASSERT_TRUE(discarded);
     ASSERT_EQ(m.player.handPlayer.size(), 7u);
     EXPECT_NE(m.usedCardsTable.back()->CardID, "3E") << "the taken card went straight back";
+}
+
+// Steps until the human's turn with nothing moving, the automatic player acting as it goes.
+bool UntilHumanToDraw(MatchFixture& f, AutoPlayer& human) {
+    SceneController& m = *f.match;
+    for (int frame = 0; frame < 200; ++frame) {
+        if (m.turnGame == TurnGame::SinglePlayer && !m.playerThrowcard &&
+            m.player.handPlayer.size() == 7 && !m.CheckAnimations()) {
+            return true;
+        }
+        human.Act();
+        f.driver.Step(kSimDt);
+    }
+    return false;
+}
+
+// The computer moves first and takes the card the deal turned up; the automatic player watched
+// it go into the computer's row and remembers it, as the computer remembers the human's takes.
+TEST(AutoPlayerTest, RemembersTheDealsCardTheComputerTook) {
+    MatchFixture f;
+    f.store.SetFloat(SettingsKeys::Velocity, 1.0f);
+    f.store.SetInt(SettingsKeys::TypeJoker, 2);
+    f.store.SetFloat(SettingsKeys::Difficulty, 0.4f);
+    f.Open();
+    ASSERT_TRUE(f.Until([&] { return f.match->gameState == GameState::Playing; }));
+    SceneController& m = *f.match;
+    // The computer's pair of fives makes a set with the joker it is offered.
+    ArrangeTable(m, {"1O", "2O", "3O", "9C", "10E", "11B", "12E"},
+                 {"5C", "5E", "8B", "9B", "12O", "2C", "7E"}, {"1J"});
+    m.turnGame = TurnGame::MachinePlayer;
+    SeededRandom random(3);
+    AutoPlayer human(m, f.driver, 4, random);
+    ASSERT_TRUE(UntilHumanToDraw(f, human));
+    ASSERT_NE(std::find(m.cpu.handPlayer.begin(), m.cpu.handPlayer.end(), f.CardById("1J")),
+              m.cpu.handPlayer.end())
+        << "the computer took the joker";
+    ASSERT_EQ(human.Taps(), 0);
+    // Its own turn: it draws, knowing what the computer holds of the pile's cards.
+    for (int frame = 0; frame < 10 && human.Taps() == 0; ++frame) {
+        human.Act();
+        f.driver.Step(kSimDt);
+    }
+    ASSERT_GT(human.Taps(), 0);
+    EXPECT_EQ(FixtureIds(human.KnownTakenByComputer()), std::vector<std::string>{"1J"});
+}
+
+// With the stock empty the automatic player refills it and, like the computer at its next step,
+// looks again at the card now turned up on the pile.
+TEST(AutoPlayerTest, LooksAgainAtThePileAfterRefillingTheStock) {
+    MatchFixture f(5);
+    ComputerHasJustDiscarded(
+        f, {"refill", 4, {"1O", "2O", "3O", "5C", "5E", "9B", "12E"}, {"1J", "2J", "11C"}});
+    SceneController& m = *f.match;
+    // Only the three pile cards are left to play with.
+    m.cardsTable.clear();
+    SeededRandom random(3);
+    AutoPlayer human(m, f.driver, 4, random);
+    ASSERT_TRUE(UntilHumanToDraw(f, human));
+    for (int frame = 0; frame < 100 && m.cardsTable.empty(); ++frame) {
+        human.Act();
+        f.driver.Step(kSimDt);
+    }
+    ASSERT_FALSE(m.cardsTable.empty()) << "the stock was refilled";
+    ASSERT_EQ(m.usedCardsTable.size(), 1u);
+    const Card* up = m.usedCardsTable.back();
+    ASSERT_TRUE(up->IsJoker()) << "this seed turns up a joker, " << up->CardID;
+    for (int frame = 0; frame < 100 && m.player.handPlayer.size() == 7; ++frame) {
+        human.Act();
+        f.driver.Step(kSimDt);
+    }
+    ASSERT_EQ(m.player.handPlayer.size(), 8u);
+    EXPECT_NE(std::find(m.player.handPlayer.begin(), m.player.handPlayer.end(), up),
+              m.player.handPlayer.end())
+        << "the joker turned up by the refill was taken";
 }
 
 // The Basic level may close only from its eleventh turn of a round; the automatic player counts
