@@ -16,6 +16,7 @@
 #include "platform/PreferenceStore.h"
 #include "platform/RandomSource.h"
 #include "platform/Scene.h"
+#include "table/TableRules.h"
 
 namespace {
 
@@ -48,6 +49,14 @@ int Size(const CardList& list) {
     return static_cast<int>(list.size());
 }
 
+Card* Top(const CardList& pile) {
+    return pile.empty() ? nullptr : pile.back();
+}
+
+Card* First(const CardList& stock) {
+    return stock.empty() ? nullptr : stock.front();
+}
+
 }  // namespace
 
 SceneController::SceneController(Services services) : cpu(*services.random), services_(services) {}
@@ -72,10 +81,9 @@ void SceneController::Awake() {
     LoadMatches();
     CountDecidedMatch();
     LoadPreferences();
-    player.CloseLimitNumber = closeNumber;
-    cpu.CloseLimitNumber = closeNumber;
-    player.SixCardsLimit = sixCardsValue;
-    cpu.SixCardsLimit = sixCardsValue;
+    const TableRules rules(closeNumber, sixCardsValue);
+    rules.Apply(player);
+    rules.Apply(cpu);
     GameObject& deckObject = scene.Instantiate(*scene.GetTemplate(GameSceneTemplates::DeckObject));
     deck = &deckObject.AddBehaviour<Deck>();
     deck->random = services_.random;
@@ -424,20 +432,10 @@ void SceneController::SetVisibilityButtons() {
 
 std::optional<SceneController::CloseGameType> SceneController::AllowedHumanClose() const {
     // A discard still in flight has ended the human's turn: no close until his next one.
-    if (gameState != GameState::Playing || turnGame != TurnGame::SinglePlayer || playerThrowcard ||
-        cardsThrowPlayer < 1 || cardsThrowCpu < 1) {
+    if (gameState != GameState::Playing || turnGame != TurnGame::SinglePlayer || playerThrowcard) {
         return std::nullopt;
     }
-    if (player.IsRunColor) {
-        return CloseGameType::runcolor;
-    }
-    if (player.IsMenosDiez) {
-        return CloseGameType::menosdiez;
-    }
-    if (player.IsKnock) {
-        return CloseGameType::knock;
-    }
-    return std::nullopt;
+    return TableRules::AllowedClose(player, cardsThrowPlayer, cardsThrowCpu);
 }
 
 bool SceneController::CheckAnimations() const {
@@ -810,7 +808,7 @@ void SceneController::HandleInputPlayerHand() {
         return;
     }
     if (gameState == GameState::Playing && turnGame == TurnGame::SinglePlayer &&
-        Size(player.handPlayer) > HANDSIZE) {
+        TableRules::MayDiscard(player, touchCard)) {
         playerThrowcard = true;
         cardsThrowPlayer += 1;
         usedCardsTable.push_back(touchCard);
@@ -825,8 +823,7 @@ void SceneController::HandleInputPlayerHand() {
         return;
     }
     if (gameState == GameState::LayOff && playerWhoCloseGame == TurnGame::MachinePlayer) {
-        CardList deadwood = player.GetListOfDeadwoodCards();
-        if (Holds(deadwood, touchCard) && cpu.CardCanCombineWithClosePlay(touchCard)) {
+        if (TableRules::MayLayOff(player.GetListOfDeadwoodCards(), cpu, touchCard)) {
             cpu.handPlayer.push_back(touchCard);
             RemoveCard(player.handPlayer, touchCard);
             SortHandCpu();
@@ -843,8 +840,8 @@ void SceneController::HandleInputPlayerHand() {
 }
 
 void SceneController::HandleInputUsedCards() {
-    if (gameState == GameState::Playing && turnGame == TurnGame::SinglePlayer &&
-        Size(player.handPlayer) == HANDSIZE && !playerThrowcard) {
+    if (gameState == GameState::Playing && turnGame == TurnGame::SinglePlayer && !playerThrowcard &&
+        TableRules::MayTakePile(player, usedCardsTable, Top(usedCardsTable))) {
         UsedCardToPlayerHand();
         player.FindBestPlay();
     }
@@ -858,8 +855,8 @@ void SceneController::UsedCardToPlayerHand() {
 }
 
 void SceneController::HandleInputDeck() {
-    if (gameState == GameState::Playing && turnGame == TurnGame::SinglePlayer &&
-        Size(player.handPlayer) < HANDSIZE + 1 && !playerThrowcard) {
+    if (gameState == GameState::Playing && turnGame == TurnGame::SinglePlayer && !playerThrowcard &&
+        TableRules::MayDrawFromStock(player, cardsTable, First(cardsTable))) {
         Card* card = cardsTable.front();
         cardsTable.erase(cardsTable.begin());
         card->StartFlipDownToUp();
@@ -872,7 +869,7 @@ void SceneController::HandleInputDeck() {
 
 void SceneController::StepCpuTurn() {
     cpu.FindBestPlay();
-    if (cpu.CpuCanClose() && cardsThrowPlayer >= 1 && cardsThrowCpu >= 1) {
+    if (cpu.CpuCanClose() && TableRules::CloseOpen(cardsThrowCpu, cardsThrowPlayer)) {
         CpuCloseGame();
         return;
     }
@@ -884,7 +881,7 @@ void SceneController::StepCpuTurn() {
             // would close with, so the turn passes instead of waiting for ever.
             t = cpu.GetCardCloseGame();
         }
-        if (t != nullptr) {
+        if (TableRules::MayDiscard(cpu, t)) {
             RemoveCard(cpu.handPlayer, t);
             CpuDiscard(t);
             // Close the gap the discard left in the computer's row.
@@ -911,12 +908,12 @@ void SceneController::AICpu() {
         return;
     }
     Card* top = usedCardsTable.back();
-    if (cpu.IsValidCard(top, usedCardsTable)) {
+    if (TableRules::MayTakePile(cpu, usedCardsTable, top) && cpu.IsValidCard(top, usedCardsTable)) {
         const int meldedBefore = cpu.bestPlayCards.numCards;
         cpu.handPlayer.push_back(top);
         cpu.FindBestPlay();
         Card* t = cpu.ThrowCard(usedCardsTable, player.totalPoints);
-        if (cpu.CpuCanClose() && cardsThrowPlayer >= 1 && cardsThrowCpu >= 1) {
+        if (cpu.CpuCanClose() && TableRules::CloseOpen(cardsThrowCpu, cardsThrowPlayer)) {
             usedCardsTable.pop_back();
             CpuCloseGame();
             cpu.FindBestPlay();
@@ -945,7 +942,7 @@ void SceneController::AICpu() {
         SortHandCpu();
         return;
     }
-    if (cardsTable.empty()) {
+    if (!TableRules::MayDrawFromStock(cpu, cardsTable, First(cardsTable))) {
         return;
     }
     Card* drawn = cardsTable.front();
@@ -1054,8 +1051,9 @@ void SceneController::StepLayOff() {
     }
     if (!cpuPutLayoffCards) {
         bool moved = false;
-        for (Card* card : cpu.GetListOfDeadwoodCards()) {
-            if (player.CardCanCombineWithClosePlay(card)) {
+        const CardList deadwood = cpu.GetListOfDeadwoodCards();
+        for (Card* card : deadwood) {
+            if (TableRules::MayLayOff(deadwood, player, card)) {
                 player.handPlayer.push_back(card);
                 RemoveCard(cpu.handPlayer, card);
                 moved = true;

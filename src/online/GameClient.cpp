@@ -18,6 +18,7 @@
 #include "platform/Log.h"
 #include "platform/PreferenceStore.h"
 #include "platform/Scene.h"
+#include "table/TableRules.h"
 
 namespace {
 
@@ -39,10 +40,6 @@ bool RemoveCard(CardList& list, const Card* card) {
     }
     list.erase(it);
     return true;
-}
-
-bool Holds(const CardList& list, const Card* card) {
-    return std::find(list.begin(), list.end(), card) != list.end();
 }
 
 int Size(const CardList& list) {
@@ -181,9 +178,9 @@ void GameClient::ReadPreferences() {
     colorPlayCards = store.GetInt(SettingsKeys::ColorValue, 1) == 1;
     timeTransition = 0.25f;
     deckSize = 48;
-    closeNumber = 5;
+    closeNumber = TableRules::kOnlineCloseLimit;
     typeJoker = 2;
-    sixCardsValue = 1;
+    sixCardsValue = TableRules::kOnlineSixCardsLimit;
     GetScene()->SetSoundOn(sound);
 }
 
@@ -191,10 +188,9 @@ void GameClient::InitComponents() {
     Scene& scene = *GetScene();
 
     // 1. Hands and deck.
-    player.CloseLimitNumber = closeNumber;
-    cpu.CloseLimitNumber = closeNumber;
-    player.SixCardsLimit = sixCardsValue;
-    cpu.SixCardsLimit = sixCardsValue;
+    const TableRules rules(closeNumber, sixCardsValue);
+    rules.Apply(player);
+    rules.Apply(cpu);
     player.sortByManual = false;
     GameObject& deckObject = scene.Instantiate(*scene.GetTemplate(T::DeckObject));
     deck = &deckObject.AddBehaviour<Deck>();
@@ -626,14 +622,12 @@ void GameClient::SetVisibilityButtons() {
     SetVisible(runColorButton, false);
     SetVisible(shuffleDiscardedCardsButton, false);
     const bool myTurn = gameState == GameState::Playing && turnGame == TurnGame::SinglePlayer;
-    if (myTurn && cardsThrowPlayer >= 1 && cardsThrowCpu >= 1) {
-        if (player.IsRunColor) {
-            SetVisible(runColorButton, true);
-        } else if (player.IsMenosDiez) {
-            SetVisible(menosDiezButton, true);
-        } else if (player.IsKnock) {
-            SetVisible(knockButton, true);
-        }
+    if (auto close = myTurn ? TableRules::AllowedClose(player, cardsThrowPlayer, cardsThrowCpu)
+                            : std::nullopt) {
+        SetVisible(*close == TableRules::CloseKind::runcolor    ? runColorButton
+                   : *close == TableRules::CloseKind::menosdiez ? menosDiezButton
+                                                                : knockButton,
+                   true);
     }
     SetVisible(connectButton, gameState == GameState::Disconnected);
     const bool lobby = gameState == GameState::FindMatch;
@@ -1034,7 +1028,7 @@ void GameClient::HandleInputPlayerHand() {
         return;
     }
     if (gameState == GameState::Playing && turnGame == TurnGame::SinglePlayer &&
-        Size(player.handPlayer) > HANDSIZE) {
+        TableRules::MayDiscard(player, touchCard)) {
         Card* card = touchCard;
         cardsThrowPlayer += 1;
         RemoveCard(player.handPlayer, card);
@@ -1048,8 +1042,7 @@ void GameClient::HandleInputPlayerHand() {
     }
     if (gameState == GameState::LayOff && playerWhoCloseGame == TurnGame::MachinePlayer) {
         Card* card = touchCard;
-        const CardList deadwood = player.GetListOfDeadwoodCards();
-        if (Holds(deadwood, card) && cpu.CardCanCombineWithClosePlay(card)) {
+        if (TableRules::MayLayOff(player.GetListOfDeadwoodCards(), cpu, card)) {
             RemoveCard(player.handPlayer, card);
             cpu.handPlayer.push_back(card);
             SortHandCpu();
@@ -1063,7 +1056,8 @@ void GameClient::HandleInputPlayerHand() {
 
 void GameClient::HandleInputUsedCards() {
     if (gameState != GameState::Playing || turnGame != TurnGame::SinglePlayer ||
-        Size(player.handPlayer) != HANDSIZE || usedCardsTable.empty()) {
+        usedCardsTable.empty() ||
+        !TableRules::MayTakePile(player, usedCardsTable, usedCardsTable.back())) {
         return;
     }
     Card* top = usedCardsTable.back();
@@ -1081,7 +1075,8 @@ void GameClient::UsedCardToPlayerHand() {
 
 void GameClient::HandleInputDeck() {
     if (gameState != GameState::Playing || turnGame != TurnGame::SinglePlayer ||
-        Size(player.handPlayer) > HANDSIZE || cardsTable.empty()) {
+        cardsTable.empty() ||
+        !TableRules::MayDrawFromStock(player, cardsTable, cardsTable.front())) {
         return;
     }
     Card* card = cardsTable.front();
@@ -1166,7 +1161,7 @@ void GameClient::RivalPlayCard(const std::string& _cardID) {
         return;
     }
     Card* card = GetCardObjectInList(_cardID, cpu.handPlayer);
-    if (card == nullptr) {
+    if (!TableRules::MayDiscard(cpu, card)) {
         Log::Debug("Carta del rival no encontrada");
         SendErrorMatch();
         return;
@@ -1192,7 +1187,7 @@ void GameClient::RivalPickUsedCard(const std::string& _cardID) {
 }
 
 Card* GameClient::RivalPick(const std::string& cardId, CardList& from) {
-    if (Size(cpu.handPlayer) != HANDSIZE) {
+    if (!TableRules::MayDraw(cpu)) {
         Log::Debug("No tiene el límite para desechar de 7 cartas");
         SendErrorMatch();
         return nullptr;
@@ -1363,8 +1358,9 @@ void GameClient::ReceiveLayoff(const std::string& cardId) {
         SendErrorMatch();
         return;
     }
+    // As the server: which of the rival's cards are melded depends on the rival's hand order.
     Card* card = GetCardObjectInList(cardId, cpu.handPlayer);
-    if (card == nullptr || !player.CardCanCombineWithClosePlay(card)) {
+    if (!TableRules::MayLayOff(cpu.handPlayer, player, card)) {
         Log::Debug("Carta del rival no encontrada");
         SendErrorMatch();
         return;
