@@ -59,7 +59,15 @@ Card* First(const CardList& stock) {
 
 }  // namespace
 
-SceneController::SceneController(Services services) : cpu(*services.random), services_(services) {}
+namespace {
+
+// The discard pile above the hands, the hands above the stock.
+constexpr CardTable::Style kTableStyle{NUM_CARDS + 100, NUM_CARDS, NUM_CARDS + 50, 0, false};
+
+}  // namespace
+
+SceneController::SceneController(Services services)
+    : CardTable(*services.random, kTableStyle), services_(services) {}
 
 SceneController::~SceneController() = default;
 
@@ -162,54 +170,12 @@ void SceneController::InitComponents() {
         o->visible = false;
         return o;
     };
-    for (int i = 0; i < HANDSIZE; ++i) {
-        yellowCircles.push_back(hidden(make(GameSceneTemplates::YellowCircle)));
-        whiteCircles.push_back(hidden(make(GameSceneTemplates::WhiteCircle)));
-        greenCircles.push_back(hidden(make(GameSceneTemplates::GreenCircle)));
-    }
-
-    auto picture = [&scene](std::string_view name, std::string_view sprite, Vec3 at) {
-        GameObject& o = scene.CreateObject(name);
-        o.sprite = scene.LoadSprite(sprite);
-        o.sortingLayer = SortingLayer::UI;
-        o.sortingOrder = static_cast<int>(SortingLayer::UI);
-        o.position = at;
-        return &o;
-    };
-    playerIcon =
-        picture("PlayerIcon", texts_.Spanish() ? "Images/PlayerIcon" : "Images/PlayerIconEn",
-                Vec3(World(60, 150), 0));
-    cpuIcon = picture("CpuIcon", "Images/CpuIcon", Vec3(World(60, 500), 0));
-    trophyPanel = hidden(picture("trophy", "Images/trophy", Vec3()));
-    totalWinsPanel = hidden(picture("TotalWins", "Images/totalwinsplayers", Vec3()));
-
-    deckAvailableAnimation = hidden(make(GameSceneTemplates::Glow));
-    deckAvailableAnimation->position = Vec3(-4.97f, 0.0f, 0.0f);
-    cardsTableAvailableAnimation = hidden(make(GameSceneTemplates::Glow));
-    cardsTableAvailableAnimation->position = Vec3(-3.14f, 0.0f, 0.0f);
-    for (GameObject* glow : {deckAvailableAnimation, cardsTableAvailableAnimation}) {
-        Tween pulse = scene.Tweens().ColorTo(*glow, Color{0.75f, 0.65f, 0.30f, 1.0f}, 1.0f);
-        pulse.SetLoops(-1, LoopType::Yoyo);
-    }
-
+    CreateTableObjects(scene,
+                       {GameSceneTemplates::Label, GameSceneTemplates::YellowCircle,
+                        GameSceneTemplates::WhiteCircle, GameSceneTemplates::GreenCircle,
+                        GameSceneTemplates::Glow},
+                       texts_.Spanish());
     shuffleSound = scene.LoadSound(GameSceneTemplates::ShuffleSoundPath);
-
-    auto label = [&](std::string_view name, Vec2 at, bool visible) {
-        GameObject* o = make(GameSceneTemplates::Label);
-        o->name = std::string(name);
-        o->position = Vec3(at, 0);
-        o->visible = visible;
-        return o;
-    };
-    const int sx = Constants::SCREEN_SIZEX;
-    const int sy = Constants::SCREEN_SIZEY;
-    totalWinsPlayerLabel = label("totalwinsplayer", World(sx / 2 - 110, sy / 2 - 91), false);
-    totalWinsCpuLabel = label("totalwinscpu", World(sx / 2 + 110, sy / 2 - 91), false);
-    localizedStringWin = label("localizedStringWin", World(sx / 2, sy / 4), false);
-    playerPointsLabel = label("playerPointsLabel", {-5.1f, -2.11f}, true);
-    cpuPointsLabel = label("cpuPointsLabel", {-5.1f, 1.4f}, true);
-    roundPointsLabel = label("roundPointsLabel", {0.0f, -0.09f}, false);
-    SetText(roundPointsLabel, "0");
     // The winner's text stands over the human's row: it gets a banner of its own.
     localizedStringWin->sprite = scene.LoadSprite("Images/Banner");
     localizedStringWin->size = Vec2(4.6f, 0.92f);
@@ -222,7 +188,7 @@ void SceneController::InitComponents() {
         onPanel->sortingOrder = static_cast<int>(SortingLayer::UI) + 10;
     }
 
-    scorePanel = hidden(picture("scorePanel", "Images/Score", Vec3()));
+    scorePanel = hidden(CreatePicture(scene, "scorePanel", "Images/Score", Vec3()));
 
     knockButton = scene.Find(GameSceneTemplates::KnockButton);
     menosDiezButton = scene.Find(GameSceneTemplates::MenosDiezButton);
@@ -249,9 +215,7 @@ void SceneController::InitComponents() {
 
     keyHighlight = hidden(make(GameSceneTemplates::KeyHighlight));
 
-    for (int i = 0; i < Size(deck->_deck); ++i) {
-        SetCardOrder(deck->_deck[static_cast<std::size_t>(i)], NUM_CARDS + i);
-    }
+    OrderDeckCards();
     ShowPoints();
 }
 
@@ -438,81 +402,10 @@ std::optional<SceneController::CloseGameType> SceneController::AllowedHumanClose
     return TableRules::AllowedClose(player, cardsThrowPlayer, cardsThrowCpu);
 }
 
-bool SceneController::CheckAnimations() const {
-    if (alertMsg != nullptr && alertMsg->visible) {
-        return true;
-    }
-    if (deck == nullptr) {
-        return false;
-    }
-    for (const Card* card : deck->_deck) {
-        if (card->IsAnimate() || card->Object()->TweenCount() > 0) {
-            return true;
-        }
-    }
-    return false;
-}
-
-// --- The deal ------------------------------------------------------------------------------------
-
-void SceneController::DealToPlayer() {
-    for (int i = 0; i < HANDSIZE; ++i) {
-        Card* card = deck->_deck[static_cast<std::size_t>(deck->deckIndex)];
-        card->isFlipDownToUp = true;
-        card->isStartedFlip = true;
-        MoveCard(card, {Constants::CARD_WIDTH * 0.6f * static_cast<float>(i) +
-                            Constants::PLAYER_HAND_POSX + Constants::CARD_HEIGHT / 2,
-                        Constants::PLAYER_HAND_POSY});
-        deck->deckIndex += 1;
-        player.handPlayer.push_back(card);
-    }
-}
-
-void SceneController::DealToCpu() {
-    for (int i = 0; i < HANDSIZE; ++i) {
-        Card* card = deck->_deck[static_cast<std::size_t>(deck->deckIndex)];
-        MoveCard(card, {Constants::CARD_WIDTH * 0.6f * static_cast<float>(i) +
-                            Constants::PLAYER_HAND_POSX + Constants::CARD_HEIGHT / 2,
-                        Constants::MACHINE_HAND_POSY});
-        deck->deckIndex += 1;
-        cpu.handPlayer.push_back(card);
-    }
-}
-
-void SceneController::InitDeal() {
-    Card* card = deck->_deck[static_cast<std::size_t>(deck->deckIndex)];
-    card->StartTransition(timeTransition, DiscardPilePosition());
-    card->isFlipDownToUp = true;
-    card->isStartedFlip = true;
-    deck->deckIndex += 1;
-    usedCardsTable.push_back(card);
-    InitCardsTable();
-}
-
-void SceneController::InitCardsTable() {
-    for (int i = deck->deckIndex; i < Size(deck->_deck); ++i) {
-        cardsTable.push_back(deck->_deck[static_cast<std::size_t>(i)]);
-    }
-    for (int k = 0; k < Size(cardsTable); ++k) {
-        SetCardOrder(cardsTable[static_cast<std::size_t>(k)], NUM_CARDS - k);
-    }
-}
-
 // --- Table drawing -------------------------------------------------------------------------------
 
 void SceneController::ReorderDrawCards() {
-    for (int k = 0; k < Size(usedCardsTable); ++k) {
-        SetCardOrder(usedCardsTable[static_cast<std::size_t>(k)], NUM_CARDS + 100 + k);
-    }
-    for (int k = 0; k < Size(cardsTable); ++k) {
-        SetCardOrder(cardsTable[static_cast<std::size_t>(k)], NUM_CARDS - k);
-    }
-    for (int k = 0; k < Size(player.handPlayer); ++k) {
-        SetCardOrder(player.handPlayer[static_cast<std::size_t>(k)], NUM_CARDS + 50 + k);
-    }
-    for (int k = 0; k < Size(cpu.handPlayer); ++k) {
-        SetCardOrder(cpu.handPlayer[static_cast<std::size_t>(k)], NUM_CARDS + 50 + k);
-    }
+    OrderTableCards(false);
     // A card held in the manual mode is drawn above everything while it is dragged.
     if (sortByManual && touchCard != nullptr && Holds(player.handPlayer, touchCard)) {
         SetCardOrder(touchCard, kHeldCardOrder);
@@ -532,40 +425,6 @@ void SceneController::ReorderDrawCards() {
     check(player.handPlayer, " en las cartas del jugador y el mazo");
     check(cpu.handPlayer, " en las cartas de la cpu y el mazo");
     check(usedCardsTable, " en las usadas y el mazo");
-}
-
-void SceneController::SortHandPlayer() {
-    for (int i = 0; i < Size(player.handPlayer); ++i) {
-        MoveCard(player.handPlayer[static_cast<std::size_t>(i)],
-                 {Constants::CARD_WIDTH * 0.8f * static_cast<float>(i) +
-                      Constants::PLAYER_HAND_POSX + 10 + Constants::CARD_WIDTH / 2,
-                  Constants::PLAYER_HAND_POSY});
-    }
-}
-
-void SceneController::AutoSortHandPlayer() {
-    if (sortByMelds) {
-        player.SortByMelds(sortByRank, sortBySuit);
-    } else if (sortByRank) {
-        player.SortByRank();
-    } else if (sortBySuit) {
-        player.SortBySuit();
-    }
-    SortHandPlayer();
-}
-
-void SceneController::SortHandCpu() {
-    cpu.SortByMelds(true, false);
-    PlaceHandCpu();
-}
-
-void SceneController::PlaceHandCpu() {
-    for (int i = 0; i < Size(cpu.handPlayer); ++i) {
-        MoveCard(cpu.handPlayer[static_cast<std::size_t>(i)],
-                 {Constants::CARD_WIDTH * 0.8f * static_cast<float>(i) +
-                      Constants::PLAYER_HAND_POSX + 10 + Constants::CARD_WIDTH / 2,
-                  Constants::MACHINE_HAND_POSY});
-    }
 }
 
 void SceneController::DrawPlayCircles() {
@@ -845,13 +704,6 @@ void SceneController::HandleInputUsedCards() {
         UsedCardToPlayerHand();
         player.FindBestPlay();
     }
-}
-
-void SceneController::UsedCardToPlayerHand() {
-    Card* top = usedCardsTable.back();
-    usedCardsTable.pop_back();
-    player.handPlayer.push_back(top);
-    cpu.cardsTakenByPlayer.push_back(top);
 }
 
 void SceneController::HandleInputDeck() {
@@ -1429,30 +1281,6 @@ void SceneController::PlaceKeyHighlight() {
 void SceneController::ShowPoints() {
     SetText(playerPointsLabel, std::to_string(player.totalPoints));
     SetText(cpuPointsLabel, std::to_string(cpu.totalPoints));
-}
-
-void SceneController::SetVisible(GameObject* object, bool visible) {
-    object->visible = visible;
-}
-
-bool SceneController::IsVisible(const GameObject* object) const {
-    return object->visible;
-}
-
-void SceneController::SetText(GameObject* object, const std::string& text) {
-    object->Label().text = text;
-}
-
-void SceneController::SetCardOrder(Card* card, int order) {
-    card->Object()->sortingOrder = order;
-}
-
-void SceneController::MoveCard(Card* card, Vec2 designPos) {
-    card->StartTransition(timeTransition, World(designPos.x, designPos.y));
-}
-
-Vec2 SceneController::DiscardPilePosition() const {
-    return World(Constants::CARD_WIDTH * 1.5f + Constants::DECK_POSX, Constants::DECK_POSY);
 }
 
 void SceneController::PressButton(GameObject* button) {
