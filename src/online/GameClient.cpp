@@ -52,7 +52,20 @@ std::int32_t Tag(NetworkTags tag) {
 
 }  // namespace
 
-GameClient::GameClient(Services services) : cpu(*services.random), services_(std::move(services)) {}
+namespace {
+
+// The hands above the discard pile; a stock card that moves is lifted above both.
+constexpr CardTable::Style kTableStyle{NUM_CARDS + 20, 0, NUM_CARDS, NUM_CARDS + 20, true};
+
+}  // namespace
+
+GameClient::GameClient(Services services)
+    : CardTable(*services.random, kTableStyle), services_(std::move(services)) {
+    timeTransition = 0.25f;
+    sound = true;
+    typeJoker = 2;
+    sixCardsValue = 1;
+}
 
 GameClient::~GameClient() = default;
 
@@ -198,60 +211,18 @@ void GameClient::InitComponents() {
     deck->CardPrefab = scene.GetTemplate(T::CardPrefab);
     deck->InitComponents(deckSize, typeJoker);
 
-    auto make = [&scene](std::string_view tpl) -> GameObject* {
-        return &scene.Instantiate(*scene.GetTemplate(tpl));
-    };
-    auto hidden = [](GameObject* o) {
-        o->visible = false;
-        return o;
-    };
-    // Meld markers exist as in the match against the computer but are never shown online.
-    for (int i = 0; i < HANDSIZE; ++i) {
-        yellowCircles.push_back(hidden(make(T::YellowCircle)));
-        whiteCircles.push_back(hidden(make(T::WhiteCircle)));
-        greenCircles.push_back(hidden(make(T::GreenCircle)));
-    }
-    auto picture = [&scene](std::string_view name, std::string_view sprite, Vec3 at) {
-        GameObject& o = scene.CreateObject(name);
-        o.sprite = scene.LoadSprite(sprite);
-        o.sortingLayer = SortingLayer::UI;
-        o.sortingOrder = static_cast<int>(SortingLayer::UI);
-        o.position = at;
-        return &o;
-    };
-    playerIcon =
-        picture("PlayerIcon", texts_.Spanish() ? "Images/PlayerIcon" : "Images/PlayerIconEn",
-                Vec3(World(60, 150), 0));
-    cpuIcon = picture("CpuIcon", "Images/CpuIcon", Vec3(World(60, 500), 0));
-    trophyPanel = hidden(picture("trophy", "Images/trophy", Vec3()));
-    totalWinsPanel = hidden(picture("TotalWins", "Images/totalwinsplayers", Vec3()));
-    scorePanel = hidden(picture("scorePanel", "Images/Score", Vec3()));
-
-    deckAvailableAnimation = hidden(make(T::Glow));
-    deckAvailableAnimation->position = Vec3(-4.97f, 0.0f, 0.0f);
-    cardsTableAvailableAnimation = hidden(make(T::Glow));
-    cardsTableAvailableAnimation->position = Vec3(-3.14f, 0.0f, 0.0f);
-    for (GameObject* glow : {deckAvailableAnimation, cardsTableAvailableAnimation}) {
-        Tween pulse = scene.Tweens().ColorTo(*glow, Color{0.75f, 0.65f, 0.30f, 1.0f}, 1.0f);
-        pulse.SetLoops(-1, LoopType::Yoyo);
-    }
-
-    auto label = [&](std::string_view name, Vec2 at, bool visible) {
-        GameObject* o = make(T::Label);
+    auto label = [&scene](std::string_view name, Vec2 at, bool visible) {
+        GameObject* o = &scene.Instantiate(*scene.GetTemplate(T::Label));
         o->name = std::string(name);
         o->position = Vec3(at, 0);
         o->visible = visible;
         return o;
     };
-    const int sx = Constants::SCREEN_SIZEX;
-    const int sy = Constants::SCREEN_SIZEY;
-    totalWinsPlayerLabel = label("totalwinsplayer", World(sx / 2 - 110, sy / 2 - 91), false);
-    totalWinsCpuLabel = label("totalwinscpu", World(sx / 2 + 110, sy / 2 - 91), false);
-    localizedStringWin = label("localizedStringWin", World(sx / 2, sy / 4), false);
-    playerPointsLabel = label("playerPointsLabel", {-5.1f, -2.11f}, true);
-    cpuPointsLabel = label("cpuPointsLabel", {-5.1f, 1.4f}, true);
-    roundPointsLabel = label("roundPointsLabel", {0.0f, -0.09f}, false);
-    SetText(roundPointsLabel, "0");
+    // Meld markers exist as in the match against the computer but are never shown online.
+    CreateTableObjects(scene, {T::Label, T::YellowCircle, T::WhiteCircle, T::GreenCircle, T::Glow},
+                       texts_.Spanish());
+    scorePanel = CreatePicture(scene, "scorePanel", "Images/Score", Vec3());
+    scorePanel->visible = false;
     roundPointsLabel->Label().size = 26.0f;  // the opponent's name stands in it
     // The round's points stand on the score panel, above the cards.
     roundPointsLabel->sortingLayer = SortingLayer::UI;
@@ -271,9 +242,7 @@ void GameClient::InitComponents() {
     SetText(countdownLabel, "60");
     countdownLabel->Label().color = Color::White();
 
-    for (int i = 0; i < Size(deck->_deck); ++i) {
-        deck->_deck[static_cast<std::size_t>(i)]->Object()->sortingOrder = NUM_CARDS + i;
-    }
+    OrderDeckCards();
     ShowPoints();
 }
 
@@ -690,22 +659,6 @@ void GameClient::PressButton(GameObject* button) {
     }
 }
 
-bool GameClient::CheckAnimations() {
-    if (alertMsg != nullptr && alertMsg->visible) {
-        return true;
-    }
-    if (deck == nullptr) {
-        return false;
-    }
-    for (const Card* card : deck->_deck) {
-        if (card->IsAnimate() || card->Object()->TweenCount() > 0) {
-            return true;
-        }
-    }
-    deck->UpdateListSeq();
-    return !deck->listSeq.empty();
-}
-
 void GameClient::StepCoin() {
     if (!coin->visible) {
         coin->visible = true;
@@ -891,98 +844,10 @@ void GameClient::StartAlert(const std::string& msg, std::function<void()> afterw
     });
 }
 
-// --- The deal ------------------------------------------------------------------------------------
-
-void GameClient::DealToPlayer() {
-    for (int i = 0; i < HANDSIZE; ++i) {
-        Card* card = deck->_deck[static_cast<std::size_t>(deck->deckIndex)];
-        card->isFlipDownToUp = true;
-        card->isStartedFlip = true;
-        MoveCard(card, {Constants::CARD_WIDTH * 0.6f * static_cast<float>(i) +
-                            Constants::PLAYER_HAND_POSX + Constants::CARD_HEIGHT / 2,
-                        Constants::PLAYER_HAND_POSY});
-        deck->deckIndex += 1;
-        player.handPlayer.push_back(card);
-    }
-}
-
-void GameClient::DealToCpu() {
-    for (int i = 0; i < HANDSIZE; ++i) {
-        Card* card = deck->_deck[static_cast<std::size_t>(deck->deckIndex)];
-        MoveCard(card, {Constants::CARD_WIDTH * 0.6f * static_cast<float>(i) +
-                            Constants::PLAYER_HAND_POSX + Constants::CARD_HEIGHT / 2,
-                        Constants::MACHINE_HAND_POSY});
-        deck->deckIndex += 1;
-        cpu.handPlayer.push_back(card);
-    }
-}
-
-void GameClient::InitDeal() {
-    Card* card = deck->_deck[static_cast<std::size_t>(deck->deckIndex)];
-    card->StartTransition(timeTransition, DiscardPilePosition());
-    card->isFlipDownToUp = true;
-    card->isStartedFlip = true;
-    deck->deckIndex += 1;
-    usedCardsTable.push_back(card);
-    InitCardsTable();
-}
-
-void GameClient::InitCardsTable() {
-    for (int i = deck->deckIndex; i < Size(deck->_deck); ++i) {
-        cardsTable.push_back(deck->_deck[static_cast<std::size_t>(i)]);
-    }
-    for (int k = 0; k < Size(cardsTable); ++k) {
-        cardsTable[static_cast<std::size_t>(k)]->Object()->sortingOrder = NUM_CARDS - k;
-    }
-}
-
 // --- Drawing -------------------------------------------------------------------------------------
 
 void GameClient::ReorderDrawCards() {
-    for (int k = 0; k < Size(usedCardsTable); ++k) {
-        usedCardsTable[static_cast<std::size_t>(k)]->Object()->sortingOrder = NUM_CARDS + 20 + k;
-    }
-    const bool lift = gameState == GameState::Playing || gameState == GameState::RoundEnd;
-    for (int k = 0; k < Size(cardsTable); ++k) {
-        Card* card = cardsTable[static_cast<std::size_t>(k)];
-        card->Object()->sortingOrder = -k + (lift && card->IsAnimate() ? NUM_CARDS + 20 : 0);
-    }
-    for (int k = 0; k < Size(player.handPlayer); ++k) {
-        player.handPlayer[static_cast<std::size_t>(k)]->Object()->sortingOrder = NUM_CARDS + k;
-    }
-    for (int k = 0; k < Size(cpu.handPlayer); ++k) {
-        cpu.handPlayer[static_cast<std::size_t>(k)]->Object()->sortingOrder = NUM_CARDS + k;
-    }
-}
-
-void GameClient::AutoSortHandPlayer() {
-    if (sortByMelds) {
-        player.SortByMelds(sortByRank, sortBySuit);
-    } else if (sortByRank) {
-        player.SortByRank();
-    } else if (sortBySuit) {
-        player.SortBySuit();
-    }
-    SortHandPlayer();
-}
-
-void GameClient::SortHandPlayer() {
-    for (int i = 0; i < Size(player.handPlayer); ++i) {
-        MoveCard(player.handPlayer[static_cast<std::size_t>(i)],
-                 {Constants::CARD_WIDTH * 0.8f * static_cast<float>(i) +
-                      Constants::PLAYER_HAND_POSX + 10 + Constants::CARD_WIDTH / 2,
-                  Constants::PLAYER_HAND_POSY});
-    }
-}
-
-void GameClient::SortHandCpu() {
-    cpu.SortByMelds(true, false);
-    for (int i = 0; i < Size(cpu.handPlayer); ++i) {
-        MoveCard(cpu.handPlayer[static_cast<std::size_t>(i)],
-                 {Constants::CARD_WIDTH * 0.8f * static_cast<float>(i) +
-                      Constants::PLAYER_HAND_POSX + 10 + Constants::CARD_WIDTH / 2,
-                  Constants::MACHINE_HAND_POSY});
-    }
+    OrderTableCards(gameState == GameState::Playing || gameState == GameState::RoundEnd);
 }
 
 // --- The player's input --------------------------------------------------------------------------
@@ -1064,13 +929,6 @@ void GameClient::HandleInputUsedCards() {
     UsedCardToPlayerHand();
     player.FindBestPlay();
     SendPickUsedCard(top->CardID);
-}
-
-void GameClient::UsedCardToPlayerHand() {
-    Card* top = usedCardsTable.back();
-    usedCardsTable.pop_back();
-    player.handPlayer.push_back(top);
-    cpu.cardsTakenByPlayer.push_back(top);
 }
 
 void GameClient::HandleInputDeck() {
@@ -1657,24 +1515,4 @@ void GameClient::ShowPoints() {
 
 void GameClient::SetStatus(const std::string& text) {
     SetText(netStatusText, text);
-}
-
-void GameClient::MoveCard(Card* card, Vec2 designPos) {
-    card->StartTransition(timeTransition, World(designPos.x, designPos.y));
-}
-
-Vec2 GameClient::DiscardPilePosition() const {
-    return World(Constants::CARD_WIDTH * 1.5f + Constants::DECK_POSX, Constants::DECK_POSY);
-}
-
-void GameClient::SetVisible(GameObject* object, bool visible) {
-    if (object != nullptr) {
-        object->visible = visible;
-    }
-}
-
-void GameClient::SetText(GameObject* object, const std::string& text) {
-    if (object != nullptr) {
-        object->Label().text = text;
-    }
 }
