@@ -64,7 +64,7 @@ BENCHMARK(BM_MatchFrame);
 // The controller's own frame step in the play of a round, without the engine around it.
 void BM_ControllerUpdatePlaying(benchmark::State& state) {
     RunningMatch m;
-    while (m.match->gameState != SceneController::GameState::Playing) {
+    while (m.match->State() != SceneController::GameState::Playing) {
         m.Frame();
     }
     for (auto _ : state) {

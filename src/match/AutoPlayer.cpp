@@ -11,6 +11,7 @@
 namespace {
 
 constexpr std::size_t HANDSIZE = Constants::HANDSIZE;
+using TableButton = CardTable::TableButton;
 // Where a dragged card is let go to discard it: above the table's middle line.
 constexpr float kRaisedY = 0.6f;
 
@@ -20,8 +21,8 @@ AutoPlayer::AutoPlayer(SceneController& match, HeadlessDriver& driver, int level
                        RandomSource& random)
     : match_(match), driver_(driver), mind_(random) {
     mind_.SetAIDifficulty(level);
-    mind_.CloseLimitNumber = match.closeNumber;
-    mind_.SixCardsLimit = match.sixCardsValue;
+    mind_.CloseLimitNumber = match.CloseLimit();
+    mind_.SixCardsLimit = match.SixCardsRule();
 }
 
 void AutoPlayer::Act() {
@@ -48,14 +49,14 @@ void AutoPlayer::Act() {
     using GameState = SceneController::GameState;
     // A new round begins: noticed whatever moves on the table meanwhile.
     const bool dealing =
-        match_.gameState == GameState::Shuffling || match_.gameState == GameState::DealCards;
+        match_.State() == GameState::Shuffling || match_.State() == GameState::DealCards;
     if (dealing && inRound_) {
         NewRound();
     }
-    if (match_.gameState == GameState::Playing && !inRound_) {
+    if (match_.State() == GameState::Playing && !inRound_) {
         // The deal has just turned up the pile's first card; nobody has moved yet.
         inRound_ = true;
-        Offer(match_.usedCardsTable.empty() ? nullptr : match_.usedCardsTable.back());
+        Offer(match_.Pile().empty() ? nullptr : match_.Pile().back());
     }
     if (match_.CheckAnimations()) {
         return;
@@ -65,10 +66,10 @@ void AutoPlayer::Act() {
         seen_ = std::move(now);
         return;
     }
-    switch (match_.gameState) {
+    switch (match_.State()) {
         case GameState::Playing:
-            if (match_.turnGame == SceneController::TurnGame::SinglePlayer &&
-                !match_.playerThrowcard) {
+            if (match_.Turn() == SceneController::TurnGame::SinglePlayer &&
+                !match_.DiscardPending()) {
                 PlayTurn();
             }
             break;
@@ -78,7 +79,7 @@ void AutoPlayer::Act() {
         case GameState::RoundEnd:
         case GameState::GameOver:
         case GameState::TotalMatches:
-            Press(match_.continueButton);
+            match_.Press(TableButton::Continue);
             break;
         default:
             break;
@@ -87,16 +88,16 @@ void AutoPlayer::Act() {
 
 AutoPlayer::View AutoPlayer::Look() const {
     View v;
-    v.state = static_cast<int>(match_.gameState);
-    v.turn = static_cast<int>(match_.turnGame);
-    v.throwPending = match_.playerThrowcard;
-    v.throwsPlayer = match_.cardsThrowPlayer;
-    v.throwsCpu = match_.cardsThrowCpu;
-    v.hand = match_.player.handPlayer;
-    v.cpuHand = match_.cpu.handPlayer.size();
-    v.stock = match_.cardsTable.size();
-    v.pile = match_.usedCardsTable.size();
-    v.pileTop = match_.usedCardsTable.empty() ? nullptr : match_.usedCardsTable.back();
+    v.state = static_cast<int>(match_.State());
+    v.turn = static_cast<int>(match_.Turn());
+    v.throwPending = match_.DiscardPending();
+    v.throwsPlayer = match_.PlayerDiscards();
+    v.throwsCpu = match_.RivalDiscards();
+    v.hand = match_.PlayerHand().handPlayer;
+    v.cpuHand = match_.RivalHand().handPlayer.size();
+    v.stock = match_.Stock().size();
+    v.pile = match_.Pile().size();
+    v.pileTop = match_.Pile().empty() ? nullptr : match_.Pile().back();
     return v;
 }
 
@@ -111,20 +112,20 @@ void AutoPlayer::NewRound() {
 }
 
 void AutoPlayer::MirrorHand() {
-    mind_.handPlayer = match_.player.handPlayer;
-    mind_.totalPoints = match_.player.totalPoints;
+    mind_.handPlayer = match_.PlayerHand().handPlayer;
+    mind_.totalPoints = match_.PlayerHand().totalPoints;
     mind_.FindBestPlay();
 }
 
 void AutoPlayer::TrackCpuTake() {
     // Called at the start of the human's turn: the computer has answered the last discard.
-    if (seenCpuDiscards_ == match_.cardsThrowCpu) {
+    if (seenCpuDiscards_ == match_.RivalDiscards()) {
         return;
     }
-    seenCpuDiscards_ = match_.cardsThrowCpu;
-    const CardList& pile = match_.usedCardsTable;
-    const CardList& cpuHand = match_.cpu.handPlayer;
-    if (offered_ != nullptr && match_.cardsTable.size() <= stockAtOffer_ &&
+    seenCpuDiscards_ = match_.RivalDiscards();
+    const CardList& pile = match_.Pile();
+    const CardList& cpuHand = match_.RivalHand().handPlayer;
+    if (offered_ != nullptr && match_.Stock().size() <= stockAtOffer_ &&
         std::find(cpuHand.begin(), cpuHand.end(), offered_) != cpuHand.end()) {
         // The offered card went from the pile into the computer's row.
         mind_.cardsTakenByPlayer.push_back(offered_);
@@ -144,41 +145,43 @@ void AutoPlayer::TrackCpuTake() {
 
 void AutoPlayer::Offer(Card* card) {
     offered_ = card;
-    stockAtOffer_ = match_.cardsTable.size();
+    stockAtOffer_ = match_.Stock().size();
 }
 
 void AutoPlayer::PlayTurn() {
-    const std::size_t n = match_.player.handPlayer.size();
+    const std::size_t n = match_.PlayerHand().handPlayer.size();
     MirrorHand();
-    const bool closeShown = match_.knockButton->visible || match_.menosDiezButton->visible ||
-                            match_.runColorButton->visible;
+    const bool closeShown = match_.Shows(TableButton::Knock) ||
+                            match_.Shows(TableButton::MenosDiez) ||
+                            match_.Shows(TableButton::RunColor);
     if (closeShown && mind_.CpuCanClose()) {
-        Press(match_.runColorButton) || Press(match_.menosDiezButton) || Press(match_.knockButton);
+        match_.Press(TableButton::RunColor) || match_.Press(TableButton::MenosDiez) ||
+            match_.Press(TableButton::Knock);
         return;
     }
     if (n == HANDSIZE) {
         TrackCpuTake();
-        const Card* top = match_.usedCardsTable.empty() ? nullptr : match_.usedCardsTable.back();
-        if (decidedTurn_ != match_.cardsThrowPlayer || decidedTop_ != top) {
-            decidedTurn_ = match_.cardsThrowPlayer;
+        const Card* top = match_.Pile().empty() ? nullptr : match_.Pile().back();
+        if (decidedTurn_ != match_.PlayerDiscards() || decidedTop_ != top) {
+            decidedTurn_ = match_.PlayerDiscards();
             decidedTop_ = top;
             DecideTake();
         }
-        if (wantsPile_ && !match_.usedCardsTable.empty()) {
-            TapAt(match_.usedCardsTable.back()->Object()->position.xy());
-        } else if (match_.shuffleDiscardedCardsButton->visible) {
-            Press(match_.shuffleDiscardedCardsButton);
-        } else if (!match_.cardsTable.empty()) {
-            TapAt(match_.cardsTable.front()->Object()->position.xy());
+        if (wantsPile_ && !match_.Pile().empty()) {
+            TapAt(match_.Pile().back()->Object()->position.xy());
+        } else if (match_.Shows(TableButton::Shuffle)) {
+            match_.Press(TableButton::Shuffle);
+        } else if (!match_.Stock().empty()) {
+            TapAt(match_.Stock().front()->Object()->position.xy());
         }
         return;
     }
     if (n == HANDSIZE + 1) {
-        const CardList& hand = match_.player.handPlayer;
+        const CardList& hand = match_.PlayerHand().handPlayer;
         Card* t = plannedDiscard_;
         plannedDiscard_ = nullptr;
         if (t == nullptr || std::find(hand.begin(), hand.end(), t) == hand.end()) {
-            t = mind_.ThrowCard(match_.usedCardsTable, match_.cpu.totalPoints);
+            t = mind_.ThrowCard(match_.Pile(), match_.RivalHand().totalPoints);
         }
         if (t == nullptr) {
             t = mind_.GetCardCloseGame();
@@ -195,7 +198,7 @@ void AutoPlayer::DecideTake() {
     // melds more cards and the discard chosen with it in hand is another card.
     wantsPile_ = false;
     plannedDiscard_ = nullptr;
-    const CardList& pile = match_.usedCardsTable;
+    const CardList& pile = match_.Pile();
     if (pile.empty()) {
         return;
     }
@@ -206,8 +209,8 @@ void AutoPlayer::DecideTake() {
     const int meldedBefore = mind_.bestPlayCards.numCards;
     mind_.handPlayer.push_back(top);
     mind_.FindBestPlay();
-    Card* t = mind_.ThrowCard(pile, match_.cpu.totalPoints);
-    const bool mayClose = match_.cardsThrowPlayer >= 1 && match_.cardsThrowCpu >= 1;
+    Card* t = mind_.ThrowCard(pile, match_.RivalHand().totalPoints);
+    const bool mayClose = match_.PlayerDiscards() >= 1 && match_.RivalDiscards() >= 1;
     if (mind_.CpuCanClose() && mayClose) {
         wantsPile_ = true;
     } else if (mind_.bestPlayCards.numCards > meldedBefore && t != nullptr && t != top) {
@@ -218,17 +221,17 @@ void AutoPlayer::DecideTake() {
 }
 
 void AutoPlayer::LayOff() {
-    if (!match_.continueButton->visible) {
+    if (!match_.Shows(TableButton::Continue)) {
         return;
     }
-    if (match_.playerWhoCloseGame == SceneController::TurnGame::MachinePlayer) {
-        const CardList& hand = match_.player.handPlayer;
+    if (match_.Closer() == SceneController::TurnGame::MachinePlayer) {
+        const CardList& hand = match_.PlayerHand().handPlayer;
         if (hand.size() != layoffHandSize_) {
             // A card went over (or the lay-off just began): every card may be tried again.
             layoffHandSize_ = hand.size();
             triedLayoff_.clear();
         }
-        for (Card* card : match_.player.GetListOfDeadwoodCards()) {
+        for (Card* card : match_.PlayerHand().GetListOfDeadwoodCards()) {
             if (std::find(triedLayoff_.begin(), triedLayoff_.end(), card) == triedLayoff_.end()) {
                 triedLayoff_.push_back(card);
                 PlayCard(card);
@@ -238,20 +241,12 @@ void AutoPlayer::LayOff() {
     }
     triedLayoff_.clear();
     layoffHandSize_ = 0;
-    Press(match_.continueButton);
-}
-
-bool AutoPlayer::Press(GameObject* button) {
-    if (button == nullptr || !button->visible || button->button == nullptr ||
-        !button->button->Click()) {
-        return false;
-    }
-    return true;
+    match_.Press(TableButton::Continue);
 }
 
 void AutoPlayer::TapAt(Vec2 world) {
     ++taps_;
-    if (match_.sortByManual) {
+    if (match_.ManualOrder()) {
         // A press grabs and the release in a later frame acts.
         gesture_.push_back({Gesture::Down, world});
         gesture_.push_back({Gesture::Up, world});
@@ -263,7 +258,7 @@ void AutoPlayer::TapAt(Vec2 world) {
 
 void AutoPlayer::PlayCard(Card* card) {
     const Vec2 at = PointOn(card);
-    if (!match_.sortByManual) {
+    if (!match_.ManualOrder()) {
         TapAt(at);
         return;
     }
@@ -277,7 +272,7 @@ void AutoPlayer::PlayCard(Card* card) {
 }
 
 Vec2 AutoPlayer::PointOn(const Card* card) const {
-    const CardList& hand = match_.player.handPlayer;
+    const CardList& hand = match_.PlayerHand().handPlayer;
     auto self = std::find(hand.begin(), hand.end(), card);
     const Vec2 centre = card->Object()->position.xy();
     for (float dx = -0.55f; dx <= 0.56f; dx += 0.05f) {

@@ -54,7 +54,6 @@ class AutoPlayer {
     void PlayTurn();
     void DecideTake();
     void LayOff();
-    bool Press(GameObject* button);
     void TapAt(Vec2 world);
     void PlayCard(Card* card);
     // A point inside the card's hit area that no card drawn above it covers.

@@ -125,7 +125,7 @@ SceneController& BuildGameScene(Scene& scene, SceneController::Services services
     // builds the rest of the table, including the cards, which therefore step after it.
     GameObject& root = scene.CreateObject("SceneController");
     SceneController& controller = root.AddBehaviour<SceneController>(services);
-    controller.homePanel = &home;
+    controller.AttachHomePanel(&home);
     return controller;
 }
 

@@ -59,7 +59,7 @@ class MatchTable {
             services.ads = &ads_;
             services.random = &deckRandom_;
             match_ = &BuildGameScene(scene, services);
-            match_->onRoundScored = [this](const SceneController& m) { RoundScored(m); };
+            match_->OnRoundScored([this](const SceneController& m) { RoundScored(m); });
         });
         WriteSettings(store_, options_);
         driver_.LoadScene("GameScene");
@@ -67,7 +67,7 @@ class MatchTable {
         // The game hands the deal to the other side at every round, across matches, so a player
         // who plays on meets both first dealers; a new scene always lets the human receive first.
         humanDealsFirst_ = number % 2 == 1;
-        match_->playerIsDealer = humanDealsFirst_;
+        match_->SetPlayerIsDealer(humanDealsFirst_);
         human_.emplace(*match_, driver_, options_.humanLevel, humanRandom_);
         audit_.emplace(*match_);
     }
@@ -77,7 +77,7 @@ class MatchTable {
 
     // Plays until the winner is shown.
     MatchSimulator::Result Play() {
-        while (match_->gameState != GameState::GameOver) {
+        while (match_->State() != GameState::GameOver) {
             human_->Act();
             driver_.Step(options_.frameTime);
             ++result_.frames;
@@ -93,7 +93,7 @@ class MatchTable {
                 return result_;
             }
         }
-        const auto winner = match_->playerWhoWinMatch == SceneController::TurnGame::SinglePlayer
+        const auto winner = match_->Winner() == SceneController::TurnGame::SinglePlayer
                                 ? MatchSimulator::Human
                                 : MatchSimulator::Cpu;
         result_.wins[winner] = 1;
@@ -107,13 +107,13 @@ class MatchTable {
     void RoundScored(const SceneController& m) {
         audit_->RoundScored();
         result_.rounds += 1;
-        const int side = m.playerWhoCloseGame == SceneController::TurnGame::SinglePlayer
+        const int side = m.Closer() == SceneController::TurnGame::SinglePlayer
                              ? MatchSimulator::Human
                              : MatchSimulator::Cpu;
-        result_.closes[static_cast<std::size_t>(side)][static_cast<std::size_t>(m.closeGameType)] +=
+        result_.closes[static_cast<std::size_t>(side)][static_cast<std::size_t>(m.CloseKind())] +=
             1;
-        const int human = m.player.roundPoints;
-        const int cpu = m.cpu.roundPoints;
+        const int human = m.PlayerHand().roundPoints;
+        const int cpu = m.RivalHand().roundPoints;
         result_.roundPoints[MatchSimulator::Human] += human;
         result_.roundPoints[MatchSimulator::Cpu] += cpu;
         if (human != cpu) {

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cpu/CpuPlayer.h"
@@ -124,7 +125,28 @@ class SceneController : public Behaviour, public CardTable {
     void InterstitialOnAdClosedEvent(const AdInfo& adInfo);
     void InterstitialOnAdInfoChangedEvent(const AdInfo& adInfo);
 
-    // --- Match state (public: the simulator, the automatic player and tests read it) -----------
+    // --- What a player sees (the table's own view is CardTable's) ------------------------------
+    GameState State() const { return gameState; }
+    TurnGame Turn() const { return turnGame; }
+    TurnGame Closer() const { return playerWhoCloseGame; }
+    TurnGame Winner() const { return playerWhoWinMatch; }
+    CloseGameType CloseKind() const { return closeGameType; }
+    // A discard has just been made; the turn passes at the next frame step.
+    bool DiscardPending() const { return playerThrowcard; }
+    float ShuffleSeconds() const { return elapsedTime; }
+    const GameObject* TurnMarker() const { return turnText; }
+    const GameObject* KeyHighlight() const { return keyHighlight; }
+    const InterstitialAd* Interstitial() const { return interstitialAd.get(); }
+    bool AdsEnabled() const { return enableAds; }
+
+    // Who deals the next round (the simulator starts matches with either dealer).
+    void SetPlayerIsDealer(bool playerDeals) { playerIsDealer = playerDeals; }
+    // Called once per round when its points have been added to the totals.
+    void OnRoundScored(std::function<void(const SceneController&)> hook) {
+        onRoundScored = std::move(hook);
+    }
+
+    // --- Match state ---------------------------------------------------------------------------
     GameState gameState = GameState::Shuffling;
     TurnGame turnGame = TurnGame::SinglePlayer;
     TurnGame playerWhoCloseGame = TurnGame::SinglePlayer;

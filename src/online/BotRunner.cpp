@@ -70,19 +70,19 @@ BotRunner::BotRunner(Options options, EndpointFactory makeEndpoint) : options_(s
         seat->bot = std::make_unique<OnlineBot>(*seat->client, seat->driver, options_.level,
                                                 seat->random, BotName(i));
         GameClient* client = seat->client;
-        seat->client->onMoveSent = [this, client](NetworkTags tag, const std::string& card) {
-            inFlight_[{client->gameID, static_cast<int>(tag), card}] =
+        seat->client->OnMoveSent([this, client](NetworkTags tag, const std::string& card) {
+            inFlight_[{client->GameId(), static_cast<int>(tag), card}] =
                 std::chrono::steady_clock::now();
-        };
-        seat->client->onMoveReceived = [this, client](NetworkTags tag, const std::string& card) {
-            auto it = inFlight_.find({client->gameID, static_cast<int>(tag), card});
+        });
+        seat->client->OnMoveReceived([this, client](NetworkTags tag, const std::string& card) {
+            auto it = inFlight_.find({client->GameId(), static_cast<int>(tag), card});
             if (it == inFlight_.end()) {
                 return;
             }
             const auto elapsed = std::chrono::steady_clock::now() - it->second;
             latenciesMs_.push_back(std::chrono::duration<double, std::milli>(elapsed).count());
             inFlight_.erase(it);
-        };
+        });
         seats_.push_back(std::move(seat));
     }
 }
@@ -130,7 +130,7 @@ const BotRunner::Seat* BotRunner::Stranded() const {
     if (left == nullptr) {
         return nullptr;
     }
-    const GameClient::GameState state = left->client->gameState;
+    const GameClient::GameState state = left->client->State();
     const bool waiting =
         state == GameClient::GameState::FindMatch || state == GameClient::GameState::waitingMatch;
     return waiting ? left : nullptr;

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cpu/CpuPlayer.h"
@@ -139,7 +140,34 @@ class GameClient : public Behaviour, public NetworkEventHandler, public CardTabl
     static std::vector<std::string> GetArrayCardIds(const CardList& goList);
     static Card* GetCardObjectInList(const std::string& _cardID, const CardList& _list);
 
-    // --- State (public: the bots and tests read it) --------------------------------------------
+    // --- What a player sees (the table's own view is CardTable's) ------------------------------
+    GameState State() const { return gameState; }
+    TurnGame Turn() const { return turnGame; }
+    TurnGame Closer() const { return playerWhoCloseGame; }
+    TurnGame Winner() const { return playerWhoWinMatch; }
+    CloseGameType CloseKind() const { return closeGameType; }
+    bool Connected() const { return connected; }
+    std::int32_t GameId() const { return gameID; }
+    float TurnSecondsLeft() const { return elapsedPlayerTime; }
+    const std::string& PlayerName() const { return playerName; }
+    const std::string& OpponentName() const { return opponentName; }
+    int OnlineWins() const { return totalWinsPlayer; }
+    int OnlineLosses() const { return totalWinsOpponents; }
+    int RoundNumber() const { return roundNumber; }
+    bool RoundScored() const { return roundScored; }
+    std::optional<TurnGame> PointsVerdict() const { return matchWinner; }
+    bool AdsAvailable() const { return adsAvailable; }
+    const GameObject* StatusText() const { return netStatusText; }
+
+    // Observers of the moves on the wire (see onMoveSent, onMoveReceived).
+    void OnMoveSent(std::function<void(NetworkTags, const std::string&)> hook) {
+        onMoveSent = std::move(hook);
+    }
+    void OnMoveReceived(std::function<void(NetworkTags, const std::string&)> hook) {
+        onMoveReceived = std::move(hook);
+    }
+
+    // --- State ---------------------------------------------------------------------------------
     GameState gameState = GameState::Disconnected;
     TurnGame turnGame = TurnGame::SinglePlayer;
     TurnGame playerWhoCloseGame = TurnGame::SinglePlayer;

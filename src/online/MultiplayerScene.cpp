@@ -147,7 +147,7 @@ GameClient& BuildMultiplayerScene(Scene& scene, GameClient::Services services) {
     GameObject& root = scene.CreateObject("GameClient");
     PreferenceStore& store = *services.store;
     GameClient& client = root.AddBehaviour<GameClient>(std::move(services));
-    client.homePanel = &HomePanel::AddTo(scene, store);
+    client.AttachHomePanel(&HomePanel::AddTo(scene, store));
     return client;
 }
 

@@ -10,6 +10,7 @@
 namespace {
 
 constexpr std::size_t HANDSIZE = Constants::HANDSIZE;
+using TableButton = CardTable::TableButton;
 using GS = GameClient::GameState;
 
 }  // namespace
@@ -18,15 +19,15 @@ OnlineBot::OnlineBot(GameClient& client, HeadlessDriver& driver, int level, Rand
                      std::string name)
     : client_(client), driver_(driver), mind_(random), name_(std::move(name)) {
     mind_.SetAIDifficulty(level);
-    mind_.CloseLimitNumber = client.closeNumber;
-    mind_.SixCardsLimit = client.sixCardsValue;
+    mind_.CloseLimitNumber = client.CloseLimit();
+    mind_.SixCardsLimit = client.SixCardsRule();
 }
 
 void OnlineBot::Act() {
     if (paused) {
         return;
     }
-    const GS state = client_.gameState;
+    const GS state = client_.State();
     if (state != lastState_) {
         if (state == GS::Disconnected) {
             ++disconnects;
@@ -58,7 +59,7 @@ void OnlineBot::Act() {
             }
             break;
         case GS::Playing:
-            if (client_.turnGame == GameClient::TurnGame::SinglePlayer) {
+            if (client_.Turn() == GameClient::TurnGame::SinglePlayer) {
                 PlayTurn();
             }
             break;
@@ -66,26 +67,27 @@ void OnlineBot::Act() {
             LayOff();
             break;
         case GS::RoundEnd:
-            Press(client_.continueButton);
+            client_.Press(TableButton::Continue);
             break;
         case GS::GameOver:
-            if (client_.continueButton->visible) {
+            if (client_.Shows(TableButton::Continue)) {
                 ++matchesFinished;
-                if (client_.playerWhoWinMatch == GameClient::TurnGame::SinglePlayer) {
+                if (client_.Winner() == GameClient::TurnGame::SinglePlayer) {
                     ++matchesWon;
                 }
-                results.push_back({client_.playerWhoWinMatch == GameClient::TurnGame::SinglePlayer,
-                                   client_.player.totalPoints, client_.cpu.totalPoints});
-                Press(client_.continueButton);
+                results.push_back({client_.Winner() == GameClient::TurnGame::SinglePlayer,
+                                   client_.PlayerHand().totalPoints,
+                                   client_.RivalHand().totalPoints});
+                client_.Press(TableButton::Continue);
             }
             break;
         case GS::TotalMatches:
-            Press(client_.continueButton);
+            client_.Press(TableButton::Continue);
             break;
         case GS::ErrorMatch:
-            if (client_.continueButton->visible) {
+            if (client_.Shows(TableButton::Continue)) {
                 ++matchesAbandoned;
-                Press(client_.continueButton);
+                client_.Press(TableButton::Continue);
             }
             break;
         default:
@@ -94,20 +96,20 @@ void OnlineBot::Act() {
 }
 
 void OnlineBot::MirrorHand() {
-    mind_.handPlayer = client_.player.handPlayer;
+    mind_.handPlayer = client_.PlayerHand().handPlayer;
     mind_.FindBestPlay();
 }
 
 bool OnlineBot::TryClose() {
     // A "-10" or a Tolvena is always taken; a knock when the computer player would knock.
     for (int kind : {2, 1}) {
-        GameObject* button = kind == 2 ? client_.runColorButton : client_.menosDiezButton;
-        if (Press(button)) {
+        if (client_.Press(kind == 2 ? TableButton::RunColor : TableButton::MenosDiez)) {
             ++closes[kind];
             return true;
         }
     }
-    if (client_.knockButton->visible && mind_.CpuCanClose() && Press(client_.knockButton)) {
+    if (client_.Shows(TableButton::Knock) && mind_.CpuCanClose() &&
+        client_.Press(TableButton::Knock)) {
         ++closes[0];
         return true;
     }
@@ -115,53 +117,53 @@ bool OnlineBot::TryClose() {
 }
 
 void OnlineBot::PlayTurn() {
-    const std::size_t n = client_.player.handPlayer.size();
+    const std::size_t n = client_.PlayerHand().handPlayer.size();
     MirrorHand();
     if (TryClose()) {
         return;
     }
     if (n == HANDSIZE) {
-        if (decidedTurn_ != client_.cardsThrowPlayer) {
-            decidedTurn_ = client_.cardsThrowPlayer;
+        if (decidedTurn_ != client_.PlayerDiscards()) {
+            decidedTurn_ = client_.PlayerDiscards();
             wantsPile_ = false;
-            const CardList& pile = client_.usedCardsTable;
+            const CardList& pile = client_.Pile();
             if (!pile.empty() && mind_.IsValidCard(pile.back(), pile)) {
                 const int meldedBefore = mind_.bestPlayCards.numCards;
                 mind_.handPlayer.push_back(pile.back());
                 mind_.FindBestPlay();
-                const bool mayClose = client_.cardsThrowPlayer >= 1 && client_.cardsThrowCpu >= 1;
+                const bool mayClose = client_.PlayerDiscards() >= 1 && client_.RivalDiscards() >= 1;
                 wantsPile_ = (mind_.CpuCanClose() && mayClose) ||
                              mind_.bestPlayCards.numCards > meldedBefore;
                 MirrorHand();
             }
         }
-        if (wantsPile_ && !client_.usedCardsTable.empty()) {
-            Tap(client_.usedCardsTable.back()->Object()->position.xy());
-        } else if (client_.shuffleDiscardedCardsButton->visible) {
-            Press(client_.shuffleDiscardedCardsButton);
-        } else if (!client_.cardsTable.empty()) {
-            Tap(client_.cardsTable.front()->Object()->position.xy());
+        if (wantsPile_ && !client_.Pile().empty()) {
+            Tap(client_.Pile().back()->Object()->position.xy());
+        } else if (client_.Shows(TableButton::Shuffle)) {
+            client_.Press(TableButton::Shuffle);
+        } else if (!client_.Stock().empty()) {
+            Tap(client_.Stock().front()->Object()->position.xy());
         }
         return;
     }
     if (n == HANDSIZE + 1) {
-        Card* t = mind_.ThrowCard(client_.usedCardsTable, client_.cpu.totalPoints);
+        Card* t = mind_.ThrowCard(client_.Pile(), client_.RivalHand().totalPoints);
         if (t == nullptr) {
             t = mind_.GetCardCloseGame();
         }
         if (t == nullptr) {
-            t = client_.player.handPlayer.back();
+            t = client_.PlayerHand().handPlayer.back();
         }
         Tap(PointOn(t));
     }
 }
 
 void OnlineBot::LayOff() {
-    if (!client_.continueButton->visible) {
+    if (!client_.Shows(TableButton::Continue)) {
         return;
     }
-    if (client_.playerWhoCloseGame == GameClient::TurnGame::MachinePlayer) {
-        const CardList& hand = client_.player.handPlayer;
+    if (client_.Closer() == GameClient::TurnGame::MachinePlayer) {
+        const CardList& hand = client_.PlayerHand().handPlayer;
         if (layoffHandSize_ != 0 && hand.size() < layoffHandSize_) {
             ++layoffs;
         }
@@ -170,7 +172,7 @@ void OnlineBot::LayOff() {
             layoffHandSize_ = hand.size();
             triedLayoff_.clear();
         }
-        for (Card* card : client_.player.GetListOfDeadwoodCards()) {
+        for (Card* card : client_.PlayerHand().GetListOfDeadwoodCards()) {
             if (std::find(triedLayoff_.begin(), triedLayoff_.end(), card) == triedLayoff_.end()) {
                 triedLayoff_.push_back(card);
                 Tap(PointOn(card));
@@ -180,12 +182,7 @@ void OnlineBot::LayOff() {
     }
     triedLayoff_.clear();
     layoffHandSize_ = 0;
-    Press(client_.continueButton);
-}
-
-bool OnlineBot::Press(GameObject* button) {
-    return button != nullptr && button->visible && button->button != nullptr &&
-           button->button->Click();
+    client_.Press(TableButton::Continue);
 }
 
 void OnlineBot::Tap(Vec2 world) {
@@ -194,7 +191,7 @@ void OnlineBot::Tap(Vec2 world) {
 }
 
 Vec2 OnlineBot::PointOn(const Card* card) const {
-    const CardList& hand = client_.player.handPlayer;
+    const CardList& hand = client_.PlayerHand().handPlayer;
     auto self = std::find(hand.begin(), hand.end(), card);
     const Vec2 centre = card->Object()->position.xy();
     for (float dx = -0.55f; dx <= 0.56f; dx += 0.05f) {

@@ -53,7 +53,6 @@ class OnlineBot {
     void PlayTurn();
     void LayOff();
     bool TryClose();
-    bool Press(GameObject* button);
     void Tap(Vec2 world);
     Vec2 PointOn(const Card* card) const;
     void MirrorHand();

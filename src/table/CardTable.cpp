@@ -240,3 +240,78 @@ void CardTable::SetText(GameObject* object, const std::string& text) {
         object->Label().text = text;
     }
 }
+
+// --- What a player sees --------------------------------------------------------------------------
+
+GameObject* CardTable::ButtonObject(TableButton which) const {
+    switch (which) {
+        case TableButton::Knock:
+            return knockButton;
+        case TableButton::MenosDiez:
+            return menosDiezButton;
+        case TableButton::RunColor:
+            return runColorButton;
+        case TableButton::Continue:
+            return continueButton;
+        case TableButton::Shuffle:
+            return shuffleDiscardedCardsButton;
+    }
+    return nullptr;
+}
+
+bool CardTable::Shows(TableButton which) const {
+    const GameObject* button = ButtonObject(which);
+    return button != nullptr && button->visible;
+}
+
+bool CardTable::Press(TableButton which) {
+    GameObject* button = ButtonObject(which);
+    return button != nullptr && button->visible && button->button != nullptr &&
+           button->button->Click();
+}
+
+const GameObject* CardTable::ObjectOf(TableObject which) const {
+    switch (which) {
+        case TableObject::Alert:
+            return alertMsg;
+        case TableObject::StockGlow:
+            return deckAvailableAnimation;
+        case TableObject::PileGlow:
+            return cardsTableAvailableAnimation;
+        case TableObject::PlayerIcon:
+            return playerIcon;
+        case TableObject::RivalIcon:
+            return cpuIcon;
+        case TableObject::PlayerPoints:
+            return playerPointsLabel;
+        case TableObject::RivalPoints:
+            return cpuPointsLabel;
+        case TableObject::RoundPoints:
+            return roundPointsLabel;
+        case TableObject::ScorePanel:
+            return scorePanel;
+        case TableObject::Trophy:
+            return trophyPanel;
+        case TableObject::WinText:
+            return localizedStringWin;
+        case TableObject::TotalWinsPanel:
+            return totalWinsPanel;
+        case TableObject::TotalWinsPlayer:
+            return totalWinsPlayerLabel;
+        case TableObject::TotalWinsRival:
+            return totalWinsCpuLabel;
+    }
+    return nullptr;
+}
+
+const std::vector<GameObject*>& CardTable::Markers(MeldMarker which) const {
+    switch (which) {
+        case MeldMarker::Yellow:
+            return yellowCircles;
+        case MeldMarker::White:
+            return whiteCircles;
+        case MeldMarker::Green:
+            break;
+    }
+    return greenCircles;
+}

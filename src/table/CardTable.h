@@ -21,6 +21,36 @@ class Scene;
 // only their own state machine; the differences between the two tables come in as a Style.
 class CardTable {
   public:
+    // The buttons of the table, by name.
+    enum class TableButton { Knock, MenosDiez, RunColor, Continue, Shuffle };
+    // The other scene objects of the table a player looks at.
+    enum class TableObject {
+        Alert,
+        StockGlow,
+        PileGlow,
+        PlayerIcon,
+        RivalIcon,
+        PlayerPoints,
+        RivalPoints,
+        RoundPoints,
+        ScorePanel,
+        Trophy,
+        WinText,
+        TotalWinsPanel,
+        TotalWinsPlayer,
+        TotalWinsRival
+    };
+    enum class MeldMarker { Yellow, White, Green };
+
+    // The whole table, read-only, for invariant checks.
+    struct Audit {
+        const Deck& deck;
+        const CardList& stock;
+        const CardList& pile;
+        const Player& player;
+        const CpuPlayer& cpu;
+    };
+
     // Drawing orders of the cards and what the animation check waits for.
     struct Style {
         int pileOrder = 0;   // the discard pile's k-th card from the bottom: pileOrder + k
@@ -71,6 +101,40 @@ class CardTable {
     bool CheckAnimations() const;
     // The discard pile's top card into the human's hand; the computer remembers it.
     void UsedCardToPlayerHand();
+
+    // --- What a player sees ----------------------------------------------------------------------
+    const Player& PlayerHand() const { return player; }
+    // The other hand: its card objects lie face down until revealed.
+    const CpuPlayer& RivalHand() const { return cpu; }
+    const CardList& Stock() const { return cardsTable; }
+    const CardList& Pile() const { return usedCardsTable; }
+    int PlayerDiscards() const { return cardsThrowPlayer; }
+    int RivalDiscards() const { return cardsThrowCpu; }
+    bool PlayerDeals() const { return playerIsDealer; }
+    int PlayerMatchesWon() const { return totalWinMatchesPlayer; }
+    int RivalMatchesWon() const { return totalWinMatchesCpu; }
+    const Card* TouchCard() const { return touchCard; }
+    const Card* CloseCard() const { return closeCard; }
+    const GameObject* ButtonOf(TableButton which) const { return ButtonObject(which); }
+    bool Shows(TableButton which) const;
+    // Clicks the button as a player would: only while it shows and takes clicks.
+    bool Press(TableButton which);
+    const GameObject* ObjectOf(TableObject which) const;
+    const std::vector<GameObject*>& Markers(MeldMarker which) const;
+    HomePanel* Home() const { return homePanel; }
+    void AttachHomePanel(HomePanel* panel) { homePanel = panel; }
+
+    // The rules and presentation the table plays with.
+    int CloseLimit() const { return closeNumber; }
+    int SixCardsRule() const { return sixCardsValue; }
+    bool ManualOrder() const { return sortByManual; }
+    bool OrderByRank() const { return sortByRank; }
+    bool OrderBySuit() const { return sortBySuit; }
+    bool MarksMelds() const { return colorPlayCards; }
+    float CardMoveSeconds() const { return timeTransition; }
+    const std::string& Lang() const { return lang; }
+
+    Audit AuditView() const { return {*deck, cardsTable, usedCardsTable, player, cpu}; }
 
     // --- The table -----------------------------------------------------------------------------
     Deck* deck = nullptr;
@@ -140,6 +204,7 @@ class CardTable {
     static void SetText(GameObject* object, const std::string& text);
 
   private:
+    GameObject* ButtonObject(TableButton which) const;
     void DealRow(Player& hand, float designY, bool faceUp);
     void PlaceRow(const CardList& hand, float designY);
 
