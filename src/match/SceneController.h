@@ -146,6 +146,10 @@ class SceneController : public Behaviour, public CardTable {
         onRoundScored = std::move(hook);
     }
 
+  private:
+    // Tests set up scripted positions through it (tests/table/TableScript.h).
+    friend struct TableScript;
+
     // --- Match state ---------------------------------------------------------------------------
     GameState gameState = GameState::Shuffling;
     TurnGame turnGame = TurnGame::SinglePlayer;
@@ -169,7 +173,6 @@ class SceneController : public Behaviour, public CardTable {
     // Called once per round when its points have been added to the totals (simulator, tests).
     std::function<void(const SceneController&)> onRoundScored;
 
-  private:
     void StepShuffling(float dt);
     void StepDealCards();
     void StepPlaying();

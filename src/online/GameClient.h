@@ -167,6 +167,16 @@ class GameClient : public Behaviour, public NetworkEventHandler, public CardTabl
         onMoveReceived = std::move(hook);
     }
 
+    // The endpoint, for tests and tools (null when it could not be created).
+    NetworkEndpoint* Endpoint() const { return endpoint_.get(); }
+    const OnlineTexts& Texts() const { return texts_; }
+    // The opponent's hand is shown face up (after its close or at the round's end).
+    bool CpuRevealed() const { return cpuRevealed_; }
+
+  private:
+    // Tests set up scripted positions through it (tests/table/TableScript.h).
+    friend struct TableScript;
+
     // --- State ---------------------------------------------------------------------------------
     GameState gameState = GameState::Disconnected;
     TurnGame turnGame = TurnGame::SinglePlayer;
@@ -207,12 +217,6 @@ class GameClient : public Behaviour, public NetworkEventHandler, public CardTabl
     // PlayCard, PickTableCard and PickDeckCard sent, and of every one received.
     std::function<void(NetworkTags, const std::string&)> onMoveSent;
     std::function<void(NetworkTags, const std::string&)> onMoveReceived;
-
-    // The endpoint, for tests and tools (null when it could not be created).
-    NetworkEndpoint* Endpoint() const { return endpoint_.get(); }
-    const OnlineTexts& Texts() const { return texts_; }
-    // The opponent's hand is shown face up (after its close or at the round's end).
-    bool CpuRevealed() const { return cpuRevealed_; }
 
   private:
     struct Pending {

@@ -131,10 +131,16 @@ class CardTable {
     bool OrderByRank() const { return sortByRank; }
     bool OrderBySuit() const { return sortBySuit; }
     bool MarksMelds() const { return colorPlayCards; }
+    int DeckSize() const { return deckSize; }
+    int JokerScheme() const { return typeJoker; }
     float CardMoveSeconds() const { return timeTransition; }
     const std::string& Lang() const { return lang; }
 
     Audit AuditView() const { return {*deck, cardsTable, usedCardsTable, player, cpu}; }
+
+  protected:
+    // Tests set up scripted positions through it (tests/table/TableScript.h).
+    friend struct TableScript;
 
     // --- The table -----------------------------------------------------------------------------
     Deck* deck = nullptr;
@@ -187,7 +193,6 @@ class CardTable {
     GameObject* totalWinsCpuLabel = nullptr;
     HomePanel* homePanel = nullptr;  // the quit dialog; the table takes no input while it shows
 
-  protected:
     // The hidden meld markers, the icons and the trophy and total-wins panels, the two glows
     // with their pulse, and the labels of the points and panels, in that order.
     void CreateTableObjects(Scene& scene, const Templates& templates, bool spanish);

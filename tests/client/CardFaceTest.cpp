@@ -55,17 +55,17 @@ struct FaceAudit {
     std::vector<std::string> first;  // each fault as first seen
 
     void Check(const GameClient& client, std::uint64_t seed, int seat, long frame) {
-        for (const Card* card : client.usedCardsTable) {
+        for (const Card* card : client.Pile()) {
             // The close card lies face down on purpose.
-            if (card != client.closeCard) {
+            if (card != client.CloseCard()) {
                 Expect(*card, "pile", client, seed, seat, frame, restingChecked);
             }
         }
-        for (const Card* card : client.player.handPlayer) {
+        for (const Card* card : client.PlayerHand().handPlayer) {
             Expect(*card, "hand", client, seed, seat, frame, restingChecked);
         }
         if (client.CpuRevealed()) {
-            for (const Card* card : client.cpu.handPlayer) {
+            for (const Card* card : client.RivalHand().handPlayer) {
                 Expect(*card, "revealed hand", client, seed, seat, frame, revealedChecked);
             }
         }
@@ -81,12 +81,13 @@ struct FaceAudit {
         if (card.ShownImage() == card.frontCard) {
             return;
         }
-        const std::string fault =
-            "seed " + std::to_string(seed) + ", seat " + std::to_string(seat) + ", round " +
-            std::to_string(client.roundNumber) + ": " + card.CardID + " face down in the " + where;
+        const std::string fault = "seed " + std::to_string(seed) + ", seat " +
+                                  std::to_string(seat) + ", round " +
+                                  std::to_string(client.RoundNumber()) + ": " + card.CardID +
+                                  " face down in the " + where;
         if (faults.insert(fault).second) {
             first.push_back(fault + " (frame " + std::to_string(frame) + ", state " +
-                            std::to_string(static_cast<int>(client.gameState)) + ")");
+                            std::to_string(static_cast<int>(client.State())) + ")");
         }
     }
 };

@@ -243,8 +243,7 @@ class ClientHarness {
     void StartMatch(bool dealer, const std::vector<std::string>& order) {
         SendGameSetup(dealer, order);
         ASSERT_TRUE(StepUntil([this] {
-            return client->gameState == GameClient::GameState::Playing &&
-                   !client->CheckAnimations();
+            return client->State() == GameClient::GameState::Playing && !client->CheckAnimations();
         }));
     }
 
@@ -252,7 +251,7 @@ class ClientHarness {
         return GameClient::GetArrayCardIds(cards);
     }
     Card* InHand(const std::string& id) {
-        return GameClient::GetCardObjectInList(id, client->player.handPlayer);
+        return GameClient::GetCardObjectInList(id, client->PlayerHand().handPlayer);
     }
     void TapCard(const Card* card) {
         driver.Tap(card->Object()->position.xy(), kDt);
@@ -260,8 +259,8 @@ class ClientHarness {
             host->Poll(server, 0);
         }
     }
-    void TapStock() { TapCard(client->cardsTable.front()); }
-    void TapPile() { TapCard(client->usedCardsTable.back()); }
+    void TapStock() { TapCard(client->Stock().front()); }
+    void TapPile() { TapCard(client->Pile().back()); }
 
     MemoryPreferenceStore store;
     SeededRandom random{7};

@@ -33,7 +33,7 @@ class CloseFlowTest : public ::testing::Test {
         h.WaitIdle();
     }
     void OpponentTurn() {
-        const std::string card = h.client->cardsTable.front()->CardID;
+        const std::string card = h.client->Stock().front()->CardID;
         h.SendText(NetworkTags::PickDeckCard, card);
         h.SendText(NetworkTags::PlayCard, card);
         h.Step();
@@ -71,63 +71,63 @@ TEST_F(CloseFlowTest, PlayerKnocksTheOpponentLaysOffAndTheNextRoundIsDealt) {
     ASSERT_TRUE(h.driver.Click("knockButton"));
     h.Step();
     EXPECT_TRUE(Sent(NetworkTags::Close, {0x0F, 0, 0, 0, 0, 0, 0, 0}));
-    EXPECT_EQ(h.client->gameState, GS::DiscardCard);
+    EXPECT_EQ(h.client->State(), GS::DiscardCard);
     EXPECT_EQ(h.driver.TextOf("alertMsg"), "Close");
     EXPECT_FALSE(h.driver.IsVisible("knockButton"));
     // The server lays the close card it chose and sends the hand in its order.
     const Ids closerHand = {"2C", "5B", "5E", "5C", "3O", "2O", "1O"};
     h.SendClose(0, true, "9B", closerHand);
     h.Step();
-    EXPECT_EQ(h.client->usedCardsTable.back()->CardID, "9B");
-    EXPECT_EQ(Sorted(h.Ids(h.client->player.handPlayer)), Sorted(closerHand));
+    EXPECT_EQ(h.client->Pile().back()->CardID, "9B");
+    EXPECT_EQ(Sorted(h.Ids(h.client->PlayerHand().handPlayer)), Sorted(closerHand));
     EXPECT_EQ(h.server.Count(NetworkTags::FinishClose), 0);
     h.Step(ClientHarness::kDt, 61);
     EXPECT_TRUE(Sent(NetworkTags::FinishClose, {0x10, 0, 0, 0}));
-    EXPECT_EQ(h.client->gameState, GS::WaitingServer);
+    EXPECT_EQ(h.client->State(), GS::WaitingServer);
     h.WaitIdle();
-    EXPECT_FALSE(FaceUp(h.client->usedCardsTable.back()));
+    EXPECT_FALSE(FaceUp(h.client->Pile().back()));
 
     // The opponent lays 4O off on the run of oros.
     h.SendText(NetworkTags::LayoffCard, "4O");
     h.Step();
     EXPECT_NE(h.InHand("4O"), nullptr);
-    EXPECT_EQ(h.client->cpu.handPlayer.size(), 6u);
+    EXPECT_EQ(h.client->RivalHand().handPlayer.size(), 6u);
     EXPECT_EQ(h.server.Count(NetworkTags::ErrorMatch), 0);
 
-    const Ids rivalAtEnd = h.Ids(h.client->cpu.handPlayer);
+    const Ids rivalAtEnd = h.Ids(h.client->RivalHand().handPlayer);
     SendRoundEnd(h, 0, true, 2, 38, 2, 38, rivalAtEnd);
     h.Step();
-    EXPECT_EQ(h.client->gameState, GS::RoundEnd);
+    EXPECT_EQ(h.client->State(), GS::RoundEnd);
     EXPECT_EQ(h.driver.TextOf("roundPointsLabel"), "Player : 2       Rival : 38");
     EXPECT_TRUE(h.driver.IsVisible("scorePanel"));
     EXPECT_EQ(h.driver.TextOf("playerPointsLabel"), "2");
     EXPECT_EQ(h.driver.TextOf("cpuPointsLabel"), "38");
     h.WaitIdle();
     h.Step();
-    for (const Card* card : h.client->cpu.handPlayer) {
+    for (const Card* card : h.client->RivalHand().handPlayer) {
         EXPECT_TRUE(FaceUp(card)) << card->CardID;
     }
     ASSERT_TRUE(h.driver.IsVisible("continueButton"));
     h.driver.Click("continueButton");
     h.Step();
     EXPECT_TRUE(Sent(NetworkTags::RoundEnd, {0x11, 0, 0, 0}));
-    EXPECT_EQ(h.client->gameState, GS::WaitingServer);
+    EXPECT_EQ(h.client->State(), GS::WaitingServer);
     EXPECT_FALSE(h.driver.IsVisible("scorePanel"));
-    EXPECT_TRUE(h.client->player.handPlayer.empty());
+    EXPECT_TRUE(h.client->PlayerHand().handPlayer.empty());
 
     // Round 2: this device deals now; the totals carry over and no coin is tossed.
     const Ids order = ClientHarness::Order({"6O", "6C", "6E"});
     h.SendGameSetup(true, order, 258, "Rival", 2, 2, 38);
     h.Step();
-    EXPECT_TRUE(h.client->gameState == GS::Shuffling || h.client->gameState == GS::DealCards);
+    EXPECT_TRUE(h.client->State() == GS::Shuffling || h.client->State() == GS::DealCards);
     EXPECT_FALSE(h.driver.IsVisible("coin"));
     EXPECT_EQ(h.driver.TextOf("cpuPointsLabel"), "38");
-    ASSERT_TRUE(h.StepUntil([&] { return h.client->gameState == GS::Playing; }));
-    EXPECT_EQ(h.client->turnGame, TG::MachinePlayer);
-    EXPECT_EQ(Sorted(h.Ids(h.client->cpu.handPlayer)),
+    ASSERT_TRUE(h.StepUntil([&] { return h.client->State() == GS::Playing; }));
+    EXPECT_EQ(h.client->Turn(), TG::MachinePlayer);
+    EXPECT_EQ(Sorted(h.Ids(h.client->RivalHand().handPlayer)),
               Sorted(Ids(order.begin(), order.begin() + 7)));
-    EXPECT_EQ(h.client->player.totalPoints, 2);
-    EXPECT_EQ(h.client->cpu.totalPoints, 38);
+    EXPECT_EQ(h.client->PlayerHand().totalPoints, 2);
+    EXPECT_EQ(h.client->RivalHand().totalPoints, 38);
 }
 
 TEST_F(CloseFlowTest, OpponentKnocksAndThePlayerLaysOff) {
@@ -145,14 +145,14 @@ TEST_F(CloseFlowTest, OpponentKnocksAndThePlayerLaysOff) {
     h.Step();
     h.SendClose(0, false, "3E", rival);
     h.Step();
-    EXPECT_EQ(h.client->gameState, GS::LayOff);
-    EXPECT_EQ(h.client->playerWhoCloseGame, TG::MachinePlayer);
+    EXPECT_EQ(h.client->State(), GS::LayOff);
+    EXPECT_EQ(h.client->Closer(), TG::MachinePlayer);
     EXPECT_EQ(h.driver.TextOf("alertMsg"), "Close");
-    EXPECT_EQ(h.client->usedCardsTable.back()->CardID, "3E");
+    EXPECT_EQ(h.client->Pile().back()->CardID, "3E");
     h.WaitIdle();
     h.Step();
-    EXPECT_FALSE(FaceUp(h.client->usedCardsTable.back()));
-    for (const Card* card : h.client->cpu.handPlayer) {
+    EXPECT_FALSE(FaceUp(h.client->Pile().back()));
+    for (const Card* card : h.client->RivalHand().handPlayer) {
         EXPECT_TRUE(FaceUp(card)) << card->CardID;
     }
     ASSERT_TRUE(h.driver.IsVisible("continueButton"));
@@ -165,31 +165,31 @@ TEST_F(CloseFlowTest, OpponentKnocksAndThePlayerLaysOff) {
     h.TapCard(h.InHand("3B"));
     EXPECT_TRUE(Sent(NetworkTags::LayoffCard, {0x0C, 0, 0, 0, 0x03, 0, 0x33, 0x42}));
     EXPECT_EQ(h.InHand("3B"), nullptr);
-    EXPECT_EQ(h.client->cpu.handPlayer.size(), 8u);
+    EXPECT_EQ(h.client->RivalHand().handPlayer.size(), 8u);
     h.WaitIdle();
     h.Step();
     h.driver.Click("continueButton");
     h.Step();
     EXPECT_TRUE(Sent(NetworkTags::FinishLayoffCard, {0x0D, 0, 0, 0}));
-    EXPECT_EQ(h.client->gameState, GS::WaitingServer);
+    EXPECT_EQ(h.client->State(), GS::WaitingServer);
 
     // The round ends the match: the knock's points put this player over 100.
-    SendRoundEnd(h, 0, false, 95, 2, 105, 2, h.Ids(h.client->cpu.handPlayer));
+    SendRoundEnd(h, 0, false, 95, 2, 105, 2, h.Ids(h.client->RivalHand().handPlayer));
     h.SendEndMatch(false, 0, 105, 2);
     h.Step();
-    EXPECT_EQ(h.client->gameState, GS::RoundEnd);
+    EXPECT_EQ(h.client->State(), GS::RoundEnd);
     h.WaitIdle();
     h.Step();
     ASSERT_TRUE(h.driver.IsVisible("continueButton"));
     h.driver.Click("continueButton");
-    EXPECT_EQ(h.client->gameState, GS::GameOver);
+    EXPECT_EQ(h.client->State(), GS::GameOver);
     EXPECT_EQ(h.driver.TextOf("localizedStringWin"), "YOU LOST");
     EXPECT_EQ(h.driver.TextOf("netStatusText"), "Player : 105       Rival : 2");
-    EXPECT_EQ(h.client->totalWinsOpponents, 1);
+    EXPECT_EQ(h.client->OnlineLosses(), 1);
     EXPECT_EQ(h.store.GetInt(SettingsKeys::PlayerLosesOnline, 0), 1);
     EXPECT_EQ(h.store.GetInt(SettingsKeys::PlayerWinsOnline, -1), 0);
     EXPECT_EQ(h.store.UnsavedWriteCount(), 0);
-    EXPECT_EQ(h.client->totalWinMatchesCpu, 1);
+    EXPECT_EQ(h.client->RivalMatchesWon(), 1);
     EXPECT_EQ(h.server.Count(NetworkTags::RoundEnd), 0);
 }
 
@@ -203,7 +203,7 @@ TEST_F(CloseFlowTest, MenosDiezWithSevenCardsTurnsTheTopDiscardDown) {
     PlayerTurn("12B");
     OpponentTurn();  // 7C
     h.Step();
-    ASSERT_EQ(h.client->player.handPlayer.size(), 7u);
+    ASSERT_EQ(h.client->PlayerHand().handPlayer.size(), 7u);
     ASSERT_TRUE(h.driver.IsVisible("menosDiezButton"));
     EXPECT_FALSE(h.driver.IsVisible("knockButton"));
     h.driver.Click("menosDiezButton");
@@ -212,12 +212,12 @@ TEST_F(CloseFlowTest, MenosDiezWithSevenCardsTurnsTheTopDiscardDown) {
     EXPECT_EQ(h.driver.TextOf("alertMsg"), "-10");
     h.SendClose(1, true, "", mine);
     h.Step();
-    EXPECT_EQ(h.client->usedCardsTable.back()->CardID, "7C");
+    EXPECT_EQ(h.client->Pile().back()->CardID, "7C");
     EXPECT_EQ(h.server.Count(NetworkTags::ErrorMatch), 0);
     h.WaitIdle();
-    EXPECT_FALSE(FaceUp(h.client->usedCardsTable.back()));
-    EXPECT_EQ(h.client->gameState, GS::WaitingServer);
-    SendRoundEnd(h, 1, true, -10, 46, -10, 46, h.Ids(h.client->cpu.handPlayer));
+    EXPECT_FALSE(FaceUp(h.client->Pile().back()));
+    EXPECT_EQ(h.client->State(), GS::WaitingServer);
+    SendRoundEnd(h, 1, true, -10, 46, -10, 46, h.Ids(h.client->RivalHand().handPlayer));
     h.Step();
     EXPECT_EQ(h.driver.TextOf("roundPointsLabel"), "Player : -10       Rival : 46");
 }
@@ -234,13 +234,13 @@ TEST_F(CloseFlowTest, OpponentTolvenaNeedsNoLayOff) {
     h.SendClose(2, false, "", rival);
     h.Step();
     EXPECT_EQ(h.driver.TextOf("alertMsg"), "Tolvená");
-    EXPECT_EQ(h.client->gameState, GS::WaitingServer);
-    EXPECT_EQ(h.client->closeGameType, GameClient::CloseGameType::runcolor);
+    EXPECT_EQ(h.client->State(), GS::WaitingServer);
+    EXPECT_EQ(h.client->CloseKind(), GameClient::CloseGameType::runcolor);
     h.WaitIdle();
     h.Step();
     EXPECT_FALSE(h.driver.IsVisible("continueButton"));
     // Taps on the hand do nothing while the server scores.
-    h.TapCard(h.client->player.handPlayer.front());
+    h.TapCard(h.client->PlayerHand().handPlayer.front());
     h.Step();
     EXPECT_EQ(h.server.Count(NetworkTags::LayoffCard), 0);
     SendRoundEnd(h, 2, false, 101, 0, 101, 0, rival);
@@ -249,8 +249,8 @@ TEST_F(CloseFlowTest, OpponentTolvenaNeedsNoLayOff) {
     h.WaitIdle();
     h.Step();
     h.driver.Click("continueButton");
-    EXPECT_EQ(h.client->gameState, GS::GameOver);
-    EXPECT_EQ(h.client->playerWhoWinMatch, TG::MachinePlayer);
+    EXPECT_EQ(h.client->State(), GS::GameOver);
+    EXPECT_EQ(h.client->Winner(), TG::MachinePlayer);
 }
 
 TEST_F(CloseFlowTest, CloseThatDoesNotFitTheTableIsReported) {
@@ -288,12 +288,12 @@ TEST_F(CloseFlowTest, CloseThatDoesNotFitTheTableIsReported) {
             local.TapStock();
             local.WaitIdle();
         }
-        const Ids pile = local.Ids(local.client->usedCardsTable);
+        const Ids pile = local.Ids(local.client->Pile());
         local.SendClose(c.type, c.mine, c.card, c.hand);
         local.Step();
         EXPECT_EQ(local.server.Count(NetworkTags::ErrorMatch), 1);
-        EXPECT_EQ(local.client->gameState, GS::WaitingServer);
-        EXPECT_EQ(local.Ids(local.client->usedCardsTable), pile);
+        EXPECT_EQ(local.client->State(), GS::WaitingServer);
+        EXPECT_EQ(local.Ids(local.client->Pile()), pile);
     }
 }
 
@@ -301,14 +301,14 @@ TEST_F(CloseFlowTest, ServerTimeOutEndsTheMatchAsALoss) {
     h.StartMatch(false, ClientHarness::Order());
     h.SendEndMatch(false, 1, 0, 0);
     h.Step();
-    EXPECT_EQ(h.client->gameState, GS::GameOver);
-    EXPECT_EQ(h.client->playerWhoWinMatch, TG::MachinePlayer);
+    EXPECT_EQ(h.client->State(), GS::GameOver);
+    EXPECT_EQ(h.client->Winner(), TG::MachinePlayer);
     EXPECT_EQ(h.driver.TextOf("netStatusText"), "Time expired.");
     EXPECT_EQ(h.driver.TextOf("localizedStringWin"), "YOU LOST");
     // A late move of the ended match changes nothing and is not answered.
     h.SendText(NetworkTags::PlayCard, "1O");
     h.Step();
-    EXPECT_EQ(h.client->gameState, GS::GameOver);
+    EXPECT_EQ(h.client->State(), GS::GameOver);
     EXPECT_EQ(h.server.Count(NetworkTags::ErrorMatch), 0);
 }
 
@@ -325,13 +325,13 @@ TEST_F(CloseFlowTest, LayOffEndsByItselfWhenItsTimeRunsOut) {
     h.SendText(NetworkTags::PickDeckCard, "3E");
     h.SendClose(0, false, "3E", rival);
     h.Step();
-    ASSERT_EQ(h.client->gameState, GS::LayOff);
+    ASSERT_EQ(h.client->State(), GS::LayOff);
     h.Step(0.5f, 119);
     EXPECT_EQ(h.server.Count(NetworkTags::FinishLayoffCard), 0);
     EXPECT_EQ(h.driver.TextOf("countdownLabel"), "0");
     h.Step(0.5f, 2);
     EXPECT_TRUE(Sent(NetworkTags::FinishLayoffCard, {0x0D, 0, 0, 0}));
-    EXPECT_EQ(h.client->gameState, GS::WaitingServer);
+    EXPECT_EQ(h.client->State(), GS::WaitingServer);
     EXPECT_FALSE(h.driver.IsVisible("continueButton"));
     EXPECT_EQ(h.server.Count(NetworkTags::TimeExceeded), 0);
 }

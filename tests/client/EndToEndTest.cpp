@@ -136,7 +136,7 @@ void ExpectSameOutcomes(const OnlineBot& a, const OnlineBot& b) {
 }
 
 bool BothPlaying(BotRunner& runner) {
-    return runner.Client(0).gameState == GS::Playing && runner.Client(1).gameState == GS::Playing &&
+    return runner.Client(0).State() == GS::Playing && runner.Client(1).State() == GS::Playing &&
            !runner.Client(0).CheckAnimations() && !runner.Client(1).CheckAnimations();
 }
 
@@ -192,8 +192,8 @@ TEST(EndToEndTest, TwoBotsPlayWholeMatchesWithEveryCloseAndAgreeOnTheResults) {
                     r.opponentTotal < -100);
     }
     // The online record: one seat's wins are the other's losses.
-    EXPECT_EQ(runner.Client(0).totalWinsPlayer, runner.Client(1).totalWinsOpponents);
-    EXPECT_EQ(runner.Client(0).totalWinsPlayer + runner.Client(0).totalWinsOpponents, 4);
+    EXPECT_EQ(runner.Client(0).OnlineWins(), runner.Client(1).OnlineLosses());
+    EXPECT_EQ(runner.Client(0).OnlineWins() + runner.Client(0).OnlineLosses(), 4);
     EXPECT_FALSE(report.latenciesMs.empty());
 }
 
@@ -205,10 +205,10 @@ TEST(EndToEndTest, DepartureEndsTheMatchOnBothDevices) {
     runner.Bot(1).paused = true;
     runner.Client(1).Endpoint()->Stop();
     ASSERT_TRUE(
-        StepUntil(runner, server, [&] { return runner.Client(0).gameState == GS::GameOver; }));
-    EXPECT_EQ(runner.Client(0).playerWhoWinMatch, GameClient::TurnGame::SinglePlayer);
+        StepUntil(runner, server, [&] { return runner.Client(0).State() == GS::GameOver; }));
+    EXPECT_EQ(runner.Client(0).Winner(), GameClient::TurnGame::SinglePlayer);
     EXPECT_EQ(runner.Client(0).Texts().OpponentDisconnected(),
-              runner.Client(0).netStatusText->Label().text);
+              runner.Client(0).StatusText()->label->text);
     // The one who left is no longer at a table either: its scene ends with it.
     EXPECT_EQ(server.server->MatchCount(), 0);
 }
@@ -218,20 +218,20 @@ TEST(EndToEndTest, TimeOutEndsTheMatchOnBothDevices) {
     LoopbackServer server(random);
     BotRunner runner(server.Options(2, 1), server.Endpoints());
     ASSERT_TRUE(StepUntil(runner, server, [&] { return BothPlaying(runner); }));
-    const int idle = runner.Client(0).turnGame == GameClient::TurnGame::SinglePlayer ? 0 : 1;
+    const int idle = runner.Client(0).Turn() == GameClient::TurnGame::SinglePlayer ? 0 : 1;
     runner.Bot(idle).paused = true;
     ASSERT_TRUE(StepUntil(
         runner, server,
         [&] {
-            return runner.Client(0).gameState == GS::GameOver &&
-                   runner.Client(1).gameState == GS::GameOver;
+            return runner.Client(0).State() == GS::GameOver &&
+                   runner.Client(1).State() == GS::GameOver;
         },
         10000));
-    EXPECT_EQ(runner.Client(idle).playerWhoWinMatch, GameClient::TurnGame::MachinePlayer);
-    EXPECT_EQ(runner.Client(1 - idle).playerWhoWinMatch, GameClient::TurnGame::SinglePlayer);
-    EXPECT_EQ(runner.Client(idle).netStatusText->Label().text,
+    EXPECT_EQ(runner.Client(idle).Winner(), GameClient::TurnGame::MachinePlayer);
+    EXPECT_EQ(runner.Client(1 - idle).Winner(), GameClient::TurnGame::SinglePlayer);
+    EXPECT_EQ(runner.Client(idle).StatusText()->label->text,
               runner.Client(idle).Texts().TimeExpired());
-    EXPECT_EQ(runner.Client(1 - idle).netStatusText->Label().text,
+    EXPECT_EQ(runner.Client(1 - idle).StatusText()->label->text,
               runner.Client(1 - idle).Texts().OpponentTimeExpired());
     EXPECT_EQ(server.server->MatchCount(), 0);
 }

@@ -34,8 +34,8 @@ TEST(OnlineNameRuleTest, AllowsOnlyLettersSpaceAndTheSpanishLetters) {
 
 TEST(LobbyTest, ConnectsAndShowsTheLobby) {
     ClientHarness h;
-    EXPECT_EQ(h.client->gameState, GS::FindMatch);
-    EXPECT_TRUE(h.client->connected);
+    EXPECT_EQ(h.client->State(), GS::FindMatch);
+    EXPECT_TRUE(h.client->Connected());
     EXPECT_EQ(h.driver.TextOf("netStatusText"), "Connected");
     EXPECT_TRUE(h.driver.IsVisible("inputField"));
     EXPECT_TRUE(h.driver.IsVisible("findMatchButton"));
@@ -48,7 +48,7 @@ TEST(LobbyTest, AcceptedNameIsSentStoredAndQueued) {
     ASSERT_TRUE(h.driver.SetText("inputField", "Ana María"));
     ASSERT_TRUE(h.driver.Click("findMatchButton"));
     h.Step();
-    EXPECT_EQ(h.client->gameState, GS::waitingMatch);
+    EXPECT_EQ(h.client->State(), GS::waitingMatch);
     ASSERT_EQ(h.server.Count(NetworkTags::Player_Ready), 1);
     EXPECT_EQ(h.server.LastText(NetworkTags::Player_Ready), "Ana María");
     EXPECT_EQ(h.store.GetString(SettingsKeys::PlayerName, ""), "Ana María");
@@ -92,7 +92,7 @@ TEST(LobbyTest, RefusedNamesShowAnAlertAndNeverLeave) {
         EXPECT_TRUE(h.driver.IsVisible("alertMsg")) << c.name;
         EXPECT_EQ(h.driver.TextOf("alertMsg"), c.alert);
         EXPECT_EQ(h.server.Count(NetworkTags::Player_Ready), 0);
-        EXPECT_EQ(h.client->gameState, GS::FindMatch);
+        EXPECT_EQ(h.client->State(), GS::FindMatch);
         EXPECT_EQ(h.store.GetString(SettingsKeys::PlayerName, "unset"), "unset");
     }
 }
@@ -123,24 +123,24 @@ TEST(LobbyTest, NameFieldTurnsRedOnAForbiddenCharacter) {
 
 TEST(LobbyTest, ValidNameWhileNotConnectedSendsNothing) {
     ClientHarness h("en", /*startServer=*/false);
-    EXPECT_EQ(h.client->gameState, GS::Disconnected);
+    EXPECT_EQ(h.client->State(), GS::Disconnected);
     EXPECT_TRUE(h.driver.IsVisible("connectButton"));
     EXPECT_EQ(h.driver.TextOf("netStatusText"), "Connection failure");
     LogCapture log;
     h.client->PlayerIsReady();
     EXPECT_TRUE(log.Has("No estás conectado"));
     EXPECT_FALSE(h.driver.IsVisible("alertMsg"));
-    EXPECT_EQ(h.client->gameState, GS::Disconnected);
+    EXPECT_EQ(h.client->State(), GS::Disconnected);
 }
 
 TEST(LobbyTest, ConnectButtonRetriesOnceTheServerIsUp) {
     ClientHarness h("en", /*startServer=*/false);
     ASSERT_TRUE(h.StartServer());
     ASSERT_TRUE(h.driver.Click("connectButton"));
-    EXPECT_EQ(h.client->gameState, GS::Connecting);
+    EXPECT_EQ(h.client->State(), GS::Connecting);
     EXPECT_EQ(h.driver.TextOf("netStatusText"), "Connecting");
     h.Step();
-    EXPECT_EQ(h.client->gameState, GS::FindMatch);
+    EXPECT_EQ(h.client->State(), GS::FindMatch);
 }
 
 TEST(LobbyTest, WrongKeyIsRefusedAndSaidSo) {
@@ -150,7 +150,7 @@ TEST(LobbyTest, WrongKeyIsRefusedAndSaidSo) {
     ASSERT_TRUE(h.StartServer(settings));
     h.driver.Click("connectButton");
     h.Step();
-    EXPECT_EQ(h.client->gameState, GS::Disconnected);
+    EXPECT_EQ(h.client->State(), GS::Disconnected);
     EXPECT_EQ(h.driver.TextOf("netStatusText"), "Versión o clave incorrecta");
     EXPECT_TRUE(h.driver.IsVisible("connectButton"));
 }
@@ -184,6 +184,6 @@ TEST(LobbyTest, IgnoresShortUnknownAndUnhandledPackets) {
         h.host->Send(h.server.peers.back(), p);
     }
     h.Step(ClientHarness::kDt, 3);
-    EXPECT_EQ(h.client->gameState, GS::FindMatch);
+    EXPECT_EQ(h.client->State(), GS::FindMatch);
     EXPECT_EQ(h.server.received.size(), 0u);
 }

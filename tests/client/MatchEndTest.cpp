@@ -35,7 +35,7 @@ void OpponentClosesWithTolvena(ClientHarness& h) {
     h.SendClose(2, false, "", kRun);
     h.Step();
     h.WaitIdle();
-    ASSERT_EQ(h.client->gameState, GS::WaitingServer);
+    ASSERT_EQ(h.client->State(), GS::WaitingServer);
 }
 
 // The opponent's Tolvena ends the match on points, 101 : 0; its messages arrive together.
@@ -49,7 +49,7 @@ void LoseTheFinalRound(ClientHarness& h) {
 
 // The player presses Continue on the round's points as soon as it shows.
 void StepAsThePlayer(ClientHarness& h) {
-    if (h.client->gameState == GS::RoundEnd && h.driver.IsVisible("continueButton")) {
+    if (h.client->State() == GS::RoundEnd && h.driver.IsVisible("continueButton")) {
         h.driver.Click("continueButton");
     }
     h.Step();
@@ -92,10 +92,10 @@ void LeaveTheGameOver(ClientHarness& h) {
     ASSERT_TRUE(h.StepUntil([&] { return h.driver.IsVisible("continueButton"); }));
     h.driver.Click("continueButton");
     ASSERT_TRUE(h.StepUntil([&] { return h.driver.IsVisible("continueButton"); }));
-    EXPECT_EQ(h.client->gameState, GS::TotalMatches);
+    EXPECT_EQ(h.client->State(), GS::TotalMatches);
     h.driver.Click("continueButton");
     h.Step();
-    EXPECT_EQ(h.client->gameState, GS::FindMatch);
+    EXPECT_EQ(h.client->State(), GS::FindMatch);
 }
 
 // The gap schedules: all in one poll, each in a poll of its own, EndMatch long after the
@@ -137,12 +137,12 @@ TEST(MatchEndTest, FinalRoundEndsTheMatchHoweverItsMessagesAreSplit) {
                  [&] { h.SendRoundEnd(2, false, 101, 0, 101, 0, kRun); },
                  [&] { h.SendEndMatch(false, 0, 101, 0); }},
                 gaps);
-        const bool over = PlayUntil(h, [&] { return h.client->gameState == GS::GameOver; });
-        EXPECT_TRUE(over) << "state " << static_cast<int>(h.client->gameState);
+        const bool over = PlayUntil(h, [&] { return h.client->State() == GS::GameOver; });
+        EXPECT_TRUE(over) << "state " << static_cast<int>(h.client->State());
         if (!over) {
             continue;
         }
-        EXPECT_EQ(h.client->playerWhoWinMatch, TG::MachinePlayer);
+        EXPECT_EQ(h.client->Winner(), TG::MachinePlayer);
         EXPECT_EQ(h.driver.TextOf("localizedStringWin"), "YOU LOST");
         EXPECT_EQ(h.driver.TextOf("netStatusText"), "Player : 101       Rival : 0");
         EXPECT_EQ(h.driver.TextOf("playerPointsLabel"), "101");
@@ -161,11 +161,11 @@ TEST(MatchEndTest, NonFinalRoundLeadsToTheNextDealHoweverItsMessagesAreSplit) {
                  [&] { h.SendRoundEnd(2, false, 25, -50, 25, -50, kRun); }},
                 gaps);
         ASSERT_TRUE(PlayUntil(h, [&] { return h.server.Count(NetworkTags::RoundEnd) == 1; }));
-        EXPECT_EQ(h.client->gameState, GS::WaitingServer);
+        EXPECT_EQ(h.client->State(), GS::WaitingServer);
         h.SendGameSetup(true, ClientHarness::Order(), 258, "Rival", 2, 25, -50);
-        ASSERT_TRUE(h.StepUntil([&] { return h.client->gameState == GS::Playing; }));
-        EXPECT_EQ(h.client->player.totalPoints, 25);
-        EXPECT_EQ(h.client->cpu.totalPoints, -50);
+        ASSERT_TRUE(h.StepUntil([&] { return h.client->State() == GS::Playing; }));
+        EXPECT_EQ(h.client->PlayerHand().totalPoints, 25);
+        EXPECT_EQ(h.client->RivalHand().totalPoints, -50);
         EXPECT_EQ(Losses(h) + Wins(h), 0);
     }
 }
@@ -173,14 +173,14 @@ TEST(MatchEndTest, NonFinalRoundLeadsToTheNextDealHoweverItsMessagesAreSplit) {
 TEST(MatchEndTest, MatchDecidedOnPointsIsRecordedAtOnceAndShownAfterTheBanner) {
     ClientHarness h("es");
     LoseTheFinalRound(h);
-    ASSERT_EQ(h.client->gameState, GS::RoundEnd);
+    ASSERT_EQ(h.client->State(), GS::RoundEnd);
     // Recorded before the player leaves the round's points.
     EXPECT_EQ(Losses(h), 1);
     EXPECT_EQ(Wins(h), 0);
     EXPECT_EQ(h.store.UnsavedWriteCount(), 0);
     ASSERT_TRUE(h.StepUntil([&] { return h.driver.IsVisible("continueButton"); }));
     h.driver.Click("continueButton");
-    EXPECT_EQ(h.client->gameState, GS::GameOver);
+    EXPECT_EQ(h.client->State(), GS::GameOver);
     EXPECT_EQ(h.driver.TextOf("localizedStringWin"), "HAS PERDIDO");
     EXPECT_EQ(Losses(h), 1);
     EXPECT_FALSE(h.driver.IsVisible("TotalWins"));
@@ -190,7 +190,7 @@ TEST(MatchEndTest, MatchDecidedOnPointsIsRecordedAtOnceAndShownAfterTheBanner) {
     h.driver.Click("continueButton");
     EXPECT_FALSE(h.driver.IsVisible("trophy"));
     ASSERT_TRUE(h.StepUntil([&] { return h.driver.IsVisible("continueButton"); }));
-    EXPECT_EQ(h.client->gameState, GS::TotalMatches);
+    EXPECT_EQ(h.client->State(), GS::TotalMatches);
     EXPECT_TRUE(h.driver.IsVisible("TotalWins"));
     EXPECT_TRUE(h.driver.IsVisible("totalwinsplayer"));
     EXPECT_EQ(h.driver.TextOf("totalwinsplayer"), "0");
@@ -198,7 +198,7 @@ TEST(MatchEndTest, MatchDecidedOnPointsIsRecordedAtOnceAndShownAfterTheBanner) {
     EXPECT_FALSE(h.driver.IsVisible("findMatchButton"));
     h.driver.Click("continueButton");
     h.Step();
-    EXPECT_EQ(h.client->gameState, GS::FindMatch);
+    EXPECT_EQ(h.client->State(), GS::FindMatch);
     EXPECT_FALSE(h.driver.IsVisible("TotalWins"));
     EXPECT_FALSE(h.driver.IsVisible("totalwinscpu"));
     EXPECT_TRUE(h.driver.IsVisible("findMatchButton"));
@@ -208,7 +208,7 @@ TEST(MatchEndTest, MatchDecidedOnPointsIsRecordedAtOnceAndShownAfterTheBanner) {
 TEST(MatchEndTest, LeavingOnTheFinalRoundsPointsKeepsTheMatchCountedOnce) {
     ClientHarness h;
     LoseTheFinalRound(h);
-    ASSERT_EQ(h.client->gameState, GS::RoundEnd);
+    ASSERT_EQ(h.client->State(), GS::RoundEnd);
     // The game is left on the round's points and the online match opened again.
     h.driver.LoadScene("MultiplayerScene");
     h.Step();
@@ -216,8 +216,8 @@ TEST(MatchEndTest, LeavingOnTheFinalRoundsPointsKeepsTheMatchCountedOnce) {
     h.Step(ClientHarness::kDt, 2);
     EXPECT_EQ(Losses(h), 1);
     EXPECT_EQ(Wins(h), 0);
-    EXPECT_EQ(h.client->totalWinsOpponents, 1);
-    EXPECT_EQ(h.client->gameState, GS::FindMatch);
+    EXPECT_EQ(h.client->OnlineLosses(), 1);
+    EXPECT_EQ(h.client->State(), GS::FindMatch);
 }
 
 TEST(MatchEndTest, NewsOfADepartureAfterTheMatchWasDecidedChangesNothing) {
@@ -230,7 +230,7 @@ TEST(MatchEndTest, NewsOfADepartureAfterTheMatchWasDecidedChangesNothing) {
     EXPECT_EQ(Wins(h), 0);
     ASSERT_TRUE(h.StepUntil([&] { return h.driver.IsVisible("continueButton"); }));
     h.driver.Click("continueButton");
-    EXPECT_EQ(h.client->gameState, GS::GameOver);
+    EXPECT_EQ(h.client->State(), GS::GameOver);
     EXPECT_EQ(h.driver.TextOf("localizedStringWin"), "YOU LOST");
     LeaveTheGameOver(h);
     EXPECT_EQ(Losses(h), 1);
@@ -257,10 +257,10 @@ TEST(MatchEndTest, DeparturesAndTimeOutsCountForTheOneWhoStayed) {
         SCOPED_TRACE(c.what);
         ClientHarness h;
         h.StartMatch(false, ClientHarness::Order());
-        ASSERT_EQ(h.client->turnGame, TG::SinglePlayer);
+        ASSERT_EQ(h.client->Turn(), TG::SinglePlayer);
         c.end(h);
         h.Step();
-        ASSERT_EQ(h.client->gameState, GS::GameOver);
+        ASSERT_EQ(h.client->State(), GS::GameOver);
         EXPECT_EQ(Wins(h), c.wins);
         EXPECT_EQ(Losses(h), c.losses);
         EXPECT_EQ(h.store.UnsavedWriteCount(), 0);
@@ -272,8 +272,8 @@ TEST(MatchEndTest, DeparturesAndTimeOutsCountForTheOneWhoStayed) {
         LeaveTheGameOver(h);
         EXPECT_EQ(Wins(h), c.wins);
         EXPECT_EQ(Losses(h), c.losses);
-        EXPECT_EQ(h.client->totalWinsPlayer, c.wins);
-        EXPECT_EQ(h.client->totalWinsOpponents, c.losses);
+        EXPECT_EQ(h.client->OnlineWins(), c.wins);
+        EXPECT_EQ(h.client->OnlineLosses(), c.losses);
     }
 }
 
@@ -304,7 +304,7 @@ TEST(MatchEndTest, LeavingTheLobbyOrAnAbandonedMatchCountsNothing) {
     h.StartMatch(false, ClientHarness::Order());
     h.SendInt(NetworkTags::ErrorMatch, 3);
     h.Step();
-    ASSERT_EQ(h.client->gameState, GS::ErrorMatch);
+    ASSERT_EQ(h.client->State(), GS::ErrorMatch);
     h.driver.LoadScene("MultiplayerScene");
     h.Step();
     EXPECT_EQ(Losses(h) + Wins(h), 0);
@@ -336,7 +336,7 @@ TEST(MatchEndTest, CoinIsPutAwayWhenTheOpponentLeavesDuringTheToss) {
     ASSERT_TRUE(coin->visible);
     h.SendTag(NetworkTags::On_Player_Disconnected);
     h.Step();
-    ASSERT_EQ(h.client->gameState, GS::GameOver);
+    ASSERT_EQ(h.client->State(), GS::GameOver);
     EXPECT_FALSE(coin->visible);
     EXPECT_TRUE(h.driver.IsVisible("trophy"));
     LeaveTheGameOver(h);
@@ -348,8 +348,8 @@ TEST(MatchEndTest, CoinIsPutAwayWhenTheOpponentLeavesDuringTheToss) {
     EXPECT_TRUE(coin->visible);
     EXPECT_TRUE(coin->Animation().IsInState("CoinAnimFront"));
     h.Step(ClientHarness::kDt, 30);
-    EXPECT_EQ(h.client->gameState, GS::Shuffling);
-    ASSERT_TRUE(h.StepUntil([&] { return h.client->gameState == GS::Playing; }));
+    EXPECT_EQ(h.client->State(), GS::Shuffling);
+    ASSERT_TRUE(h.StepUntil([&] { return h.client->State() == GS::Playing; }));
     EXPECT_FALSE(coin->visible);
 }
 

@@ -11,6 +11,7 @@
 #include "ClientHarness.h"
 #include "backends/sdl/SdlBackend.h"
 #include "engine/Engine.h"
+#include "table/TableScript.h"
 
 namespace fs = std::filesystem;
 
@@ -76,7 +77,7 @@ TEST(OnlineSceneRenderTest, LobbyTableAndKnockAreDrawn) {
     };
     frames(3);
     GameClient* client = engine.CurrentScene()->Find("GameClient")->GetBehaviour<GameClient>();
-    ASSERT_EQ(client->gameState, GameClient::GameState::FindMatch);
+    ASSERT_EQ(client->State(), GameClient::GameState::FindMatch);
     const auto lobby = Shoot(*backend, engine, dir / "lobby.png");
 
     const std::vector<std::string> rival = {"4B", "5B", "6B", "7E", "7C", "7O", "2E"};
@@ -90,7 +91,7 @@ TEST(OnlineSceneRenderTest, LobbyTableAndKnockAreDrawn) {
     w.PutInt(258);
     (void)w.PutString("Lucía");
     host->Send(server.peers.back(), w.Data());
-    for (int i = 0; i < 2000 && (client->gameState != GameClient::GameState::Playing ||
+    for (int i = 0; i < 2000 && (client->State() != GameClient::GameState::Playing ||
                                  client->CheckAnimations());
          ++i) {
         frames(1);
@@ -101,7 +102,8 @@ TEST(OnlineSceneRenderTest, LobbyTableAndKnockAreDrawn) {
     frames(40);
     const auto table = Shoot(*backend, engine, dir / "table.png");
 
-    client->touchCard = GameClient::GetCardObjectInList("12O", client->player.handPlayer);
+    TableScript::SetTouchCard(
+        *client, GameClient::GetCardObjectInList("12O", client->PlayerHand().handPlayer));
     client->HandleInputPlayerHand();
     frames(30);
     NetDataWriter pick;
@@ -116,7 +118,7 @@ TEST(OnlineSceneRenderTest, LobbyTableAndKnockAreDrawn) {
     (void)close.PutStringArray(rival);
     host->Send(server.peers.back(), close.Data());
     frames(90);
-    ASSERT_EQ(client->gameState, GameClient::GameState::LayOff);
+    ASSERT_EQ(client->State(), GameClient::GameState::LayOff);
     const auto knock = Shoot(*backend, engine, dir / "knock.png");
 
     client->ContinueClick();
@@ -134,7 +136,7 @@ TEST(OnlineSceneRenderTest, LobbyTableAndKnockAreDrawn) {
     (void)round.PutStringArray(rival);
     host->Send(server.peers.back(), round.Data());
     frames(90);
-    ASSERT_EQ(client->gameState, GameClient::GameState::RoundEnd);
+    ASSERT_EQ(client->State(), GameClient::GameState::RoundEnd);
     const auto roundEnd = Shoot(*backend, engine, dir / "roundend.png");
 
     EXPECT_GT(roundEnd, 10000u);

@@ -1,4 +1,5 @@
 #include "ClientHarness.h"
+#include "table/TableScript.h"
 
 using GS = GameClient::GameState;
 using TG = GameClient::TurnGame;
@@ -23,17 +24,17 @@ TEST(SessionTest, GameSetupStartsTheMatchWithTheCoin) {
     h.Step();
     h.SendGameSetup(true, ClientHarness::Order(), 77, "Rival");
     h.Step();
-    EXPECT_EQ(h.client->gameID, 77);
-    EXPECT_TRUE(h.client->playerIsDealer);
-    EXPECT_EQ(h.client->opponentName, "Rival");
+    EXPECT_EQ(h.client->GameId(), 77);
+    EXPECT_TRUE(h.client->PlayerDeals());
+    EXPECT_EQ(h.client->OpponentName(), "Rival");
     EXPECT_EQ(h.driver.TextOf("playerNameLabel"), "Jugador");
     EXPECT_EQ(h.driver.TextOf("rivalNameLabel"), "Rival");
     // The coin shows this player's deal.
     GameObject* coin = h.driver.Find("coin");
     EXPECT_TRUE(coin->visible);
     EXPECT_TRUE(coin->Animation().IsInState("CoinAnimFront"));
-    EXPECT_EQ(h.client->gameState, GS::Shuffling);
-    ASSERT_TRUE(h.StepUntil([&] { return h.client->gameState == GS::DealCards; }));
+    EXPECT_EQ(h.client->State(), GS::Shuffling);
+    ASSERT_TRUE(h.StepUntil([&] { return h.client->State() == GS::DealCards; }));
     EXPECT_FALSE(coin->visible);
     EXPECT_EQ(h.driver.TextOf("alertMsg"), "You deal");
 }
@@ -44,26 +45,29 @@ TEST(SessionTest, BothDevicesDealTheSameTableFromTheServersOrder) {
         SCOPED_TRACE(dealer ? "dealer" : "non-dealer");
         ClientHarness h;
         h.SendGameSetup(dealer, order);
-        ASSERT_TRUE(h.StepUntil([&] { return h.client->gameState == GS::DealCards; }));
+        ASSERT_TRUE(h.StepUntil([&] { return h.client->State() == GS::DealCards; }));
         // Only one hand moves at a time; on the dealer's device the opponent's comes first.
         ASSERT_TRUE(h.StepUntil([&] {
-            return !h.client->player.handPlayer.empty() || !h.client->cpu.handPlayer.empty();
+            return !h.client->PlayerHand().handPlayer.empty() ||
+                   !h.client->RivalHand().handPlayer.empty();
         }));
         if (dealer) {
-            EXPECT_TRUE(h.client->player.handPlayer.empty());
-            EXPECT_EQ(h.Ids(h.client->cpu.handPlayer), Slice(order, 0, 7));
+            EXPECT_TRUE(h.client->PlayerHand().handPlayer.empty());
+            EXPECT_EQ(h.Ids(h.client->RivalHand().handPlayer), Slice(order, 0, 7));
         } else {
-            EXPECT_TRUE(h.client->cpu.handPlayer.empty());
-            EXPECT_EQ(h.Ids(h.client->player.handPlayer), Slice(order, 0, 7));
+            EXPECT_TRUE(h.client->RivalHand().handPlayer.empty());
+            EXPECT_EQ(h.Ids(h.client->PlayerHand().handPlayer), Slice(order, 0, 7));
         }
-        ASSERT_TRUE(h.StepUntil([&] { return h.client->gameState == GS::Playing; }));
-        const auto nonDealer = dealer ? h.client->cpu.handPlayer : h.client->player.handPlayer;
-        const auto dealerHand = dealer ? h.client->player.handPlayer : h.client->cpu.handPlayer;
+        ASSERT_TRUE(h.StepUntil([&] { return h.client->State() == GS::Playing; }));
+        const auto nonDealer =
+            dealer ? h.client->RivalHand().handPlayer : h.client->PlayerHand().handPlayer;
+        const auto dealerHand =
+            dealer ? h.client->PlayerHand().handPlayer : h.client->RivalHand().handPlayer;
         EXPECT_EQ(Sorted(h.Ids(nonDealer)), Sorted(Slice(order, 0, 7)));
         EXPECT_EQ(Sorted(h.Ids(dealerHand)), Sorted(Slice(order, 7, 7)));
-        EXPECT_EQ(h.Ids(h.client->usedCardsTable), Slice(order, 14, 1));
-        EXPECT_EQ(h.Ids(h.client->cardsTable), Slice(order, 15, 35));
-        EXPECT_EQ(h.client->turnGame, dealer ? TG::MachinePlayer : TG::SinglePlayer);
+        EXPECT_EQ(h.Ids(h.client->Pile()), Slice(order, 14, 1));
+        EXPECT_EQ(h.Ids(h.client->Stock()), Slice(order, 15, 35));
+        EXPECT_EQ(h.client->Turn(), dealer ? TG::MachinePlayer : TG::SinglePlayer);
         EXPECT_EQ(h.driver.TextOf("alertMsg"), dealer ? "You deal cards" : "You receive");
     }
 }
@@ -71,11 +75,11 @@ TEST(SessionTest, BothDevicesDealTheSameTableFromTheServersOrder) {
 TEST(SessionTest, CountdownColoursAndTexts) {
     ClientHarness h;
     h.StartMatch(false, ClientHarness::Order());
-    ASSERT_EQ(h.client->turnGame, TG::SinglePlayer);
+    ASSERT_EQ(h.client->Turn(), TG::SinglePlayer);
     GameObject* label = h.driver.Find("countdownLabel");
-    const float start = h.client->elapsedPlayerTime;
+    const float start = h.client->TurnSecondsLeft();
     // Steps chosen so every remaining time is exact in binary.
-    h.client->elapsedPlayerTime = 60.0f;
+    TableScript::SetTurnSecondsLeft(*h.client, 60.0f);
     struct Mark {
         float step;
         const char* text;
@@ -94,14 +98,14 @@ TEST(SessionTest, CountdownColoursAndTexts) {
     for (const Mark& m : marks) {
         h.Step(m.step);
         EXPECT_TRUE(label->visible);
-        EXPECT_EQ(label->Label().text, m.text) << h.client->elapsedPlayerTime;
+        EXPECT_EQ(label->Label().text, m.text) << h.client->TurnSecondsLeft();
         EXPECT_EQ(label->Label().color, m.colour) << m.text;
     }
     EXPECT_LE(start, 60.0f);
     EXPECT_EQ(h.server.Count(NetworkTags::TimeExceeded), 0);
     h.Step(0.5f);
-    EXPECT_EQ(h.client->gameState, GS::GameOver);
-    EXPECT_EQ(h.client->playerWhoWinMatch, TG::MachinePlayer);
+    EXPECT_EQ(h.client->State(), GS::GameOver);
+    EXPECT_EQ(h.client->Winner(), TG::MachinePlayer);
     EXPECT_EQ(h.driver.TextOf("netStatusText"), "Time expired.");
     EXPECT_TRUE(h.driver.IsVisible("trophy"));
     EXPECT_EQ(h.driver.TextOf("localizedStringWin"), "YOU LOST");
@@ -115,7 +119,7 @@ TEST(SessionTest, CountdownColoursAndTexts) {
     h.Step();
     EXPECT_TRUE(h.driver.IsVisible("continueButton"));
     h.driver.Click("continueButton");
-    EXPECT_EQ(h.client->gameState, GS::TotalMatches);
+    EXPECT_EQ(h.client->State(), GS::TotalMatches);
     EXPECT_FALSE(h.driver.IsVisible("trophy"));
 }
 
@@ -126,22 +130,22 @@ TEST(SessionTest, CountdownRestartsOnTheOpponentsTurn) {
     EXPECT_EQ(h.driver.TextOf("countdownLabel"), "49");
     h.TapStock();
     h.WaitIdle();
-    h.TapCard(h.client->player.handPlayer.back());
+    h.TapCard(h.client->PlayerHand().handPlayer.back());
     h.Step();
-    EXPECT_EQ(h.client->turnGame, TG::MachinePlayer);
+    EXPECT_EQ(h.client->Turn(), TG::MachinePlayer);
     EXPECT_FALSE(h.driver.IsVisible("countdownLabel"));
-    EXPECT_EQ(h.client->elapsedPlayerTime, 60.0f);
+    EXPECT_EQ(h.client->TurnSecondsLeft(), 60.0f);
     EXPECT_EQ(h.driver.TextOf("countdownLabel"), "60");
 }
 
 TEST(SessionTest, OpponentTimeExceededDuringOwnTurnMakesThePlayerWin) {
     ClientHarness h("es");
     h.StartMatch(false, ClientHarness::Order());
-    ASSERT_EQ(h.client->turnGame, TG::SinglePlayer);
+    ASSERT_EQ(h.client->Turn(), TG::SinglePlayer);
     h.SendInt(NetworkTags::TimeExceeded, 258);
     h.Step();
-    EXPECT_EQ(h.client->gameState, GS::GameOver);
-    EXPECT_EQ(h.client->playerWhoWinMatch, TG::SinglePlayer);
+    EXPECT_EQ(h.client->State(), GS::GameOver);
+    EXPECT_EQ(h.client->Winner(), TG::SinglePlayer);
     EXPECT_EQ(h.driver.TextOf("netStatusText"), "El rival agotó el tiempo");
     EXPECT_EQ(h.driver.TextOf("localizedStringWin"), "HAS GANADO");
     EXPECT_FALSE(h.driver.IsVisible("countdownLabel"));
@@ -152,7 +156,7 @@ TEST(SessionTest, OpponentLeavingWinsTheMatch) {
     h.StartMatch(true, ClientHarness::Order());
     h.SendTag(NetworkTags::On_Player_Disconnected);
     h.Step();
-    EXPECT_EQ(h.client->gameState, GS::GameOver);
+    EXPECT_EQ(h.client->State(), GS::GameOver);
     EXPECT_EQ(h.driver.TextOf("netStatusText"), "player disconnected");
     EXPECT_EQ(h.driver.TextOf("localizedStringWin"), "YOU WIN");
 }
@@ -162,17 +166,17 @@ TEST(SessionTest, ALateDepartureOrTimeOutKeepsTheLossAlreadyShown) {
     for (NetworkTags late : {NetworkTags::On_Player_Disconnected, NetworkTags::TimeExceeded}) {
         ClientHarness h;
         h.StartMatch(false, ClientHarness::Order());
-        ASSERT_EQ(h.client->turnGame, TG::SinglePlayer);
+        ASSERT_EQ(h.client->Turn(), TG::SinglePlayer);
         h.Step(61.0f);
-        ASSERT_EQ(h.client->gameState, GS::GameOver);
+        ASSERT_EQ(h.client->State(), GS::GameOver);
         if (late == NetworkTags::TimeExceeded) {
             h.SendInt(late, 258);
         } else {
             h.SendTag(late);
         }
         h.Step();
-        EXPECT_EQ(h.client->gameState, GS::GameOver) << static_cast<int>(late);
-        EXPECT_EQ(h.client->playerWhoWinMatch, TG::MachinePlayer) << static_cast<int>(late);
+        EXPECT_EQ(h.client->State(), GS::GameOver) << static_cast<int>(late);
+        EXPECT_EQ(h.client->Winner(), TG::MachinePlayer) << static_cast<int>(late);
         EXPECT_EQ(h.driver.TextOf("netStatusText"), "Time expired.") << static_cast<int>(late);
         EXPECT_EQ(h.driver.TextOf("localizedStringWin"), "YOU LOST") << static_cast<int>(late);
     }
@@ -200,15 +204,15 @@ TEST(SessionTest, ErrorMatchAbandonsTheMatchAndSaysWhy) {
             h.StartMatch(false, ClientHarness::Order());
             h.SendInt(NetworkTags::ErrorMatch, c.code);
             h.Step();
-            EXPECT_EQ(h.client->gameState, GS::ErrorMatch);
+            EXPECT_EQ(h.client->State(), GS::ErrorMatch);
             EXPECT_TRUE(h.driver.IsVisible("continueButton"));
             EXPECT_TRUE(h.driver.IsVisible("netStatusText"));
             EXPECT_EQ(h.driver.TextOf("netStatusText"),
                       std::string(lang) == "es" ? c.spanish : c.english);
             h.driver.Click("continueButton");
-            EXPECT_EQ(h.client->gameState, GS::FindMatch);
-            EXPECT_TRUE(h.client->player.handPlayer.empty());
-            EXPECT_TRUE(h.client->cardsTable.empty());
+            EXPECT_EQ(h.client->State(), GS::FindMatch);
+            EXPECT_TRUE(h.client->PlayerHand().handPlayer.empty());
+            EXPECT_TRUE(h.client->Stock().empty());
             h.Step();
             EXPECT_TRUE(h.driver.IsVisible("findMatchButton"));
         }
@@ -219,7 +223,7 @@ TEST(SessionTest, NameRefusedByTheServerIsShownInTheLobby) {
     ClientHarness h;
     ASSERT_TRUE(h.driver.Click("findMatchButton"));
     h.Step();
-    ASSERT_EQ(h.client->gameState, GS::waitingMatch);
+    ASSERT_EQ(h.client->State(), GS::waitingMatch);
     h.SendInt(NetworkTags::ErrorMatch, 8);
     h.Step();
     EXPECT_EQ(h.driver.TextOf("netStatusText"), "Invalid name");
@@ -249,7 +253,7 @@ TEST(SessionTest, ServerThatEndsTheConnectionSaysWhy) {
             ClientHarness h(lang);
             h.host->Disconnect(h.server.peers.back(), c.reason);
             h.Step();
-            EXPECT_EQ(h.client->gameState, GS::Disconnected);
+            EXPECT_EQ(h.client->State(), GS::Disconnected);
             EXPECT_EQ(h.driver.TextOf("netStatusText"),
                       std::string(lang) == "es" ? c.spanish : c.english);
             EXPECT_TRUE(h.driver.IsVisible("connectButton"));
@@ -264,7 +268,7 @@ TEST(SessionTest, FullServerRefusesTheConnection) {
     ASSERT_TRUE(h.StartServer(settings));
     h.driver.Click("connectButton");
     h.Step();
-    EXPECT_EQ(h.client->gameState, GS::Disconnected);
+    EXPECT_EQ(h.client->State(), GS::Disconnected);
     EXPECT_EQ(h.driver.TextOf("netStatusText"), "Server full.");
 }
 
@@ -273,11 +277,11 @@ TEST(SessionTest, LosingTheConnectionWhilePlaying) {
     h.StartMatch(false, ClientHarness::Order());
     h.host->Stop();
     h.Step();
-    EXPECT_EQ(h.client->gameState, GS::Disconnected);
-    EXPECT_FALSE(h.client->connected);
+    EXPECT_EQ(h.client->State(), GS::Disconnected);
+    EXPECT_FALSE(h.client->Connected());
     EXPECT_EQ(h.driver.TextOf("netStatusText"), "Connection failure");
     EXPECT_TRUE(h.driver.IsVisible("connectButton"));
-    EXPECT_TRUE(h.client->player.handPlayer.empty());
+    EXPECT_TRUE(h.client->PlayerHand().handPlayer.empty());
     EXPECT_FALSE(h.driver.IsVisible("countdownLabel"));
 }
 
@@ -286,15 +290,15 @@ TEST(SessionTest, GameSetupIsAcceptedInAnyState) {
     h.StartMatch(false, ClientHarness::Order());
     h.TapStock();
     h.WaitIdle();
-    ASSERT_EQ(h.client->player.handPlayer.size(), 8u);
+    ASSERT_EQ(h.client->PlayerHand().handPlayer.size(), 8u);
     const auto order = ClientHarness::Order({"7O", "7C", "7E"});
     h.SendGameSetup(true, order, 9, "Otra");
     h.Step();
-    EXPECT_EQ(h.client->gameID, 9);
-    EXPECT_TRUE(h.client->player.handPlayer.empty());
-    EXPECT_TRUE(h.client->usedCardsTable.empty());
-    ASSERT_TRUE(h.StepUntil([&] { return h.client->gameState == GS::Playing; }));
-    EXPECT_EQ(Sorted(h.Ids(h.client->cpu.handPlayer)), Sorted(Slice(order, 0, 7)));
+    EXPECT_EQ(h.client->GameId(), 9);
+    EXPECT_TRUE(h.client->PlayerHand().handPlayer.empty());
+    EXPECT_TRUE(h.client->Pile().empty());
+    ASSERT_TRUE(h.StepUntil([&] { return h.client->State() == GS::Playing; }));
+    EXPECT_EQ(Sorted(h.Ids(h.client->RivalHand().handPlayer)), Sorted(Slice(order, 0, 7)));
 }
 
 TEST(SessionTest, ShortOrMalformedGameSetupNeverBreaksTheTable) {
@@ -303,11 +307,12 @@ TEST(SessionTest, ShortOrMalformedGameSetupNeverBreaksTheTable) {
         ClientHarness h;
         const std::vector<std::string> shortList = {"12B", "11B", "10B"};
         h.SendGameSetup(false, shortList);
-        ASSERT_TRUE(h.StepUntil([&] { return h.client->gameState == GS::Playing; }));
-        EXPECT_EQ(Slice(h.Ids(h.client->deck->_deck), 0, 3), shortList);
-        EXPECT_EQ(h.client->deck->_deck.size(), 50u);
-        EXPECT_EQ(h.client->cardsTable.size() + h.client->usedCardsTable.size() +
-                      h.client->player.handPlayer.size() + h.client->cpu.handPlayer.size(),
+        ASSERT_TRUE(h.StepUntil([&] { return h.client->State() == GS::Playing; }));
+        EXPECT_EQ(Slice(h.Ids(h.client->AuditView().deck._deck), 0, 3), shortList);
+        EXPECT_EQ(h.client->AuditView().deck._deck.size(), 50u);
+        EXPECT_EQ(h.client->Stock().size() + h.client->Pile().size() +
+                      h.client->PlayerHand().handPlayer.size() +
+                      h.client->RivalHand().handPlayer.size(),
                   50u);
     }
     // A truncated GameSetup is dropped.
@@ -319,7 +324,7 @@ TEST(SessionTest, ShortOrMalformedGameSetupNeverBreaksTheTable) {
         w.PutUShort(50);  // promises 50 identifiers, sends none
         h.Send(w);
         h.Step(ClientHarness::kDt, 3);
-        EXPECT_EQ(h.client->gameState, GS::FindMatch);
+        EXPECT_EQ(h.client->State(), GS::FindMatch);
     }
     // A bool byte of 2 reads as false: this device does not deal.
     {
@@ -335,9 +340,9 @@ TEST(SessionTest, ShortOrMalformedGameSetupNeverBreaksTheTable) {
         bytes.insert(bytes.end(), rest.Data().begin(), rest.Data().end());
         h.host->Send(h.server.peers.back(), bytes);
         h.Step();
-        EXPECT_FALSE(h.client->playerIsDealer);
-        EXPECT_EQ(h.client->gameID, 5);
-        EXPECT_EQ(h.client->roundNumber, 1);
-        EXPECT_EQ(h.client->turnGame, TG::SinglePlayer);
+        EXPECT_FALSE(h.client->PlayerDeals());
+        EXPECT_EQ(h.client->GameId(), 5);
+        EXPECT_EQ(h.client->RoundNumber(), 1);
+        EXPECT_EQ(h.client->Turn(), TG::SinglePlayer);
     }
 }

@@ -1,5 +1,6 @@
 #include "ClientHarness.h"
 #include "frontend/HomePanel.h"
+#include "table/TableScript.h"
 
 using GS = GameClient::GameState;
 using TG = GameClient::TurnGame;
@@ -26,7 +27,7 @@ class TableTest : public ::testing::Test {
     }
     // The opponent draws the top of the stock and discards `discard`.
     void OpponentTurn(const std::string& discard) {
-        h.SendText(NetworkTags::PickDeckCard, h.client->cardsTable.front()->CardID);
+        h.SendText(NetworkTags::PickDeckCard, h.client->Stock().front()->CardID);
         h.Step();
         h.SendText(NetworkTags::PlayCard, discard);
         h.Step();
@@ -36,11 +37,11 @@ class TableTest : public ::testing::Test {
     // Both sides draw and throw the card they drew until the stock is empty; then it is this
     // player's turn to draw.
     void EmptyTheStock() {
-        while (!h.client->cardsTable.empty()) {
-            ASSERT_EQ(h.client->turnGame, TG::SinglePlayer);
-            const std::string drawn = h.client->cardsTable.front()->CardID;
+        while (!h.client->Stock().empty()) {
+            ASSERT_EQ(h.client->Turn(), TG::SinglePlayer);
+            const std::string drawn = h.client->Stock().front()->CardID;
             PlayerTurn(drawn);
-            if (h.client->cardsTable.empty()) {
+            if (h.client->Stock().empty()) {
                 h.SendText(NetworkTags::PickTableCard, drawn);
                 h.Step();
                 h.SendText(NetworkTags::PlayCard, drawn);
@@ -48,9 +49,9 @@ class TableTest : public ::testing::Test {
                 h.WaitIdle();
                 break;
             }
-            OpponentTurn(h.client->cardsTable.front()->CardID);
+            OpponentTurn(h.client->Stock().front()->CardID);
         }
-        ASSERT_EQ(h.client->turnGame, TG::SinglePlayer);
+        ASSERT_EQ(h.client->Turn(), TG::SinglePlayer);
         h.Step();
     }
     // The keys go down together in one frame.
@@ -68,10 +69,10 @@ class TableTest : public ::testing::Test {
 
 TEST_F(TableTest, PlayerMovesAreAppliedAndSent) {
     h.StartMatch(false, kOrder);
-    ASSERT_EQ(h.client->turnGame, TG::SinglePlayer);
+    ASSERT_EQ(h.client->Turn(), TG::SinglePlayer);
     h.TapStock();
     EXPECT_EQ(h.server.LastText(NetworkTags::PickDeckCard), "6O");
-    EXPECT_EQ(h.client->player.handPlayer.size(), 8u);
+    EXPECT_EQ(h.client->PlayerHand().handPlayer.size(), 8u);
     h.WaitIdle();
     // With eight cards, the piles do nothing.
     h.TapStock();
@@ -83,9 +84,9 @@ TEST_F(TableTest, PlayerMovesAreAppliedAndSent) {
     h.TapCard(h.InHand("10B"));
     h.Step();
     EXPECT_EQ(h.server.LastText(NetworkTags::PlayCard), "10B");
-    EXPECT_EQ(h.client->usedCardsTable.back()->CardID, "10B");
-    EXPECT_EQ(h.client->cardsThrowPlayer, 1);
-    EXPECT_EQ(h.client->turnGame, TG::MachinePlayer);
+    EXPECT_EQ(h.client->Pile().back()->CardID, "10B");
+    EXPECT_EQ(h.client->PlayerDiscards(), 1);
+    EXPECT_EQ(h.client->Turn(), TG::MachinePlayer);
     h.WaitIdle();
     // On the opponent's turn the piles do nothing either.
     h.TapStock();
@@ -97,8 +98,8 @@ TEST_F(TableTest, TapOnASevenCardHandDoesNothing) {
     h.StartMatch(false, kOrder);
     h.TapCard(h.InHand("8E"));
     h.Step();
-    EXPECT_EQ(h.client->player.handPlayer.size(), 7u);
-    EXPECT_EQ(h.client->usedCardsTable.size(), 1u);
+    EXPECT_EQ(h.client->PlayerHand().handPlayer.size(), 7u);
+    EXPECT_EQ(h.client->Pile().size(), 1u);
     EXPECT_EQ(h.server.received.size(), 0u);
 }
 
@@ -106,9 +107,9 @@ TEST_F(TableTest, TakingTheDiscardSendsItAndRemembersIt) {
     h.StartMatch(false, kOrder);
     h.TapPile();
     EXPECT_EQ(h.server.LastText(NetworkTags::PickTableCard), "12E");
-    EXPECT_TRUE(h.client->usedCardsTable.empty());
-    ASSERT_EQ(h.client->cpu.cardsTakenByPlayer.size(), 1u);
-    EXPECT_EQ(h.client->cpu.cardsTakenByPlayer[0]->CardID, "12E");
+    EXPECT_TRUE(h.client->Pile().empty());
+    ASSERT_EQ(h.client->RivalHand().cardsTakenByPlayer.size(), 1u);
+    EXPECT_EQ(h.client->RivalHand().cardsTakenByPlayer[0]->CardID, "12E");
     EXPECT_NE(h.InHand("12E"), nullptr);
 }
 
@@ -148,22 +149,22 @@ TEST_F(TableTest, OpponentMovesAreCheckedAgainstTheTable) {
             local.SendText(c.moves[i].first, c.moves[i].second);
             local.Step();
         }
-        const auto stock = local.Ids(local.client->cardsTable);
-        const auto pile = local.Ids(local.client->usedCardsTable);
-        const auto rival = local.Ids(local.client->cpu.handPlayer);
+        const auto stock = local.Ids(local.client->Stock());
+        const auto pile = local.Ids(local.client->Pile());
+        const auto rival = local.Ids(local.client->RivalHand().handPlayer);
         LogCapture log;
         local.SendText(c.moves.back().first, c.moves.back().second);
         local.Step();
         EXPECT_TRUE(log.Has(c.log));
         EXPECT_EQ(local.server.Count(NetworkTags::ErrorMatch), 1);
-        EXPECT_EQ(local.client->gameState, GS::WaitingServer);
-        EXPECT_EQ(local.Ids(local.client->cardsTable), stock);
-        EXPECT_EQ(local.Ids(local.client->usedCardsTable), pile);
-        EXPECT_EQ(local.Ids(local.client->cpu.handPlayer), rival);
+        EXPECT_EQ(local.client->State(), GS::WaitingServer);
+        EXPECT_EQ(local.Ids(local.client->Stock()), stock);
+        EXPECT_EQ(local.Ids(local.client->Pile()), pile);
+        EXPECT_EQ(local.Ids(local.client->RivalHand().handPlayer), rival);
         // The server answers the report; the match is abandoned.
         local.SendInt(NetworkTags::ErrorMatch, 0);
         local.Step();
-        EXPECT_EQ(local.client->gameState, GS::ErrorMatch);
+        EXPECT_EQ(local.client->State(), GS::ErrorMatch);
         EXPECT_EQ(local.driver.TextOf("netStatusText"), "Error match.");
     }
 }
@@ -173,33 +174,32 @@ TEST_F(TableTest, OpponentTurnIsAppliedAndHandsTheTurnBack) {
     PlayerTurn("10B");
     h.SendText(NetworkTags::PickDeckCard, "7C");
     h.Step();
-    EXPECT_EQ(h.client->cpu.handPlayer.size(), 8u);
-    EXPECT_EQ(h.client->cardsTable.front()->CardID, "9B");
-    EXPECT_EQ(h.client->turnGame, TG::MachinePlayer);
+    EXPECT_EQ(h.client->RivalHand().handPlayer.size(), 8u);
+    EXPECT_EQ(h.client->Stock().front()->CardID, "9B");
+    EXPECT_EQ(h.client->Turn(), TG::MachinePlayer);
     h.SendText(NetworkTags::PlayCard, "7C");
     h.Step();
-    EXPECT_EQ(h.client->usedCardsTable.back()->CardID, "7C");
-    EXPECT_EQ(h.client->cardsThrowCpu, 1);
-    EXPECT_EQ(h.client->turnGame, TG::SinglePlayer);
+    EXPECT_EQ(h.client->Pile().back()->CardID, "7C");
+    EXPECT_EQ(h.client->RivalDiscards(), 1);
+    EXPECT_EQ(h.client->Turn(), TG::SinglePlayer);
     h.WaitIdle();
     // The opponent's discard lies face up on the pile.
-    EXPECT_EQ(h.client->usedCardsTable.back()->Object()->sprite,
-              h.client->usedCardsTable.back()->frontCard);
+    EXPECT_EQ(h.client->Pile().back()->Object()->sprite, h.client->Pile().back()->frontCard);
     EXPECT_EQ(h.server.Count(NetworkTags::ErrorMatch), 0);
 }
 
 TEST_F(TableTest, PickTableCardTakesTheNamedCardEvenBelowTheTop) {
     h.StartMatch(false, kOrder);
     PlayerTurn("10B");
-    ASSERT_EQ(h.Ids(h.client->usedCardsTable), (std::vector<std::string>{"12E", "10B"}));
+    ASSERT_EQ(h.Ids(h.client->Pile()), (std::vector<std::string>{"12E", "10B"}));
     h.SendText(NetworkTags::PickTableCard, "12E");
     h.Step();
-    EXPECT_EQ(h.Ids(h.client->usedCardsTable), (std::vector<std::string>{"10B"}));
-    EXPECT_NE(GameClient::GetCardObjectInList("12E", h.client->cpu.handPlayer), nullptr);
+    EXPECT_EQ(h.Ids(h.client->Pile()), (std::vector<std::string>{"10B"}));
+    EXPECT_NE(GameClient::GetCardObjectInList("12E", h.client->RivalHand().handPlayer), nullptr);
     EXPECT_EQ(h.server.Count(NetworkTags::ErrorMatch), 0);
     h.WaitIdle();
     // It turns face down in the opponent's hand.
-    Card* taken = GameClient::GetCardObjectInList("12E", h.client->cpu.handPlayer);
+    Card* taken = GameClient::GetCardObjectInList("12E", h.client->RivalHand().handPlayer);
     EXPECT_EQ(taken->Object()->sprite, taken->backCard);
 }
 
@@ -209,13 +209,13 @@ TEST_F(TableTest, CloseButtonWaitsForBothDiscards) {
         ClientHarness::Order({"1O", "2O", "3O", "5C", "5E", "5B", "2C", "4B", "6B", "7E", "9O",
                               "11C", "2E", "3C", "12E", "12O", "7C", "9B", "8C"});
     h.StartMatch(false, order);
-    ASSERT_TRUE(h.client->player.IsKnock);
+    ASSERT_TRUE(h.client->PlayerHand().IsKnock);
     h.Step();
     EXPECT_FALSE(h.driver.IsVisible("knockButton"));
     PlayerTurn("12O");
     OpponentTurn("7C");
     h.Step();
-    ASSERT_EQ(h.client->turnGame, TG::SinglePlayer);
+    ASSERT_EQ(h.client->Turn(), TG::SinglePlayer);
     EXPECT_TRUE(h.driver.IsVisible("knockButton"));
     EXPECT_FALSE(h.driver.IsVisible("menosDiezButton"));
     EXPECT_FALSE(h.driver.IsVisible("runColorButton"));
@@ -224,27 +224,27 @@ TEST_F(TableTest, CloseButtonWaitsForBothDiscards) {
 TEST_F(TableTest, OpponentMovesDuringTheDealWaitForTheTable) {
     // This device deals: the opponent moves first and may do so before the deal here is over.
     h.SendGameSetup(true, kOrder);
-    ASSERT_TRUE(h.StepUntil([&] { return h.client->gameState == GS::DealCards; }));
+    ASSERT_TRUE(h.StepUntil([&] { return h.client->State() == GS::DealCards; }));
     h.SendText(NetworkTags::PickDeckCard, "6O");
     h.SendText(NetworkTags::PlayCard, "1O");
     h.Step();
-    EXPECT_TRUE(h.client->player.handPlayer.empty());
-    ASSERT_TRUE(h.StepUntil([&] { return h.client->gameState == GS::Playing; }));
+    EXPECT_TRUE(h.client->PlayerHand().handPlayer.empty());
+    ASSERT_TRUE(h.StepUntil([&] { return h.client->State() == GS::Playing; }));
     EXPECT_EQ(h.server.Count(NetworkTags::ErrorMatch), 0);
-    EXPECT_EQ(h.client->usedCardsTable.back()->CardID, "1O");
-    EXPECT_EQ(h.client->cardsThrowCpu, 1);
-    EXPECT_EQ(h.client->turnGame, TG::SinglePlayer);
-    EXPECT_EQ(h.client->cpu.handPlayer.size(), 7u);
+    EXPECT_EQ(h.client->Pile().back()->CardID, "1O");
+    EXPECT_EQ(h.client->RivalDiscards(), 1);
+    EXPECT_EQ(h.client->Turn(), TG::SinglePlayer);
+    EXPECT_EQ(h.client->RivalHand().handPlayer.size(), 7u);
 }
 
 TEST_F(TableTest, ReshuffleGoesThroughTheServer) {
     h.StartMatch(false, kOrder);
     EmptyTheStock();
     ASSERT_TRUE(h.driver.IsVisible("shuffleDiscardedCardsButton"));
-    const auto pile = h.Ids(h.client->usedCardsTable);
+    const auto pile = h.Ids(h.client->Pile());
     h.driver.Click("shuffleDiscardedCardsButton");
     h.Step();
-    EXPECT_EQ(h.client->gameState, GS::WaitingServer);
+    EXPECT_EQ(h.client->State(), GS::WaitingServer);
     const auto sent = h.server.WithTag(NetworkTags::ShuffleDiscardedCards);
     ASSERT_EQ(sent.size(), 1u);
     NetDataReader reader(sent[0]);
@@ -258,11 +258,11 @@ TEST_F(TableTest, ReshuffleGoesThroughTheServer) {
     std::vector<std::string> stock(pile.rbegin(), pile.rend() - 1);
     h.SendTexts(NetworkTags::ShuffleDiscardedCards, stock);
     h.Step();
-    EXPECT_EQ(h.client->gameState, GS::Playing);
-    EXPECT_EQ(h.Ids(h.client->cardsTable), stock);
-    EXPECT_EQ(h.Ids(h.client->usedCardsTable), std::vector<std::string>{pile.front()});
+    EXPECT_EQ(h.client->State(), GS::Playing);
+    EXPECT_EQ(h.Ids(h.client->Stock()), stock);
+    EXPECT_EQ(h.Ids(h.client->Pile()), std::vector<std::string>{pile.front()});
     h.WaitIdle();
-    for (const Card* card : h.client->cardsTable) {
+    for (const Card* card : h.client->Stock()) {
         EXPECT_EQ(card->Object()->sprite, card->backCard) << card->CardID;
     }
     h.TapStock();
@@ -275,40 +275,39 @@ TEST_F(TableTest, ReshuffleAnswers) {
     OpponentTurn("4B");
     PlayerTurn("8E");
     OpponentTurn("6B");
-    ASSERT_EQ(h.Ids(h.client->usedCardsTable),
-              (std::vector<std::string>{"12E", "10B", "4B", "8E", "6B"}));
+    ASSERT_EQ(h.Ids(h.client->Pile()), (std::vector<std::string>{"12E", "10B", "4B", "8E", "6B"}));
     {
         // An answer while the stock still holds cards.
-        const auto stock = h.Ids(h.client->cardsTable);
+        const auto stock = h.Ids(h.client->Stock());
         LogCapture log;
         h.SendTexts(NetworkTags::ShuffleDiscardedCards, {"10B", "4B"});
         h.Step();
         EXPECT_TRUE(log.Has("Desincronización de cartas"));
         EXPECT_EQ(h.server.Count(NetworkTags::ErrorMatch), 1);
-        EXPECT_EQ(h.Ids(h.client->cardsTable), stock);
+        EXPECT_EQ(h.Ids(h.client->Stock()), stock);
     }
     // Three of the five named, one of them unknown to the pile: two stay on the pile.
-    h.client->cardsTable.clear();
+    TableScript::ClearStock(*h.client);
     LogCapture log;
     h.SendTexts(NetworkTags::ShuffleDiscardedCards, {"8E", "1O", "12E", "6B"});
     h.Step();
     EXPECT_TRUE(log.Has("Error en las cartas al barajar usadas"));
-    EXPECT_EQ(h.Ids(h.client->cardsTable), (std::vector<std::string>{"8E", "12E", "6B"}));
-    EXPECT_EQ(h.Ids(h.client->usedCardsTable), (std::vector<std::string>{"10B", "4B"}));
+    EXPECT_EQ(h.Ids(h.client->Stock()), (std::vector<std::string>{"8E", "12E", "6B"}));
+    EXPECT_EQ(h.Ids(h.client->Pile()), (std::vector<std::string>{"10B", "4B"}));
 }
 
 TEST_F(TableTest, AFaultyReshuffleAnswerKeepsTheAskerWaiting) {
     h.StartMatch(false, kOrder);
     PlayerTurn("10B");
     OpponentTurn("4B");
-    h.client->cardsTable.clear();
+    TableScript::ClearStock(*h.client);
     h.client->SendShuffleDiscardCards();
-    ASSERT_EQ(h.client->gameState, GS::WaitingServer);
+    ASSERT_EQ(h.client->State(), GS::WaitingServer);
     h.SendTexts(NetworkTags::ShuffleDiscardedCards, {"10B", "1O"});
     h.Step();
     EXPECT_EQ(h.server.Count(NetworkTags::ErrorMatch), 1);
     // The error was reported: the table waits for the server's answer to it.
-    EXPECT_EQ(h.client->gameState, GS::WaitingServer);
+    EXPECT_EQ(h.client->State(), GS::WaitingServer);
     const int draws = h.server.Count(NetworkTags::PickDeckCard);
     h.TapStock();
     EXPECT_EQ(h.server.Count(NetworkTags::PickDeckCard), draws);
@@ -330,20 +329,20 @@ TEST_F(TableTest, QuitDialogHoldsTheTablesInput) {
     h.StartMatch(false, kOrder);
     h.driver.PressKey(Key::Escape);
     h.Step(ClientHarness::kDt, 2);
-    ASSERT_NE(h.client->homePanel, nullptr);
-    ASSERT_TRUE(h.client->homePanel->IsShown());
+    ASSERT_NE(h.client->Home(), nullptr);
+    ASSERT_TRUE(h.client->Home()->IsShown());
     const std::size_t before = h.server.received.size();
     h.TapStock();
     h.Step();
     EXPECT_EQ(h.server.received.size(), before);
-    EXPECT_EQ(h.client->player.handPlayer.size(), 7u);
+    EXPECT_EQ(h.client->PlayerHand().handPlayer.size(), 7u);
 }
 
 TEST_F(TableTest, KeysDrawFromTheStockAndThePile) {
     h.StartMatch(false, kOrder);
     PressKeys({Key::S});
     EXPECT_EQ(h.server.LastText(NetworkTags::PickDeckCard), "6O");
-    EXPECT_EQ(h.client->player.handPlayer.size(), 8u);
+    EXPECT_EQ(h.client->PlayerHand().handPlayer.size(), 8u);
     h.WaitIdle();
     // With eight cards the keys draw nothing more.
     PressKeys({Key::S});
@@ -369,7 +368,7 @@ TEST_F(TableTest, SWithAnEmptyStockAsksForTheReshuffle) {
     ASSERT_TRUE(h.driver.IsVisible("shuffleDiscardedCardsButton"));
     PressKeys({Key::S});
     EXPECT_EQ(h.server.Count(NetworkTags::ShuffleDiscardedCards), 1);
-    EXPECT_EQ(h.client->gameState, GS::WaitingServer);
+    EXPECT_EQ(h.client->State(), GS::WaitingServer);
 }
 
 TEST(TableKeysTest, CloseKeysPressTheCloseTheHandAllowsAtThatMoment) {
@@ -410,11 +409,11 @@ TEST(TableKeysTest, CloseKeysPressTheCloseTheHandAllowsAtThatMoment) {
         const auto sent = local.server.WithTag(NetworkTags::Close);
         if (c.close.empty()) {
             EXPECT_TRUE(sent.empty());
-            EXPECT_NE(local.client->gameState, GS::DiscardCard);
+            EXPECT_NE(local.client->State(), GS::DiscardCard);
         } else {
             ASSERT_EQ(sent.size(), 1u);
             EXPECT_EQ(sent[0], c.close);
-            EXPECT_EQ(local.client->gameState, GS::DiscardCard);
+            EXPECT_EQ(local.client->State(), GS::DiscardCard);
         }
     }
 }
@@ -428,7 +427,7 @@ TEST(TableKeysTest, CAndEnterContinue) {
         ASSERT_TRUE(local.StepUntil([&] { return local.driver.IsVisible("continueButton"); }));
         local.driver.PressKey(key);
         local.Step();
-        EXPECT_NE(local.client->gameState, GS::GameOver) << static_cast<int>(key);
+        EXPECT_NE(local.client->State(), GS::GameOver) << static_cast<int>(key);
         EXPECT_FALSE(local.driver.IsVisible("trophy"));
     }
 }
@@ -437,14 +436,14 @@ TEST_F(TableTest, EscapeOpensTheQuitDialogAndTheTableKeysWaitForIt) {
     h.StartMatch(false, kOrder);
     PressKeys({Key::Escape});
     h.Step();
-    ASSERT_TRUE(h.client->homePanel->IsShown());
+    ASSERT_TRUE(h.client->Home()->IsShown());
     PressKeys({Key::S});
     PressKeys({Key::D});
     h.Step();
     EXPECT_EQ(h.server.received.size(), 0u);
     PressKeys({Key::Escape});
     h.Step();
-    EXPECT_FALSE(h.client->homePanel->IsShown());
+    EXPECT_FALSE(h.client->Home()->IsShown());
     PressKeys({Key::S});
     EXPECT_EQ(h.server.LastText(NetworkTags::PickDeckCard), "6O");
 }

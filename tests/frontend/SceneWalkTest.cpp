@@ -47,12 +47,12 @@ TEST_F(SceneWalkTest, MenuOptionsQuitDialogMenuPlay) {
     Next();
     ASSERT_EQ(driver.CurrentSceneName(), "GameScene");
     auto& match = Controller<SceneController>("SceneController");
-    EXPECT_EQ(match.deckSize, 40);
-    EXPECT_EQ(match.typeJoker, 0);
-    EXPECT_EQ(match.closeNumber, 3);
-    EXPECT_EQ(match.sixCardsValue, 0);
-    EXPECT_EQ(match.cpu.selectedAI, SelectedAI::VeryHard);
-    EXPECT_EQ(match.lang, "en");
+    EXPECT_EQ(match.DeckSize(), 40);
+    EXPECT_EQ(match.JokerScheme(), 0);
+    EXPECT_EQ(match.CloseLimit(), 3);
+    EXPECT_EQ(match.SixCardsRule(), 0);
+    EXPECT_EQ(match.RivalHand().selectedAI, SelectedAI::VeryHard);
+    EXPECT_EQ(match.Lang(), "en");
     // What a restart would read is what the match read.
     EXPECT_EQ(store.Saved().GetInt(SettingsKeys::DeckSize, 0), 40);
 }

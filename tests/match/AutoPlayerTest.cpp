@@ -37,10 +37,9 @@ void ComputerHasJustDiscarded(MatchFixture& f, const Turn& t) {
     ASSERT_TRUE(f.UntilPlaying());
     f.Arrange(t.hand, kCpuHand, t.pile);
     SceneController& m = *f.match;
-    m.cardsThrowPlayer = 1;
-    m.cardsThrowCpu = 1;
-    m.turnGame = TurnGame::MachinePlayer;
-    m.playerThrowcard = true;
+    TableScript::SetDiscards(m, 1, 1);
+    TableScript::SetTurn(m, TurnGame::MachinePlayer);
+    TableScript::SetDiscardPending(m);
 }
 
 std::vector<std::string> FixtureIds(const CardList& cards) {
@@ -70,20 +69,20 @@ TEST_P(AutoPlayerCloseTest, ClosesWithTheButtonTheHandShowsNow) {
     SceneController& m = *f.match;
     SeededRandom random(3);
     AutoPlayer human(m, f.driver, c.turn.level, random);
-    for (int frame = 0; frame < 200 && m.gameState == GameState::Playing; ++frame) {
+    for (int frame = 0; frame < 200 && m.State() == GameState::Playing; ++frame) {
         human.Act();
-        if (m.gameState != GameState::Playing) {
+        if (m.State() != GameState::Playing) {
             break;
         }
-        ASSERT_FALSE(m.turnGame == TurnGame::SinglePlayer && m.playerThrowcard)
+        ASSERT_FALSE(m.Turn() == TurnGame::SinglePlayer && m.DiscardPending())
             << c.turn.name << ": discarded instead of closing";
         f.driver.Step(kSimDt);
     }
-    ASSERT_EQ(m.gameState, GameState::DiscardCard) << c.turn.name;
-    EXPECT_EQ(m.playerWhoCloseGame, TurnGame::SinglePlayer);
-    EXPECT_EQ(m.closeGameType, c.kind) << c.turn.name;
-    EXPECT_EQ(m.closeGameType, AllowedClose(m.player)) << c.turn.name;
-    EXPECT_EQ(m.player.handPlayer.size(), c.handAtClose) << c.turn.name;
+    ASSERT_EQ(m.State(), GameState::DiscardCard) << c.turn.name;
+    EXPECT_EQ(m.Closer(), TurnGame::SinglePlayer);
+    EXPECT_EQ(m.CloseKind(), c.kind) << c.turn.name;
+    EXPECT_EQ(m.CloseKind(), AllowedClose(m.PlayerHand())) << c.turn.name;
+    EXPECT_EQ(m.PlayerHand().handPlayer.size(), c.handAtClose) << c.turn.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -128,20 +127,20 @@ TEST(AutoPlayerTest, NeverThrowsBackTheCardItTookFromThePile) {
     bool discarded = false;
     for (int frame = 0; frame < 200 && !discarded; ++frame) {
         human.Act();
-        discarded = m.turnGame == TurnGame::SinglePlayer && m.playerThrowcard;
+        discarded = m.Turn() == TurnGame::SinglePlayer && m.DiscardPending();
         f.driver.Step(kSimDt);
     }
     ASSERT_TRUE(discarded);
-    ASSERT_EQ(m.player.handPlayer.size(), 7u);
-    EXPECT_NE(m.usedCardsTable.back()->CardID, "3E") << "the taken card went straight back";
+    ASSERT_EQ(m.PlayerHand().handPlayer.size(), 7u);
+    EXPECT_NE(m.Pile().back()->CardID, "3E") << "the taken card went straight back";
 }
 
 // Steps until the human's turn with nothing moving, the automatic player acting as it goes.
 bool UntilHumanToDraw(MatchFixture& f, AutoPlayer& human) {
     SceneController& m = *f.match;
     for (int frame = 0; frame < 200; ++frame) {
-        if (m.turnGame == TurnGame::SinglePlayer && !m.playerThrowcard &&
-            m.player.handPlayer.size() == 7 && !m.CheckAnimations()) {
+        if (m.Turn() == TurnGame::SinglePlayer && !m.DiscardPending() &&
+            m.PlayerHand().handPlayer.size() == 7 && !m.CheckAnimations()) {
             return true;
         }
         human.Act();
@@ -158,17 +157,18 @@ TEST(AutoPlayerTest, RemembersTheDealsCardTheComputerTook) {
     f.store.SetInt(SettingsKeys::TypeJoker, 2);
     f.store.SetFloat(SettingsKeys::Difficulty, 0.4f);
     f.Open();
-    ASSERT_TRUE(f.Until([&] { return f.match->gameState == GameState::Playing; }));
+    ASSERT_TRUE(f.Until([&] { return f.match->State() == GameState::Playing; }));
     SceneController& m = *f.match;
     // The computer's pair of fives makes a set with the joker it is offered.
-    ArrangeTable(m, {"1O", "2O", "3O", "9C", "10E", "11B", "12E"},
-                 {"5C", "5E", "8B", "9B", "12O", "2C", "7E"}, {"1J"});
-    m.turnGame = TurnGame::MachinePlayer;
+    TableScript::Arrange(m, {"1O", "2O", "3O", "9C", "10E", "11B", "12E"},
+                         {"5C", "5E", "8B", "9B", "12O", "2C", "7E"}, {"1J"});
+    TableScript::SetTurn(m, TurnGame::MachinePlayer);
     SeededRandom random(3);
     AutoPlayer human(m, f.driver, 4, random);
     ASSERT_TRUE(UntilHumanToDraw(f, human));
-    ASSERT_NE(std::find(m.cpu.handPlayer.begin(), m.cpu.handPlayer.end(), f.CardById("1J")),
-              m.cpu.handPlayer.end())
+    ASSERT_NE(std::find(m.RivalHand().handPlayer.begin(), m.RivalHand().handPlayer.end(),
+                        f.CardById("1J")),
+              m.RivalHand().handPlayer.end())
         << "the computer took the joker";
     ASSERT_EQ(human.Taps(), 0);
     // Its own turn: it draws, knowing what the computer holds of the pile's cards.
@@ -188,25 +188,25 @@ TEST(AutoPlayerTest, LooksAgainAtThePileAfterRefillingTheStock) {
         f, {"refill", 4, {"1O", "2O", "3O", "5C", "5E", "9B", "12E"}, {"1J", "2J", "11C"}});
     SceneController& m = *f.match;
     // Only the three pile cards are left to play with.
-    m.cardsTable.clear();
+    TableScript::ClearStock(m);
     SeededRandom random(3);
     AutoPlayer human(m, f.driver, 4, random);
     ASSERT_TRUE(UntilHumanToDraw(f, human));
-    for (int frame = 0; frame < 100 && m.cardsTable.empty(); ++frame) {
+    for (int frame = 0; frame < 100 && m.Stock().empty(); ++frame) {
         human.Act();
         f.driver.Step(kSimDt);
     }
-    ASSERT_FALSE(m.cardsTable.empty()) << "the stock was refilled";
-    ASSERT_EQ(m.usedCardsTable.size(), 1u);
-    const Card* up = m.usedCardsTable.back();
+    ASSERT_FALSE(m.Stock().empty()) << "the stock was refilled";
+    ASSERT_EQ(m.Pile().size(), 1u);
+    const Card* up = m.Pile().back();
     ASSERT_TRUE(up->IsJoker()) << "this seed turns up a joker, " << up->CardID;
-    for (int frame = 0; frame < 100 && m.player.handPlayer.size() == 7; ++frame) {
+    for (int frame = 0; frame < 100 && m.PlayerHand().handPlayer.size() == 7; ++frame) {
         human.Act();
         f.driver.Step(kSimDt);
     }
-    ASSERT_EQ(m.player.handPlayer.size(), 8u);
-    EXPECT_NE(std::find(m.player.handPlayer.begin(), m.player.handPlayer.end(), up),
-              m.player.handPlayer.end())
+    ASSERT_EQ(m.PlayerHand().handPlayer.size(), 8u);
+    EXPECT_NE(std::find(m.PlayerHand().handPlayer.begin(), m.PlayerHand().handPlayer.end(), up),
+              m.PlayerHand().handPlayer.end())
         << "the joker turned up by the refill was taken";
 }
 
@@ -225,10 +225,10 @@ TEST(AutoPlayerTest, BasicClosesFromItsEleventhTurnInEveryRound) {
         int ownDiscards;
     };
     std::vector<Close> closes;
-    m.onRoundScored = [&closes](const SceneController& s) {
-        const bool byHuman = s.playerWhoCloseGame == TurnGame::SinglePlayer;
-        closes.push_back({s.playerWhoCloseGame, byHuman ? s.cardsThrowPlayer : s.cardsThrowCpu});
-    };
+    m.OnRoundScored([&closes](const SceneController& s) {
+        const bool byHuman = s.Closer() == TurnGame::SinglePlayer;
+        closes.push_back({s.Closer(), byHuman ? s.PlayerDiscards() : s.RivalDiscards()});
+    });
     for (int frame = 0; frame < 100000 && closes.size() < 6; ++frame) {
         human.Act();
         f.driver.Step(kSimDt);

@@ -17,10 +17,10 @@ const std::vector<std::string> kCpuFar = {"7C", "8C", "9C", "2E", "5B", "3C", "2
 void PlayOnToTheNextRound(MatchFixture& f) {
     SceneController& m = *f.match;
     ASSERT_TRUE(f.Until([&] {
-        if (m.gameState == GameState::Shuffling) {
+        if (m.State() == GameState::Shuffling) {
             return true;
         }
-        if (m.continueButton->visible && !m.CheckAnimations()) {
+        if (m.Shows(CardTable::TableButton::Continue) && !m.CheckAnimations()) {
             f.driver.Click("continueButton");
         }
         return false;
@@ -48,19 +48,18 @@ TEST_P(CloseWhileDiscardFliesTest, IsRefusedAndTheNonDealerStartsTheNextRound) {
     f.Open();
     ASSERT_TRUE(f.UntilPlaying());
     SceneController& m = *f.match;
-    ASSERT_FALSE(m.playerIsDealer);
+    ASSERT_FALSE(m.PlayerDeals());
     f.Arrange(c.hand, kCpuFar, {"10E"}, {"11E", "12E"});
-    m.cardsThrowPlayer = 1;
-    m.cardsThrowCpu = 1;
+    TableScript::SetDiscards(m, 1, 1);
     f.Frames(1);
 
     Card* thrown = f.CardById(c.thrown);
     f.TapAt(thrown->Object()->position.xy());
-    ASSERT_EQ(m.usedCardsTable.back(), thrown);
-    ASSERT_TRUE(m.playerThrowcard);
+    ASSERT_EQ(m.Pile().back(), thrown);
+    ASSERT_TRUE(m.DiscardPending());
     if (c.byKey) {
         ASSERT_TRUE(f.UntilIdle());
-        ASSERT_TRUE(m.playerThrowcard) << "the turn passes in the frame after the card lands";
+        ASSERT_TRUE(m.DiscardPending()) << "the turn passes in the frame after the card lands";
         f.driver.PressKey(c.key);
         f.Frames(1);
     } else {
@@ -69,29 +68,29 @@ TEST_P(CloseWhileDiscardFliesTest, IsRefusedAndTheNonDealerStartsTheNextRound) {
         f.Frames(1);
         EXPECT_FALSE(f.driver.IsVisible(c.button)) << "no close is offered while a discard flies";
     }
-    EXPECT_EQ(m.gameState, GameState::Playing) << "the close must wait for the turn to pass";
+    EXPECT_EQ(m.State(), GameState::Playing) << "the close must wait for the turn to pass";
 
-    if (m.gameState == GameState::Playing) {
+    if (m.State() == GameState::Playing) {
         // The computer plays its turn; the human then closes with the same seven cards.
         ASSERT_TRUE(f.Until([&] {
-            return m.turnGame == TurnGame::SinglePlayer && m.cardsThrowCpu == 2 &&
+            return m.Turn() == TurnGame::SinglePlayer && m.RivalDiscards() == 2 &&
                    !m.CheckAnimations();
         }));
         f.Frames(1);
         ASSERT_TRUE(f.driver.Click(c.button));
-        ASSERT_NE(m.gameState, GameState::Playing);
+        ASSERT_NE(m.State(), GameState::Playing);
     }
     PlayOnToTheNextRound(f);
 
     // The human dealt this round: the computer moves first.
-    ASSERT_TRUE(m.playerIsDealer);
-    EXPECT_FALSE(m.playerThrowcard);
+    ASSERT_TRUE(m.PlayerDeals());
+    EXPECT_FALSE(m.DiscardPending());
     f.Frames(1);
-    EXPECT_EQ(m.turnGame, TurnGame::MachinePlayer);
-    ASSERT_TRUE(f.Until([&] { return m.cardsThrowCpu == 1; }, 3000))
+    EXPECT_EQ(m.Turn(), TurnGame::MachinePlayer);
+    ASSERT_TRUE(f.Until([&] { return m.RivalDiscards() == 1; }, 3000))
         << "the computer never got its first turn";
-    EXPECT_EQ(m.cardsThrowPlayer, 0);
-    EXPECT_EQ(m.player.handPlayer.size(), 7u);
+    EXPECT_EQ(m.PlayerDiscards(), 0);
+    EXPECT_EQ(m.PlayerHand().handPlayer.size(), 7u);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -145,30 +144,29 @@ TEST_P(DrawAndCloseInOneFrameTest, TheCloseIsTheOneTheHandAllowsAfterTheDraw) {
     ASSERT_TRUE(f.UntilPlaying());
     SceneController& m = *f.match;
     f.Arrange(c.hand, kCpuFar, c.pile, c.stockFirst);
-    m.cardsThrowPlayer = 1;
-    m.cardsThrowCpu = 1;
+    TableScript::SetDiscards(m, 1, 1);
     f.Frames(1);
-    ASSERT_TRUE(m.knockButton->visible) << "the seven cards knock";
+    ASSERT_TRUE(m.Shows(CardTable::TableButton::Knock)) << "the seven cards knock";
 
     f.driver.PressKey(c.draw);
     f.driver.PressKey(c.close);
     f.Frames(1);
-    ASSERT_EQ(m.player.handPlayer.size(), 8u);
+    ASSERT_EQ(m.PlayerHand().handPlayer.size(), 8u);
     if (c.closes) {
-        EXPECT_EQ(m.gameState, GameState::DiscardCard);
-        EXPECT_EQ(m.closeGameType, c.allowedAfter);
+        EXPECT_EQ(m.State(), GameState::DiscardCard);
+        EXPECT_EQ(m.CloseKind(), c.allowedAfter);
         return;
     }
-    EXPECT_EQ(m.gameState, GameState::Playing) << "a close the hand no longer allows";
+    EXPECT_EQ(m.State(), GameState::Playing) << "a close the hand no longer allows";
     // A click on the knock button as it was shown before the draw is refused as well.
     f.driver.Click("knockButton");
-    EXPECT_EQ(m.gameState, GameState::Playing) << "a stale knock button";
+    EXPECT_EQ(m.State(), GameState::Playing) << "a stale knock button";
     // The hand's own close is offered and scores as its kind.
     ASSERT_TRUE(f.UntilIdle());
     f.Frames(1);
-    EXPECT_FALSE(m.knockButton->visible);
+    EXPECT_FALSE(m.Shows(CardTable::TableButton::Knock));
     ASSERT_TRUE(f.driver.Click(c.allowedButton));
-    EXPECT_EQ(m.closeGameType, c.allowedAfter);
+    EXPECT_EQ(m.CloseKind(), c.allowedAfter);
 }
 
 const std::vector<std::string> kRunOfSix = {"5O", "6O", "7O", "8O", "9O", "10O", "2B"};

@@ -17,7 +17,7 @@ class MatchAdsTest : public ::testing::Test {
   protected:
     // Steps through the current round's shuffle to its deal.
     void ThroughShuffle() {
-        ASSERT_TRUE(f.Until([&] { return f.match->gameState == GameState::DealCards; }));
+        ASSERT_TRUE(f.Until([&] { return f.match->State() == GameState::DealCards; }));
     }
 
     // Plays the round to its end and presses Continue.
@@ -26,7 +26,8 @@ class MatchAdsTest : public ::testing::Test {
         AutoPlayer human(*f.match, f.driver, 4, r);
         ASSERT_TRUE(f.Until(
             [&] {
-                if (f.match->gameState == GameState::RoundEnd && f.match->continueButton->visible) {
+                if (f.match->State() == GameState::RoundEnd &&
+                    f.match->Shows(CardTable::TableButton::Continue)) {
                     return true;
                 }
                 human.Act();
@@ -45,43 +46,43 @@ TEST_F(MatchAdsTest, StartsTheServiceWithTheAppKeyBeforeTheFirstFrame) {
     ASSERT_GE(calls.size(), 2u);
     EXPECT_EQ(calls[0], "SetInitializationHandlers");
     EXPECT_EQ(calls[1], "Start " + AdConfig().GetAppKey());
-    EXPECT_EQ(f.match->interstitialAd, nullptr) << "nothing until the service answers";
-    EXPECT_FALSE(f.match->enableAds);
+    EXPECT_EQ(f.match->Interstitial(), nullptr) << "nothing until the service answers";
+    EXPECT_FALSE(f.match->AdsEnabled());
 }
 
 TEST_F(MatchAdsTest, ALoadBeforeEveryDeal) {
     f.ads.SetStartAnswer(Answer::Succeed);
     f.Open();
     f.Frames(1);
-    ASSERT_NE(f.match->interstitialAd, nullptr);
-    EXPECT_TRUE(f.match->enableAds);
+    ASSERT_NE(f.match->Interstitial(), nullptr);
+    EXPECT_TRUE(f.match->AdsEnabled());
     EXPECT_EQ(f.ads.CountCalls("CreateInterstitial " + AdConfig().GetInterstitialAdUnitId()), 1);
     EXPECT_EQ(f.ads.CountCalls("SetHandlers"), 1);
     EXPECT_EQ(f.ads.CountCalls("Load"), 0);
     ThroughShuffle();
     EXPECT_EQ(f.ads.CountCalls("Load"), 1);
     FinishRound();
-    if (f.match->gameState == GameState::Shuffling) {
+    if (f.match->State() == GameState::Shuffling) {
         ThroughShuffle();
         EXPECT_EQ(f.ads.CountCalls("Load"), 2);
     }
-    EXPECT_EQ(f.ads.CountCalls("Show"), f.match->gameState == GameState::GameOver ? 1 : 0);
+    EXPECT_EQ(f.ads.CountCalls("Show"), f.match->State() == GameState::GameOver ? 1 : 0);
 }
 
 TEST_F(MatchAdsTest, AServiceThatFailsToStartShowsNothingAndTheMatchGoesOn) {
     f.ads.SetStartAnswer(Answer::Fail);
     f.Open();
     ThroughShuffle();
-    EXPECT_EQ(f.match->interstitialAd, nullptr);
+    EXPECT_EQ(f.match->Interstitial(), nullptr);
     EXPECT_EQ(f.ads.CountCalls("CreateInterstitial"), 0);
     EXPECT_EQ(f.ads.CountCalls("Load"), 0);
     // A decided match asks for no show either.
     FinishRound();
     ASSERT_TRUE(f.UntilPlaying());
-    f.match->player.totalPoints = 150;
-    f.match->gameState = GameState::RoundEnd;
+    TableScript::SetPlayerTotal(*f.match, 150);
+    TableScript::SetState(*f.match, GameState::RoundEnd);
     f.match->ContinueClick();
-    EXPECT_EQ(f.match->gameState, GameState::GameOver);
+    EXPECT_EQ(f.match->State(), GameState::GameOver);
     EXPECT_EQ(f.ads.CountCalls("Show"), 0);
 }
 
@@ -91,9 +92,9 @@ TEST_F(MatchAdsTest, AStartAfterTheFirstShuffleSkipsOnlyThatRoundsLoad) {
     EXPECT_EQ(f.ads.CountCalls("Load"), 0);
     ASSERT_TRUE(f.ads.CompleteStart());
     f.Frames(1);
-    ASSERT_NE(f.match->interstitialAd, nullptr);
+    ASSERT_NE(f.match->Interstitial(), nullptr);
     FinishRound();
-    if (f.match->gameState != GameState::Shuffling) {
+    if (f.match->State() != GameState::Shuffling) {
         GTEST_SKIP() << "the first round ended the match";
     }
     ThroughShuffle();
@@ -112,7 +113,7 @@ TEST_F(MatchAdsTest, EverySevenInterstitialEventsIsLoggedAndTeardownDestroysTheA
     f.ads.SetStartAnswer(Answer::Succeed);
     f.Open();
     f.Frames(1);
-    ASSERT_NE(f.match->interstitialAd, nullptr);
+    ASSERT_NE(f.match->Interstitial(), nullptr);
     for (InterstitialEvent e :
          {InterstitialEvent::Loaded, InterstitialEvent::LoadFailed, InterstitialEvent::Displayed,
           InterstitialEvent::DisplayFailed, InterstitialEvent::Clicked, InterstitialEvent::Closed,

@@ -29,7 +29,7 @@ void PlayRound(MatchFixture& f, Round round) {
                           ? std::vector<std::string>{"5B", "6B", "7B", "2C", "2E", "2B", "3C"}
                           : std::vector<std::string>{"5B", "6B", "7B", "8B", "9C", "9E", "9O"},
                       {"10E"});
-            m.turnGame = TurnGame::MachinePlayer;
+            TableScript::SetTurn(m, TurnGame::MachinePlayer);
             break;
         case Round::HumanMinusTen:
             f.Arrange({"1O", "2O", "3O", "4C", "4E", "4B", "4O", "9B"}, kCpuTwelve, {"10E"});
@@ -38,8 +38,7 @@ void PlayRound(MatchFixture& f, Round round) {
             f.Arrange({"5O", "6O", "7O", "8O", "9O", "10O", "11O", "12O"}, kCpuTwelve, {"10E"});
             break;
     }
-    m.cardsThrowPlayer = 1;
-    m.cardsThrowCpu = 1;
+    TableScript::SetDiscards(m, 1, 1);
     f.Frames(1);
     if (round == Round::HumanMinusTen) {
         ASSERT_TRUE(f.driver.Click("menosDiezButton"));
@@ -47,14 +46,15 @@ void PlayRound(MatchFixture& f, Round round) {
         ASSERT_TRUE(f.driver.Click("runColorButton"));
     }
     ASSERT_TRUE(f.Until([&] {
-        return (m.gameState == GameState::LayOff || m.gameState == GameState::RoundEnd) &&
-               m.continueButton->visible && !m.CheckAnimations();
+        return (m.State() == GameState::LayOff || m.State() == GameState::RoundEnd) &&
+               m.Shows(CardTable::TableButton::Continue) && !m.CheckAnimations();
     }));
-    if (m.gameState == GameState::LayOff) {
+    if (m.State() == GameState::LayOff) {
         ASSERT_TRUE(f.driver.Click("continueButton"));
-        ASSERT_TRUE(f.Until([&] { return m.continueButton->visible && !m.CheckAnimations(); }));
+        ASSERT_TRUE(f.Until(
+            [&] { return m.Shows(CardTable::TableButton::Continue) && !m.CheckAnimations(); }));
     }
-    ASSERT_EQ(m.gameState, GameState::RoundEnd);
+    ASSERT_EQ(m.State(), GameState::RoundEnd);
 }
 
 struct EndCase {
@@ -82,43 +82,46 @@ TEST_P(MatchEndTest, ThresholdsAndPrecedence) {
     PlayRound(f, c.round);
     SceneController& m = *f.match;
     ASSERT_TRUE(f.driver.Click("continueButton"));
-    EXPECT_EQ(m.gameState, c.after);
-    EXPECT_FALSE(m.scorePanel->visible);
-    EXPECT_FALSE(m.roundPointsLabel->visible);
+    EXPECT_EQ(m.State(), c.after);
+    EXPECT_FALSE(m.ObjectOf(CardTable::TableObject::ScorePanel)->visible);
+    EXPECT_FALSE(m.ObjectOf(CardTable::TableObject::RoundPoints)->visible);
     if (c.after == GameState::Shuffling) {
         EXPECT_EQ(f.ads.CountCalls("Show"), 0);
-        EXPECT_TRUE(m.player.handPlayer.empty()) << "the round was reset";
+        EXPECT_TRUE(m.PlayerHand().handPlayer.empty()) << "the round was reset";
         return;
     }
     const bool humanWon = c.winner == TurnGame::SinglePlayer;
-    EXPECT_EQ(m.playerWhoWinMatch, c.winner);
-    EXPECT_TRUE(m.trophyPanel->visible);
-    EXPECT_EQ(m.localizedStringWin->Label().text, humanWon ? "YOU WIN" : "YOU LOST");
-    EXPECT_EQ(m.totalWinMatchesPlayer, humanWon ? 5 : 4);
-    EXPECT_EQ(m.totalWinMatchesCpu, humanWon ? 6 : 7);
+    EXPECT_EQ(m.Winner(), c.winner);
+    EXPECT_TRUE(m.ObjectOf(CardTable::TableObject::Trophy)->visible);
+    EXPECT_EQ(m.ObjectOf(CardTable::TableObject::WinText)->label->text,
+              humanWon ? "YOU WIN" : "YOU LOST");
+    EXPECT_EQ(m.PlayerMatchesWon(), humanWon ? 5 : 4);
+    EXPECT_EQ(m.RivalMatchesWon(), humanWon ? 6 : 7);
     EXPECT_EQ(f.store.Saved().GetInt(SettingsKeys::TotalWinMatchesPlayer, 0), humanWon ? 5 : 4);
     EXPECT_EQ(f.store.Saved().GetInt(SettingsKeys::TotalWinMatchesCpu, 0), humanWon ? 6 : 7);
     EXPECT_EQ(f.ads.CountCalls("Show"), 1) << "one ad at the match's end";
 
     // Continue: the matches-won panel with the new counts; the totals start again at 0.
-    ASSERT_TRUE(f.Until([&] { return m.continueButton->visible; }));
+    ASSERT_TRUE(f.Until([&] { return m.Shows(CardTable::TableButton::Continue); }));
     ASSERT_TRUE(f.driver.Click("continueButton"));
-    EXPECT_EQ(m.gameState, GameState::TotalMatches);
-    EXPECT_FALSE(m.trophyPanel->visible);
-    EXPECT_EQ(m.player.totalPoints, 0);
-    EXPECT_EQ(m.cpu.totalPoints, 0);
-    EXPECT_EQ(m.playerPointsLabel->Label().text, "0");
+    EXPECT_EQ(m.State(), GameState::TotalMatches);
+    EXPECT_FALSE(m.ObjectOf(CardTable::TableObject::Trophy)->visible);
+    EXPECT_EQ(m.PlayerHand().totalPoints, 0);
+    EXPECT_EQ(m.RivalHand().totalPoints, 0);
+    EXPECT_EQ(m.ObjectOf(CardTable::TableObject::PlayerPoints)->label->text, "0");
     EXPECT_EQ(f.store.Saved().GetInt(SettingsKeys::TotalPointsPlayer, -1), 0);
-    ASSERT_TRUE(f.Until([&] { return m.continueButton->visible; }));
-    EXPECT_TRUE(m.totalWinsPanel->visible);
-    EXPECT_EQ(m.totalWinsPlayerLabel->Label().text, humanWon ? "5" : "4");
-    EXPECT_EQ(m.totalWinsCpuLabel->Label().text, humanWon ? "6" : "7");
+    ASSERT_TRUE(f.Until([&] { return m.Shows(CardTable::TableButton::Continue); }));
+    EXPECT_TRUE(m.ObjectOf(CardTable::TableObject::TotalWinsPanel)->visible);
+    EXPECT_EQ(m.ObjectOf(CardTable::TableObject::TotalWinsPlayer)->label->text,
+              humanWon ? "5" : "4");
+    EXPECT_EQ(m.ObjectOf(CardTable::TableObject::TotalWinsRival)->label->text,
+              humanWon ? "6" : "7");
     ASSERT_TRUE(f.driver.Click("continueButton"));
-    EXPECT_EQ(m.gameState, GameState::Shuffling);
-    EXPECT_FALSE(m.totalWinsPanel->visible);
+    EXPECT_EQ(m.State(), GameState::Shuffling);
+    EXPECT_FALSE(m.ObjectOf(CardTable::TableObject::TotalWinsPanel)->visible);
     // The next match asks for a new ad before its first deal.
     const int loads = f.ads.CountCalls("Load");
-    ASSERT_TRUE(f.Until([&] { return m.gameState == GameState::DealCards; }));
+    ASSERT_TRUE(f.Until([&] { return m.State() == GameState::DealCards; }));
     EXPECT_EQ(f.ads.CountCalls("Load"), loads + 1);
 }
 
@@ -150,19 +153,19 @@ TEST(MatchPersistenceTest, TotalsCarryOverToANewScene) {
     f.store.SetInt(SettingsKeys::TotalPointsCpu, 40);
     f.store.SetInt(SettingsKeys::TotalWinMatchesCpu, 2);
     f.Open();
-    EXPECT_EQ(f.match->playerPointsLabel->Label().text, "30");
-    EXPECT_EQ(f.match->cpuPointsLabel->Label().text, "40");
+    EXPECT_EQ(f.match->ObjectOf(CardTable::TableObject::PlayerPoints)->label->text, "30");
+    EXPECT_EQ(f.match->ObjectOf(CardTable::TableObject::RivalPoints)->label->text, "40");
     PlayRound(f, Round::HumanMinusTen);
-    EXPECT_EQ(f.match->player.totalPoints, 20);
-    EXPECT_EQ(f.match->cpu.totalPoints, 52);
+    EXPECT_EQ(f.match->PlayerHand().totalPoints, 20);
+    EXPECT_EQ(f.match->RivalHand().totalPoints, 52);
     // The game is left in the middle of the match and opened again.
     f.Open();
     ASSERT_NE(f.match, nullptr);
-    EXPECT_EQ(f.match->gameState, GameState::Shuffling);
-    EXPECT_EQ(f.match->player.totalPoints, 20);
-    EXPECT_EQ(f.match->cpu.totalPoints, 52);
-    EXPECT_EQ(f.match->totalWinMatchesCpu, 2);
-    EXPECT_EQ(f.match->playerPointsLabel->Label().text, "20");
+    EXPECT_EQ(f.match->State(), GameState::Shuffling);
+    EXPECT_EQ(f.match->PlayerHand().totalPoints, 20);
+    EXPECT_EQ(f.match->RivalHand().totalPoints, 52);
+    EXPECT_EQ(f.match->RivalMatchesWon(), 2);
+    EXPECT_EQ(f.match->ObjectOf(CardTable::TableObject::PlayerPoints)->label->text, "20");
     EXPECT_EQ(f.store.UnsavedWriteCount(), 0) << "every write was saved";
 }
 
@@ -178,24 +181,24 @@ TEST(MatchPersistenceTest, ADecidedMatchCountsOnceWhenTheGameIsLeftAndOpenedAgai
         PlayRound(f, Round::CpuKnocksHumanTen);  // 105 : 13, the computer wins
         if (leaveOnMatchOver) {
             ASSERT_TRUE(f.driver.Click("continueButton"));
-            ASSERT_EQ(f.match->gameState, GameState::GameOver);
+            ASSERT_EQ(f.match->State(), GameState::GameOver);
             // The panel still shows the final totals.
-            EXPECT_EQ(f.match->playerPointsLabel->Label().text, "105");
+            EXPECT_EQ(f.match->ObjectOf(CardTable::TableObject::PlayerPoints)->label->text, "105");
         }
         f.Open();
         SceneController& m = *f.match;
-        EXPECT_EQ(m.totalWinMatchesCpu, 5) << leaveOnMatchOver;
-        EXPECT_EQ(m.player.totalPoints, 0) << leaveOnMatchOver;
-        EXPECT_EQ(m.cpu.totalPoints, 0);
-        EXPECT_EQ(m.playerPointsLabel->Label().text, "0");
+        EXPECT_EQ(m.RivalMatchesWon(), 5) << leaveOnMatchOver;
+        EXPECT_EQ(m.PlayerHand().totalPoints, 0) << leaveOnMatchOver;
+        EXPECT_EQ(m.RivalHand().totalPoints, 0);
+        EXPECT_EQ(m.ObjectOf(CardTable::TableObject::PlayerPoints)->label->text, "0");
         EXPECT_EQ(f.store.Saved().GetInt(SettingsKeys::TotalWinMatchesCpu, 0), 5);
         EXPECT_EQ(f.store.Saved().GetInt(SettingsKeys::TotalPointsPlayer, -1), 0);
         // The new match's first round decides nothing.
         PlayRound(f, Round::CpuKnocksHumanTen);
         ASSERT_TRUE(f.driver.Click("continueButton"));
-        EXPECT_EQ(m.gameState, GameState::Shuffling);
-        EXPECT_EQ(m.totalWinMatchesCpu, 5);
-        EXPECT_EQ(m.player.totalPoints, 10);
+        EXPECT_EQ(m.State(), GameState::Shuffling);
+        EXPECT_EQ(m.RivalMatchesWon(), 5);
+        EXPECT_EQ(m.PlayerHand().totalPoints, 10);
     }
 }
 

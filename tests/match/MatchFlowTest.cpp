@@ -16,7 +16,8 @@ void FinishRound(MatchFixture& f) {
     AutoPlayer human(*f.match, f.driver, 4, r);
     ASSERT_TRUE(f.Until(
         [&] {
-            if (f.match->gameState == GameState::RoundEnd && f.match->continueButton->visible) {
+            if (f.match->State() == GameState::RoundEnd &&
+                f.match->Shows(CardTable::TableButton::Continue)) {
                 return true;
             }
             human.Act();
@@ -39,32 +40,32 @@ TEST(MatchFlowTest, WhoDealsAndTheAlertsInTheFirstAndSecondRound) {
         f.store.SetString(SettingsKeys::Lang, c.lang);
         // A match left with totals that cannot end it in one round.
         f.Open();
-        ASSERT_TRUE(f.Until([&] { return f.match->gameState == GameState::DealCards; }));
+        ASSERT_TRUE(f.Until([&] { return f.match->State() == GameState::DealCards; }));
         // The human receives: his seven cards are dealt first, the computer's only after they
         // have arrived, and the first discard after both.
-        ASSERT_TRUE(f.Until([&] { return !f.match->player.handPlayer.empty(); }));
-        EXPECT_EQ(f.match->player.handPlayer.size(), 7u);
-        EXPECT_TRUE(f.match->cpu.handPlayer.empty());
-        ASSERT_TRUE(f.Until([&] { return !f.match->cpu.handPlayer.empty(); }));
-        EXPECT_TRUE(f.match->usedCardsTable.empty());
-        ASSERT_TRUE(f.Until([&] { return f.match->gameState == GameState::Playing; }));
-        EXPECT_EQ(f.match->turnGame, TurnGame::SinglePlayer) << c.lang;
-        EXPECT_EQ(f.match->alertMsg->Label().text, c.receive);
-        EXPECT_TRUE(f.match->alertMsg->visible);
-        EXPECT_EQ(f.match->usedCardsTable.size(), 1u);
-        EXPECT_EQ(f.match->cardsTable.size(), 50u - 15u);
+        ASSERT_TRUE(f.Until([&] { return !f.match->PlayerHand().handPlayer.empty(); }));
+        EXPECT_EQ(f.match->PlayerHand().handPlayer.size(), 7u);
+        EXPECT_TRUE(f.match->RivalHand().handPlayer.empty());
+        ASSERT_TRUE(f.Until([&] { return !f.match->RivalHand().handPlayer.empty(); }));
+        EXPECT_TRUE(f.match->Pile().empty());
+        ASSERT_TRUE(f.Until([&] { return f.match->State() == GameState::Playing; }));
+        EXPECT_EQ(f.match->Turn(), TurnGame::SinglePlayer) << c.lang;
+        EXPECT_EQ(f.match->ObjectOf(CardTable::TableObject::Alert)->label->text, c.receive);
+        EXPECT_TRUE(f.match->ObjectOf(CardTable::TableObject::Alert)->visible);
+        EXPECT_EQ(f.match->Pile().size(), 1u);
+        EXPECT_EQ(f.match->Stock().size(), 50u - 15u);
 
         FinishRound(f);
-        if (f.match->gameState != GameState::Shuffling) {
+        if (f.match->State() != GameState::Shuffling) {
             continue;  // the first round ended the match; the deal rule was checked above
         }
-        ASSERT_TRUE(f.Until([&] { return f.match->gameState == GameState::DealCards; }));
-        ASSERT_TRUE(f.Until([&] { return !f.match->cpu.handPlayer.empty(); }));
-        EXPECT_EQ(f.match->cpu.handPlayer.size(), 7u) << "the computer receives first";
-        EXPECT_TRUE(f.match->player.handPlayer.empty());
-        ASSERT_TRUE(f.Until([&] { return f.match->gameState == GameState::Playing; }));
-        EXPECT_EQ(f.match->turnGame, TurnGame::MachinePlayer);
-        EXPECT_EQ(f.match->alertMsg->Label().text, c.deal);
+        ASSERT_TRUE(f.Until([&] { return f.match->State() == GameState::DealCards; }));
+        ASSERT_TRUE(f.Until([&] { return !f.match->RivalHand().handPlayer.empty(); }));
+        EXPECT_EQ(f.match->RivalHand().handPlayer.size(), 7u) << "the computer receives first";
+        EXPECT_TRUE(f.match->PlayerHand().handPlayer.empty());
+        ASSERT_TRUE(f.Until([&] { return f.match->State() == GameState::Playing; }));
+        EXPECT_EQ(f.match->Turn(), TurnGame::MachinePlayer);
+        EXPECT_EQ(f.match->ObjectOf(CardTable::TableObject::Alert)->label->text, c.deal);
     }
 }
 
@@ -73,10 +74,10 @@ TEST(MatchFlowTest, AfterTheDealBothRowsStandAtTheirPlayingPlaces) {
     f.Open();
     ASSERT_TRUE(f.UntilPlaying());
     SceneController& m = *f.match;
-    ASSERT_EQ(m.turnGame, TurnGame::SinglePlayer);
+    ASSERT_EQ(m.Turn(), TurnGame::SinglePlayer);
     for (int i = 0; i < 7; ++i) {
-        const Vec3 human = m.player.handPlayer[std::size_t(i)]->Object()->position;
-        const Vec3 cpu = m.cpu.handPlayer[std::size_t(i)]->Object()->position;
+        const Vec3 human = m.PlayerHand().handPlayer[std::size_t(i)]->Object()->position;
+        const Vec3 cpu = m.RivalHand().handPlayer[std::size_t(i)]->Object()->position;
         EXPECT_NEAR(human.x, -2.97f + 0.984f * static_cast<float>(i), 1e-3f) << i;
         EXPECT_NEAR(cpu.x, -2.97f + 0.984f * static_cast<float>(i), 1e-3f) << i;
         EXPECT_NEAR(cpu.y, 2.27f, 1e-3f) << i;
@@ -86,13 +87,13 @@ TEST(MatchFlowTest, AfterTheDealBothRowsStandAtTheirPlayingPlaces) {
 TEST(MatchFlowTest, ShufflingLastsUntilTheFirstFrameAboveFourSeconds) {
     MatchFixture f;
     f.Open();
-    f.match->elapsedTime = 4.0f;
+    TableScript::SetShuffleSeconds(*f.match, 4.0f);
     f.Frames(1);
-    EXPECT_EQ(f.match->gameState, GameState::Shuffling);
-    EXPECT_FLOAT_EQ(f.match->elapsedTime, 4.0f + MatchFixture::kDt);
+    EXPECT_EQ(f.match->State(), GameState::Shuffling);
+    EXPECT_FLOAT_EQ(f.match->ShuffleSeconds(), 4.0f + MatchFixture::kDt);
     f.Frames(1);
-    EXPECT_EQ(f.match->gameState, GameState::DealCards);
-    EXPECT_EQ(f.match->elapsedTime, 0.0f);
+    EXPECT_EQ(f.match->State(), GameState::DealCards);
+    EXPECT_EQ(f.match->ShuffleSeconds(), 0.0f);
 }
 
 TEST(MatchFlowTest, NoCloseBeforeBothSidesHaveDiscarded) {
@@ -103,16 +104,15 @@ TEST(MatchFlowTest, NoCloseBeforeBothSidesHaveDiscarded) {
     // The human moves first with a hand of no deadwood: no close button on his first turn.
     f.Arrange({"1O", "2O", "3O", "4C", "4E", "4B", "4O"},
               {"9B", "11C", "12E", "7O", "3B", "5C", "8E"}, {"10O"});
-    ASSERT_TRUE(f.match->player.IsMenosDiez);
+    ASSERT_TRUE(f.match->PlayerHand().IsMenosDiez);
     f.Frames(1);
-    EXPECT_FALSE(f.match->menosDiezButton->visible);
+    EXPECT_FALSE(f.match->Shows(CardTable::TableButton::MenosDiez));
     // After one discard of each side the same hand shows its one button.
-    f.match->cardsThrowPlayer = 1;
-    f.match->cardsThrowCpu = 1;
+    TableScript::SetDiscards(*f.match, 1, 1);
     f.Frames(1);
-    EXPECT_TRUE(f.match->menosDiezButton->visible);
-    EXPECT_FALSE(f.match->knockButton->visible);
-    EXPECT_FALSE(f.match->runColorButton->visible);
+    EXPECT_TRUE(f.match->Shows(CardTable::TableButton::MenosDiez));
+    EXPECT_FALSE(f.match->Shows(CardTable::TableButton::Knock));
+    EXPECT_FALSE(f.match->Shows(CardTable::TableButton::RunColor));
 }
 
 TEST(MatchFlowTest, TheComputerDoesNotCloseOnItsFirstTurn) {
@@ -124,11 +124,11 @@ TEST(MatchFlowTest, TheComputerDoesNotCloseOnItsFirstTurn) {
     // The computer to move with a closing hand before the human has discarded.
     f.Arrange({"9B", "11C", "12E", "7O", "3B", "5C", "8E"},
               {"1O", "2O", "3O", "4C", "4E", "4B", "4O"}, {"10O"});
-    f.match->turnGame = TurnGame::MachinePlayer;
-    ASSERT_TRUE(f.Until([&] { return f.match->turnGame == TurnGame::SinglePlayer; }));
-    EXPECT_EQ(f.match->gameState, GameState::Playing);
-    EXPECT_EQ(f.match->cardsThrowCpu, 1);
-    EXPECT_EQ(f.match->cpu.handPlayer.size(), 7u);
+    TableScript::SetTurn(*f.match, TurnGame::MachinePlayer);
+    ASSERT_TRUE(f.Until([&] { return f.match->Turn() == TurnGame::SinglePlayer; }));
+    EXPECT_EQ(f.match->State(), GameState::Playing);
+    EXPECT_EQ(f.match->RivalDiscards(), 1);
+    EXPECT_EQ(f.match->RivalHand().handPlayer.size(), 7u);
 }
 
 TEST(MatchFlowTest, ShuffleButtonShowsOnlyForTheHumanToDrawFromAnEmptyStock) {
@@ -137,20 +137,19 @@ TEST(MatchFlowTest, ShuffleButtonShowsOnlyForTheHumanToDrawFromAnEmptyStock) {
     ASSERT_TRUE(f.UntilPlaying());
     SceneController& m = *f.match;
     // Everything in the stock goes to the discard pile.
-    m.usedCardsTable.insert(m.usedCardsTable.begin(), m.cardsTable.begin(), m.cardsTable.end());
-    m.cardsTable.clear();
+    TableScript::EmptyStockUnderPile(m);
     f.Frames(1);
-    EXPECT_TRUE(m.shuffleDiscardedCardsButton->visible);
+    EXPECT_TRUE(m.Shows(CardTable::TableButton::Shuffle));
     // Taking the pile's top gives him eight cards: the button goes.
-    f.TapAt(m.usedCardsTable.back()->Object()->position.xy());
-    EXPECT_EQ(m.player.handPlayer.size(), 8u);
+    f.TapAt(m.Pile().back()->Object()->position.xy());
+    EXPECT_EQ(m.PlayerHand().handPlayer.size(), 8u);
     f.Frames(1);
-    EXPECT_FALSE(m.shuffleDiscardedCardsButton->visible);
+    EXPECT_FALSE(m.Shows(CardTable::TableButton::Shuffle));
     // With seven cards again but his discard still pending it stays hidden.
     ASSERT_TRUE(f.UntilIdle());
-    f.TapAt(m.player.handPlayer.front()->Object()->position.xy() + Vec2{-0.4f, 0.0f});
-    EXPECT_TRUE(m.playerThrowcard);
-    EXPECT_FALSE(m.shuffleDiscardedCardsButton->visible);
+    f.TapAt(m.PlayerHand().handPlayer.front()->Object()->position.xy() + Vec2{-0.4f, 0.0f});
+    EXPECT_TRUE(m.DiscardPending());
+    EXPECT_FALSE(m.Shows(CardTable::TableButton::Shuffle));
 }
 
 TEST(MatchFlowTest, HumanRefillsTheStockWithTheShuffleButton) {
@@ -158,17 +157,16 @@ TEST(MatchFlowTest, HumanRefillsTheStockWithTheShuffleButton) {
     f.Open();
     ASSERT_TRUE(f.UntilPlaying());
     SceneController& m = *f.match;
-    m.usedCardsTable.insert(m.usedCardsTable.begin(), m.cardsTable.begin(), m.cardsTable.end());
-    m.cardsTable.clear();
-    const std::size_t pile = m.usedCardsTable.size();
+    TableScript::EmptyStockUnderPile(m);
+    const std::size_t pile = m.Pile().size();
     f.Frames(1);
     ASSERT_TRUE(f.driver.Click("shuffleDiscardedCardsButton"));
-    EXPECT_EQ(m.alertMsg->Label().text, "Shuffling ");
-    EXPECT_EQ(m.usedCardsTable.size(), 1u);
-    EXPECT_EQ(m.cardsTable.size(), pile - 1);
+    EXPECT_EQ(m.ObjectOf(CardTable::TableObject::Alert)->label->text, "Shuffling ");
+    EXPECT_EQ(m.Pile().size(), 1u);
+    EXPECT_EQ(m.Stock().size(), pile - 1);
     ASSERT_TRUE(f.UntilIdle());
-    EXPECT_EQ(m.usedCardsTable.back()->ShownImage(), m.usedCardsTable.back()->frontCard);
-    for (const Card* card : m.cardsTable) {
+    EXPECT_EQ(m.Pile().back()->ShownImage(), m.Pile().back()->frontCard);
+    for (const Card* card : m.Stock()) {
         EXPECT_EQ(card->ShownImage(), card->backCard);
     }
 }
@@ -179,31 +177,31 @@ TEST(MatchFlowTest, GlowsPulseWhileTheHumanHasToDraw) {
     ASSERT_TRUE(f.UntilPlaying());
     f.Frames(1);
     SceneController& m = *f.match;
-    EXPECT_TRUE(m.deckAvailableAnimation->visible);
-    EXPECT_TRUE(m.cardsTableAvailableAnimation->visible);
-    EXPECT_GT(m.deckAvailableAnimation->TweenCount(), 0);
-    f.TapAt(m.cardsTable.front()->Object()->position.xy());
-    EXPECT_EQ(m.player.handPlayer.size(), 8u);
+    EXPECT_TRUE(m.ObjectOf(CardTable::TableObject::StockGlow)->visible);
+    EXPECT_TRUE(m.ObjectOf(CardTable::TableObject::PileGlow)->visible);
+    EXPECT_GT(m.ObjectOf(CardTable::TableObject::StockGlow)->TweenCount(), 0);
+    f.TapAt(m.Stock().front()->Object()->position.xy());
+    EXPECT_EQ(m.PlayerHand().handPlayer.size(), 8u);
     // The play step does nothing while the drawn card moves to its place.
     ASSERT_TRUE(f.UntilIdle());
     f.Frames(1);
-    EXPECT_FALSE(m.deckAvailableAnimation->visible);
-    EXPECT_FALSE(m.cardsTableAvailableAnimation->visible);
+    EXPECT_FALSE(m.ObjectOf(CardTable::TableObject::StockGlow)->visible);
+    EXPECT_FALSE(m.ObjectOf(CardTable::TableObject::PileGlow)->visible);
 }
 
 TEST(MatchFlowTest, InputIsIgnoredWhileTheAlertShows) {
     MatchFixture f;
     f.Open();
-    ASSERT_TRUE(f.Until([&] { return f.match->gameState == GameState::Playing; }));
+    ASSERT_TRUE(f.Until([&] { return f.match->State() == GameState::Playing; }));
     SceneController& m = *f.match;
-    ASSERT_TRUE(m.alertMsg->visible);
-    while (m.alertMsg->visible) {
-        f.TapAt(m.cardsTable.front()->Object()->position.xy());
-        ASSERT_EQ(m.player.handPlayer.size(), 7u);
+    ASSERT_TRUE(m.ObjectOf(CardTable::TableObject::Alert)->visible);
+    while (m.ObjectOf(CardTable::TableObject::Alert)->visible) {
+        f.TapAt(m.Stock().front()->Object()->position.xy());
+        ASSERT_EQ(m.PlayerHand().handPlayer.size(), 7u);
     }
     ASSERT_TRUE(f.UntilIdle());
-    f.TapAt(m.cardsTable.front()->Object()->position.xy());
-    EXPECT_EQ(m.player.handPlayer.size(), 8u);
+    f.TapAt(m.Stock().front()->Object()->position.xy());
+    EXPECT_EQ(m.PlayerHand().handPlayer.size(), 8u);
 }
 
 TEST(MatchFlowTest, TwoAlertsInOneFrameShowTheSecondTextForOneSecond) {
@@ -213,12 +211,12 @@ TEST(MatchFlowTest, TwoAlertsInOneFrameShowTheSecondTextForOneSecond) {
     SceneController& m = *f.match;
     m.ShowAlert("first");
     m.ShowAlert("second");
-    EXPECT_EQ(m.alertMsg->Label().text, "second");
+    EXPECT_EQ(m.ObjectOf(CardTable::TableObject::Alert)->label->text, "second");
     EXPECT_TRUE(m.CheckAnimations()) << "the alert closes the gate";
     f.Frames(55);
-    EXPECT_TRUE(m.alertMsg->visible);
+    EXPECT_TRUE(m.ObjectOf(CardTable::TableObject::Alert)->visible);
     f.Frames(10);
-    EXPECT_FALSE(m.alertMsg->visible);
+    EXPECT_FALSE(m.ObjectOf(CardTable::TableObject::Alert)->visible);
     EXPECT_FALSE(m.CheckAnimations());
 }
 
@@ -229,20 +227,20 @@ TEST(MatchFlowTest, SortingOrdersOfTheTableAndTheDuplicateCheck) {
     SceneController& m = *f.match;
     m.ReorderDrawCards();
     auto order = [](const Card* c) { return c->Object()->sortingOrder; };
-    EXPECT_EQ(order(m.usedCardsTable[0]), 208);
-    EXPECT_EQ(order(m.cardsTable[0]), 108);
-    EXPECT_EQ(order(m.cardsTable[3]), 105);
-    EXPECT_EQ(order(m.player.handPlayer[0]), 158);
-    EXPECT_EQ(order(m.player.handPlayer[6]), 164);
-    EXPECT_EQ(order(m.cpu.handPlayer[2]), 160);
+    EXPECT_EQ(order(m.Pile()[0]), 208);
+    EXPECT_EQ(order(m.Stock()[0]), 108);
+    EXPECT_EQ(order(m.Stock()[3]), 105);
+    EXPECT_EQ(order(m.PlayerHand().handPlayer[0]), 158);
+    EXPECT_EQ(order(m.PlayerHand().handPlayer[6]), 164);
+    EXPECT_EQ(order(m.RivalHand().handPlayer[2]), 160);
 
     // A card that is in the stock and in a hand at once is reported; play goes on.
     std::vector<std::string> lines;
     Log::SetSink([&lines](LogLevel, std::string_view line) { lines.emplace_back(line); });
-    Card* stray = m.cardsTable.front();
-    m.cpu.handPlayer.push_back(stray);
+    Card* stray = m.Stock().front();
+    TableScript::RivalRow(m).push_back(stray);
     m.ReorderDrawCards();
-    m.cpu.handPlayer.pop_back();
+    TableScript::RivalRow(m).pop_back();
     Log::SetSink({});
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0],

@@ -76,9 +76,9 @@ class MatchRenderTest : public ::testing::TestWithParam<Shape> {
         EXPECT_GT(fs::file_size(file), 10000u) << file;
     }
 
-    void Click(GameObject* button) {
-        ASSERT_TRUE(button->visible) << button->name;
-        button->GetButton().Click();
+    void Click(CardTable::TableButton which) {
+        ASSERT_TRUE(match->Shows(which)) << match->ButtonOf(which)->name;
+        match->Press(which);
         engine->Frame(kDt);
     }
 
@@ -97,43 +97,46 @@ TEST_P(MatchRenderTest, EveryStageOfARoundAndAMatch) {
         store.SetInt(SettingsKeys::TotalPointsPlayer, 40);
         store.SetInt(SettingsKeys::TotalPointsCpu, 95);
         Open(lang, 1);
-        ASSERT_TRUE(Until([&] { return match->gameState == GameState::Playing && Idle(); }));
-        ArrangeTable(*match, {"1O", "2O", "3O", "5C", "5E", "5B", "2C", "9B"},
-                     {"7C", "8C", "9C", "2E", "5O", "3C", "2B"}, {"10E"});
-        match->cardsThrowPlayer = 1;
-        match->cardsThrowCpu = 1;
-        match->turnGame = TurnGame::SinglePlayer;
+        ASSERT_TRUE(Until([&] { return match->State() == GameState::Playing && Idle(); }));
+        TableScript::Arrange(*match, {"1O", "2O", "3O", "5C", "5E", "5B", "2C", "9B"},
+                             {"7C", "8C", "9C", "2E", "5O", "3C", "2B"}, {"10E"});
+        TableScript::SetDiscards(*match, 1, 1);
+        TableScript::SetTurn(*match, TurnGame::SinglePlayer);
         ASSERT_TRUE(Until([&] { return Idle(); }));
         engine->Frame(kDt);
         Shoot("1-knock-button");
-        Click(match->knockButton);
-        ASSERT_TRUE(Until([&] { return match->continueButton->visible && Idle(); }));
-        ASSERT_EQ(match->gameState, GameState::LayOff);
+        Click(CardTable::TableButton::Knock);
+        ASSERT_TRUE(
+            Until([&] { return match->Shows(CardTable::TableButton::Continue) && Idle(); }));
+        ASSERT_EQ(match->State(), GameState::LayOff);
         Shoot("2-layoff-after-human-knock");
-        Click(match->continueButton);
-        ASSERT_TRUE(Until([&] { return match->continueButton->visible && Idle(); }));
-        ASSERT_EQ(match->gameState, GameState::RoundEnd);
+        Click(CardTable::TableButton::Continue);
+        ASSERT_TRUE(
+            Until([&] { return match->Shows(CardTable::TableButton::Continue) && Idle(); }));
+        ASSERT_EQ(match->State(), GameState::RoundEnd);
         Shoot("3-round-end");
-        Click(match->continueButton);
-        ASSERT_EQ(match->gameState, GameState::GameOver);
-        ASSERT_TRUE(Until([&] { return match->continueButton->visible && Idle(); }));
+        Click(CardTable::TableButton::Continue);
+        ASSERT_EQ(match->State(), GameState::GameOver);
+        ASSERT_TRUE(
+            Until([&] { return match->Shows(CardTable::TableButton::Continue) && Idle(); }));
         Shoot("4-match-over");
-        Click(match->continueButton);
-        ASSERT_TRUE(Until([&] { return match->continueButton->visible && Idle(); }));
-        ASSERT_EQ(match->gameState, GameState::TotalMatches);
+        Click(CardTable::TableButton::Continue);
+        ASSERT_TRUE(
+            Until([&] { return match->Shows(CardTable::TableButton::Continue) && Idle(); }));
+        ASSERT_EQ(match->State(), GameState::TotalMatches);
         Shoot("5-matches-won");
         engine.reset();
 
         // The computer knocks; the human may lay off onto its melds.
         Open(lang, 0);
-        ASSERT_TRUE(Until([&] { return match->gameState == GameState::Playing && Idle(); }));
-        ArrangeTable(*match, {"8B", "1C", "4E", "6O", "9C", "11E", "12C"},
-                     {"5B", "6B", "7B", "7E", "7C", "7O", "1E"}, {"12O"});
-        match->cardsThrowPlayer = 1;
-        match->cardsThrowCpu = 1;
-        match->turnGame = TurnGame::MachinePlayer;
-        ASSERT_TRUE(Until([&] { return match->gameState == GameState::LayOff; }));
-        ASSERT_TRUE(Until([&] { return match->continueButton->visible && Idle(); }));
+        ASSERT_TRUE(Until([&] { return match->State() == GameState::Playing && Idle(); }));
+        TableScript::Arrange(*match, {"8B", "1C", "4E", "6O", "9C", "11E", "12C"},
+                             {"5B", "6B", "7B", "7E", "7C", "7O", "1E"}, {"12O"});
+        TableScript::SetDiscards(*match, 1, 1);
+        TableScript::SetTurn(*match, TurnGame::MachinePlayer);
+        ASSERT_TRUE(Until([&] { return match->State() == GameState::LayOff; }));
+        ASSERT_TRUE(
+            Until([&] { return match->Shows(CardTable::TableButton::Continue) && Idle(); }));
         Shoot("6-layoff-after-computer-knock");
         engine.reset();
     }

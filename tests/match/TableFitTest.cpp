@@ -107,7 +107,7 @@ TEST(TableFitTest, EachTableKeepsItsOwnLetterboxing) {
         threads.emplace_back([&, i] {
             MatchFixture f(static_cast<std::uint64_t>(i + 1));
             Open(f, shapes[i], 1);
-            f.Until([&] { return f.match->gameState == GameState::Playing; });
+            f.Until([&] { return f.match->State() == GameState::Playing; });
             widths[i] = MainCamera(f).viewport.width;
         });
     }

@@ -22,15 +22,15 @@ TEST(WholeMatchTest, MatchesAtSixtyFramesASecondKeepTheTableConsistentEveryFrame
         SeededRandom humanRandom(seed + 100);
         AutoPlayer human(*f.match, f.driver, 4, humanRandom);
         MatchAudit audit(*f.match);
-        f.match->onRoundScored = [&audit](const SceneController&) { audit.RoundScored(); };
+        f.match->OnRoundScored([&audit](const SceneController&) { audit.RoundScored(); });
         int frames = 0;
-        while (f.match->gameState != GameState::GameOver && frames < 400000) {
+        while (f.match->State() != GameState::GameOver && frames < 400000) {
             human.Act();
             f.Frames(1);
             ++frames;
             ASSERT_EQ(audit.Check(), "") << "seed " << seed << " frame " << frames;
         }
-        EXPECT_EQ(f.match->gameState, GameState::GameOver) << "seed " << seed;
+        EXPECT_EQ(f.match->State(), GameState::GameOver) << "seed " << seed;
         EXPECT_GT(audit.Rounds(), 0);
         EXPECT_GT(human.Taps(), audit.Rounds()) << "the human's seat played through the pointer";
     }
