@@ -159,7 +159,8 @@ class GameClient : public Behaviour, public NetworkEventHandler, public CardTabl
     bool AdsAvailable() const { return adsAvailable; }
     const GameObject* StatusText() const { return netStatusText; }
 
-    // Observers of the moves on the wire (see onMoveSent, onMoveReceived).
+    // Observers of the moves on the wire (the bots time them): the tag and the card of every
+    // PlayCard, PickTableCard and PickDeckCard sent, and of every one received.
     void OnMoveSent(std::function<void(NetworkTags, const std::string&)> hook) {
         onMoveSent = std::move(hook);
     }
@@ -213,8 +214,6 @@ class GameClient : public Behaviour, public NetworkEventHandler, public CardTabl
     GameObject* rivalNameLabel = nullptr;
     GameObject* countdownLabel = nullptr;
 
-    // Observers of the moves on the wire (the bots time them): the tag and the card of every
-    // PlayCard, PickTableCard and PickDeckCard sent, and of every one received.
     std::function<void(NetworkTags, const std::string&)> onMoveSent;
     std::function<void(NetworkTags, const std::string&)> onMoveReceived;
 
