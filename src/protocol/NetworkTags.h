@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdint>
+
+// Tags of the online messages: the first four bytes of every message (little-endian int).
+// The values are fixed by the wire format; docs/protocol.md lists the fields of each.
+enum class NetworkTags : std::int32_t {
+    No_Player_Online = 0,
+    On_Player_Disconnected = 1,
+    Welcome = 2,
+    Player_Ready = 3,
+    GameSetup = 4,
+    GetDeck = 5,
+    SetDeck = 6,
+    PlayCard = 7,
+    PickTableCard = 8,
+    PickDeckCard = 9,
+    CloseGameCard = 10,
+    FinishCloseCardGame = 11,
+    LayoffCard = 12,
+    FinishLayoffCard = 13,
+    ShuffleDiscardedCards = 14,
+    Close = 15,
+    FinishClose = 16,
+    RoundEnd = 17,
+    TimeExceeded = 18,
+    EndMatch = 19,
+    ErrorMatch = 20,
+    InfoServer = 21,
+};
+
+// Number of tags; values from 0 to NetworkTagsCount - 1 are known.
+inline constexpr std::int32_t NetworkTagsCount = 22;
