@@ -10,10 +10,10 @@
 #include <sstream>
 #include <string>
 
-#include "backends/sdl/DeckPreviewScene.h"
 #include "backends/sdl/SdlBackend.h"
 #include "backends/sdl/SdlTextureCache.h"
 #include "engine/Engine.h"
+#include "frontend/DeckPreviewScene.h"
 
 namespace {
 

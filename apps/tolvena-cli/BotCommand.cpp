@@ -9,10 +9,10 @@
 
 #include "Commands.h"
 #include "backends/enet/EnetClientEndpoint.h"
-#include "online/BotRunner.h"
 #include "platform/DataDirectory.h"
 #include "platform/DeploymentConfig.h"
 #include "platform/Log.h"
+#include "tools/BotRunner.h"
 
 namespace {
 

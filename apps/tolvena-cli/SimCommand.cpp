@@ -12,7 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Commands.h"
-#include "match/MatchSimulator.h"
+#include "tools/MatchSimulator.h"
 
 namespace {
 

@@ -37,7 +37,7 @@
 #include "backends/enet/EnetFlooder.h"
 #include "platform/DeploymentConfig.h"
 #include "platform/Log.h"
-#include "server/LoadTestBot.h"
+#include "tools/LoadTestBot.h"
 
 namespace {
 

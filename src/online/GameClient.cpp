@@ -9,14 +9,14 @@
 #include "frontend/HomePanel.h"
 #include "frontend/SettingsKeys.h"
 #include "online/MultiplayerSceneTemplates.h"
-#include "online/NetDataReader.h"
-#include "online/OnlineNameRule.h"
 #include "platform/AdService.h"
 #include "platform/DeploymentConfig.h"
 #include "platform/GameObject.h"
 #include "platform/Log.h"
 #include "platform/PreferenceStore.h"
 #include "platform/Scene.h"
+#include "protocol/NetDataReader.h"
+#include "protocol/OnlineNameRule.h"
 
 namespace {
 

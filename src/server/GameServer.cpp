@@ -4,10 +4,10 @@
 #include <utility>
 #include <vector>
 
-#include "online/NetDataReader.h"
-#include "online/NetDataWriter.h"
-#include "online/NetworkTags.h"
 #include "platform/Log.h"
+#include "protocol/NetDataReader.h"
+#include "protocol/NetDataWriter.h"
+#include "protocol/NetworkTags.h"
 #include "server/DeckShuffler.h"
 #include "server/PlayerNameRule.h"
 

@@ -15,8 +15,8 @@
 
 #include "platform/NetworkEndpoint.h"
 #include "platform/RandomSource.h"
+#include "platform/RateLimiter.h"
 #include "server/MatchTable.h"
-#include "server/RateLimiter.h"
 #include "server/ServerError.h"
 
 class NetDataReader;

@@ -1,4 +1,4 @@
-#include "match/AutoPlayer.h"
+#include "tools/AutoPlayer.h"
 
 #include <algorithm>
 

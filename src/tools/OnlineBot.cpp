@@ -1,4 +1,4 @@
-#include "online/OnlineBot.h"
+#include "tools/OnlineBot.h"
 
 #include <algorithm>
 

@@ -9,10 +9,10 @@
 #include <tuple>
 
 #include "SdlTestSupport.h"
-#include "backends/sdl/DeckPreviewScene.h"
 #include "backends/sdl/SdlDrawer.h"
 #include "backends/sdl/SdlTextureCache.h"
 #include "engine/Engine.h"
+#include "frontend/DeckPreviewScene.h"
 #include "platform/GameObject.h"
 #include "platform/Scene.h"
 
