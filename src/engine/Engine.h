@@ -6,6 +6,7 @@
 #include "engine/AssetTable.h"
 #include "engine/Backend.h"
 #include "engine/DrawList.h"
+#include "engine/SceneHost.h"
 #include "engine/SceneWorld.h"
 #include "engine/WidgetInput.h"
 #include "platform/InputState.h"
@@ -16,7 +17,7 @@
 // (button clicks run here); Start of new behaviours, then every behaviour's Update in attach
 // order; tweens and named animations advance; LateUpdate; destroyed objects are removed; the
 // frame is drawn.
-class Engine {
+class Engine final : public SceneHost {
   public:
     explicit Engine(Backend& backend);
     ~Engine();
@@ -26,7 +27,7 @@ class Engine {
     SceneRegistry& Registry() { return registry_; }
     // Requests a scene; it replaces the current one at the start of the next frame. An unknown
     // name is logged and ignored.
-    void LoadScene(std::string_view name);
+    void LoadScene(std::string_view name) override;
 
     // Runs one frame with the given frame time (seconds).
     void Frame(float dt);
@@ -34,19 +35,19 @@ class Engine {
     void Shutdown();
 
     SceneWorld* CurrentScene() { return scene_.get(); }
-    const InputState& Input() const { return input_; }
-    AssetTable& Assets() { return assets_; }
-    Backend& GetBackend() { return backend_; }
+    const InputState& Input() const override { return input_; }
+    AssetTable& Assets() override { return assets_; }
+    Backend& GetBackend() override { return backend_; }
     const DrawList& LastDrawList() const { return drawList_; }
-    Vec2i ScreenSize() const { return screen_; }
+    Vec2i ScreenSize() const override { return screen_; }
 
-    void SetSoundOn(bool on) { soundOn_ = on; }
-    bool SoundOn() const { return soundOn_; }
-    void PlaySound(const SoundClip* clip);
-    void SetTargetFrameRate(int fps) { targetFrameRate_ = fps; }
-    int TargetFrameRate() const { return targetFrameRate_; }
-    bool OpenURL(std::string_view url);
-    void Quit() { quit_ = true; }
+    void SetSoundOn(bool on) override { soundOn_ = on; }
+    bool SoundOn() const override { return soundOn_; }
+    void PlaySound(const SoundClip* clip) override;
+    void SetTargetFrameRate(int fps) override { targetFrameRate_ = fps; }
+    int TargetFrameRate() const override { return targetFrameRate_; }
+    bool OpenURL(std::string_view url) override;
+    void Quit() override { quit_ = true; }
     bool QuitRequested() const { return quit_; }
 
     // Whether an address may be handed to the browser: http or https, no spaces or control bytes.
