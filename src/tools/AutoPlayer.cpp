@@ -18,11 +18,9 @@ constexpr float kRaisedY = 0.6f;
 
 AutoPlayer::AutoPlayer(SceneController& match, HeadlessDriver& driver, int level,
                        RandomSource& random)
-    : match_(match), driver_(driver), mind_(random) {
-    mind_.SetAIDifficulty(level);
-    mind_.CloseLimitNumber = match.closeNumber;
-    mind_.SixCardsLimit = match.sixCardsValue;
-}
+    : match_(match),
+      driver_(driver),
+      mind_(random, level, match.closeNumber, match.sixCardsValue) {}
 
 void AutoPlayer::Act() {
     if (!gesture_.empty()) {
@@ -69,7 +67,7 @@ void AutoPlayer::Act() {
         case GameState::RoundEnd:
         case GameState::GameOver:
         case GameState::TotalMatches:
-            Press(match_.continueButton);
+            PressButton(match_.continueButton);
             break;
         default:
             break;
@@ -79,14 +77,8 @@ void AutoPlayer::Act() {
 void AutoPlayer::NewRound() {
     inRound_ = false;
     mind_.Reset();
-    decidedTurn_ = -1;
     lastDiscard_ = nullptr;
     seenCpuDiscards_ = -1;
-}
-
-void AutoPlayer::MirrorHand() {
-    mind_.handPlayer = match_.player.handPlayer;
-    mind_.FindBestPlay();
 }
 
 void AutoPlayer::TrackCpuTake() {
@@ -103,11 +95,11 @@ void AutoPlayer::TrackCpuTake() {
         pile.back() != lastDiscard_ &&
         std::find(pile.begin(), pile.end(), lastDiscard_) == pile.end()) {
         // The pile did not grow and our card left it: the computer took it.
-        mind_.cardsTakenByPlayer.push_back(lastDiscard_);
+        mind_.Cpu().cardsTakenByPlayer.push_back(lastDiscard_);
     }
     if (!pile.empty()) {
         // The computer's discard, if it is one it took earlier, is no longer in its hand.
-        auto& taken = mind_.cardsTakenByPlayer;
+        auto& taken = mind_.Cpu().cardsTakenByPlayer;
         const Card* top = pile.back();
         auto it = std::find_if(taken.begin(), taken.end(),
                                [top](const Card* c) { return c->CardID == top->CardID; });
@@ -120,43 +112,29 @@ void AutoPlayer::TrackCpuTake() {
 
 void AutoPlayer::PlayTurn() {
     const std::size_t n = match_.player.handPlayer.size();
-    MirrorHand();
+    mind_.MirrorHand(match_.player.handPlayer);
     const bool closeShown = match_.knockButton->visible || match_.menosDiezButton->visible ||
                             match_.runColorButton->visible;
-    if (closeShown && mind_.CpuCanClose()) {
-        Press(match_.runColorButton) || Press(match_.menosDiezButton) || Press(match_.knockButton);
+    if (closeShown && mind_.Cpu().CpuCanClose()) {
+        PressButton(match_.runColorButton) || PressButton(match_.menosDiezButton) ||
+            PressButton(match_.knockButton);
         return;
     }
     if (n == HANDSIZE) {
         TrackCpuTake();
-        if (decidedTurn_ != match_.cardsThrowPlayer) {
-            decidedTurn_ = match_.cardsThrowPlayer;
-            wantsPile_ = false;
-            const CardList& pile = match_.usedCardsTable;
-            if (!pile.empty() && mind_.IsValidCard(pile.back(), pile)) {
-                const int meldedBefore = mind_.bestPlayCards.numCards;
-                mind_.handPlayer.push_back(pile.back());
-                mind_.FindBestPlay();
-                const bool mayClose = match_.cardsThrowPlayer >= 1 && match_.cardsThrowCpu >= 1;
-                wantsPile_ = (mind_.CpuCanClose() && mayClose) ||
-                             mind_.bestPlayCards.numCards > meldedBefore;
-                MirrorHand();
-            }
-        }
-        if (wantsPile_ && !match_.usedCardsTable.empty()) {
+        const bool wantsPile = mind_.WantsPile(match_.player.handPlayer, match_.usedCardsTable,
+                                               match_.cardsThrowPlayer, match_.cardsThrowCpu);
+        if (wantsPile && !match_.usedCardsTable.empty()) {
             TapAt(match_.usedCardsTable.back()->Object()->position.xy());
         } else if (match_.shuffleDiscardedCardsButton->visible) {
-            Press(match_.shuffleDiscardedCardsButton);
+            PressButton(match_.shuffleDiscardedCardsButton);
         } else if (!match_.cardsTable.empty()) {
             TapAt(match_.cardsTable.front()->Object()->position.xy());
         }
         return;
     }
     if (n == HANDSIZE + 1) {
-        Card* t = mind_.ThrowCard(match_.usedCardsTable, match_.cpu.totalPoints);
-        if (t == nullptr) {
-            t = mind_.GetCardCloseGame();
-        }
+        Card* t = mind_.Discard(match_.usedCardsTable, match_.cpu.totalPoints);
         if (t != nullptr) {
             lastDiscard_ = t;
             pileAfterDiscard_ = match_.usedCardsTable.size() + 1;
@@ -170,31 +148,13 @@ void AutoPlayer::LayOff() {
         return;
     }
     if (match_.playerWhoCloseGame == SceneController::TurnGame::MachinePlayer) {
-        const CardList& hand = match_.player.handPlayer;
-        if (hand.size() != layoffHandSize_) {
-            // A card went over (or the lay-off just began): every card may be tried again.
-            layoffHandSize_ = hand.size();
-            triedLayoff_.clear();
-        }
-        for (Card* card : match_.player.GetListOfDeadwoodCards()) {
-            if (std::find(triedLayoff_.begin(), triedLayoff_.end(), card) == triedLayoff_.end()) {
-                triedLayoff_.push_back(card);
-                PlayCard(card);
-                return;
-            }
+        if (Card* card = mind_.NextLayOff(match_.player)) {
+            PlayCard(card);
+            return;
         }
     }
-    triedLayoff_.clear();
-    layoffHandSize_ = 0;
-    Press(match_.continueButton);
-}
-
-bool AutoPlayer::Press(GameObject* button) {
-    if (button == nullptr || !button->visible || button->button == nullptr ||
-        !button->button->Click()) {
-        return false;
-    }
-    return true;
+    mind_.EndLayOff();
+    PressButton(match_.continueButton);
 }
 
 void AutoPlayer::TapAt(Vec2 world) {
@@ -210,7 +170,7 @@ void AutoPlayer::TapAt(Vec2 world) {
 }
 
 void AutoPlayer::PlayCard(Card* card) {
-    const Vec2 at = PointOn(card);
+    const Vec2 at = PointOnCard(card, match_.player.handPlayer);
     if (!match_.sortByManual) {
         TapAt(at);
         return;
@@ -222,27 +182,4 @@ void AutoPlayer::PlayCard(Card* card) {
     gesture_.push_back({Gesture::Move, raised});
     gesture_.push_back({Gesture::Up, raised});
     Act();
-}
-
-Vec2 AutoPlayer::PointOn(const Card* card) const {
-    const CardList& hand = match_.player.handPlayer;
-    auto self = std::find(hand.begin(), hand.end(), card);
-    const Vec2 centre = card->Object()->position.xy();
-    for (float dx = -0.55f; dx <= 0.56f; dx += 0.05f) {
-        const Vec2 p{centre.x + dx, centre.y};
-        if (!card->IntersectWith(p)) {
-            continue;
-        }
-        bool covered = false;
-        for (auto it = self == hand.end() ? hand.end() : self + 1; it != hand.end(); ++it) {
-            if ((*it)->IntersectWith(p)) {
-                covered = true;
-                break;
-            }
-        }
-        if (!covered) {
-            return p;
-        }
-    }
-    return centre;
 }

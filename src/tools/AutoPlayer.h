@@ -3,8 +3,8 @@
 #include <deque>
 #include <vector>
 
-#include "cpu/CpuPlayer.h"
 #include "platform/Vec.h"
+#include "tools/BotMind.h"
 
 class Card;
 class HeadlessDriver;
@@ -35,29 +35,20 @@ class AutoPlayer {
 
     void PlayTurn();
     void LayOff();
-    bool Press(GameObject* button);
     void TapAt(Vec2 world);
     void PlayCard(Card* card);
-    // A point inside the card's hit area that no card drawn above it covers.
-    Vec2 PointOn(const Card* card) const;
     void TrackCpuTake();
-    void MirrorHand();
     void NewRound();
 
     SceneController& match_;
     HeadlessDriver& driver_;
-    CpuPlayer mind_;
+    BotMind mind_;
     std::deque<Step> gesture_;
 
-    // The turn the take decision was made for, so the computer player is asked once a turn.
-    int decidedTurn_ = -1;
-    bool wantsPile_ = false;
     // The discard the computer may take: the card and the pile size right after it.
     Card* lastDiscard_ = nullptr;
     std::size_t pileAfterDiscard_ = 0;
     int seenCpuDiscards_ = -1;
     bool inRound_ = false;
-    std::vector<const Card*> triedLayoff_;
-    std::size_t layoffHandSize_ = 0;
     int taps_ = 0;
 };
