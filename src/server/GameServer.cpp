@@ -13,8 +13,6 @@
 
 namespace {
 
-constexpr std::int32_t kProtocolVersion = 1;
-
 // Reasons carried by EndMatch.
 constexpr std::int32_t kEndByPoints = 0;
 constexpr std::int32_t kEndByTime = 1;
@@ -101,7 +99,7 @@ void GameServer::OnPeerConnected(NetPeerId peer) {
     sessions_[peer] = std::move(session);
     NetDataWriter welcome = Message(NetworkTags::Welcome);
     (void)welcome.PutString(settings_.serverName);
-    welcome.PutInt(kProtocolVersion);
+    welcome.PutInt(ProtocolVersion);
     Send(peer, welcome);
     Log::Debug("server: " + PeerText(peer) + " connected");
 }
