@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdint>
 #include <string>
 
 #include "cards/Card.h"
@@ -45,6 +46,8 @@ int SuitCode(const std::string& suit) {
     return suit.size() == 1 ? kCodes[static_cast<unsigned char>(suit[0])] : -1;
 }
 
+constexpr int kJokerSuitCode = 4;
+
 }  // namespace
 
 Player::Player() {
@@ -53,10 +56,8 @@ Player::Player() {
     multiList.reserve(kGroupCapacity);
     spareGroups_.reserve(kGroupCapacity);
     summaries_.reserve(kGroupCapacity);
-    meldGroups_.reserve(kGroupCapacity);
-    meldMasks_.reserve(kGroupCapacity);
-    partners_.reserve(kGroupCapacity);
-    discardOrder_.reserve(MAX_EVALUATED_CARDS);
+    melds_.reserve(kGroupCapacity);
+    partnerRows_.reserve(kGroupCapacity * 2);
     playCards.reserve(kPlayCapacity);
     bestPlayCards.Reset(0);
 }
@@ -70,11 +71,11 @@ void Player::FindBestPlay() {
     IsMenosDiez = false;
     IsKnock = false;
     InitPlayerHandAux();
-    ResetMultiList(multiList);
 
     if (handPlayerAux.size() > static_cast<std::size_t>(MAX_EVALUATED_CARDS)) {
         Log::Warning("FindBestPlay: hand of " + std::to_string(handPlayerAux.size()) +
                      " cards is too large to evaluate");
+        ResetMultiList(multiList);
         SetPointsHand();
         playCards.clear();
         bestPlayCards.Reset(handPoints);
@@ -82,9 +83,13 @@ void Player::FindBestPlay() {
     }
 
     PrepareHandTables();
+    // The groups are written over the lists of the previous evaluation and the lists left
+    // over are emptied at the end: multiList ends as if emptied first and refilled.
+    StartGroups();
     BuildNaturalGroups();
     BuildJokerRuns();
-    FindPlays();
+    EndGroups();
+    FormPlays();
     SetBestPlay();
     DetectCloses();
 }
@@ -97,6 +102,7 @@ void Player::InitPlayerHandAux() {
 void Player::ResetMultiList(GroupList& groups) {
     if (&groups == &multiList) {
         summaries_.clear();
+        groupCount_ = 0;
     }
     for (CardList& group : groups) {
         group.clear();
@@ -169,61 +175,98 @@ void Player::SetPointsHand() {
 
 void Player::PrepareHandTables() {
     const CardList& h = handPlayerAux;
+    handSize_ = static_cast<int>(std::min(h.size(), static_cast<std::size_t>(MAX_EVALUATED_CARDS)));
     jokerCount_ = 0;
-    for (std::size_t p = 0; p < h.size(); ++p) {
-        value_[p] = h[p]->Value;
-        joker_[p] = h[p]->IsJoker();
-        if (joker_[p]) {
-            jokerPositions_[static_cast<std::size_t>(jokerCount_++)] = static_cast<int>(p);
-        }
-        // Equal codes for equal suit texts: the suit index for the four suits and the jokers;
-        // any other text gets 5 + the position of the first card with the same text.
-        int code = SuitCode(h[p]->Suit);
+    valuesOfSuit_.fill(0);
+    for (int p = 0; p < handSize_; ++p) {
+        const Card& card = *h[static_cast<std::size_t>(p)];
+        const auto i = static_cast<std::size_t>(p);
+        // Equal codes for equal suit texts; the joker letter has its own code.
+        int code = SuitCode(card.Suit);
         if (code < 0) {
             std::size_t first = 0;
-            while (h[first]->Suit != h[p]->Suit) {
+            while (h[first]->Suit != card.Suit) {
                 ++first;
             }
             code = 5 + static_cast<int>(first);
         }
-        suit_[p] = code;
+        value_[i] = card.Value;
+        suit_[i] = code;
+        points_[i] = card.points;
+        joker_[i] = code == kJokerSuitCode;
+        if (joker_[i]) {
+            jokerPositions_[static_cast<std::size_t>(jokerCount_++)] = p;
+        }
+        const auto s = static_cast<std::size_t>(code);
+        const auto v = static_cast<unsigned>(card.Value);
+        if (v < TABLE_VALUES && (valuesOfSuit_[s] >> v & 1) == 0) {
+            valuesOfSuit_[s] |= std::uint64_t{1} << v;
+            positionOf_[s][v] = static_cast<std::int8_t>(p);
+        }
     }
+}
+
+int Player::PositionOf(int value, int suitCode) const {
+    const auto s = static_cast<std::size_t>(suitCode);
+    const auto v = static_cast<unsigned>(value);
+    if (v < TABLE_VALUES) {
+        return (valuesOfSuit_[s] >> v & 1) != 0 ? positionOf_[s][v] : -1;
+    }
+    for (int p = 0; p < handSize_; ++p) {
+        if (value_[static_cast<std::size_t>(p)] == value &&
+            suit_[static_cast<std::size_t>(p)] == suitCode) {
+            return p;
+        }
+    }
+    return -1;
+}
+
+void Player::StartGroups() {
+    groupCount_ = 0;
+    summaries_.clear();
+}
+
+void Player::Extend(Draft& draft, int p) const {
+    const auto i = static_cast<std::size_t>(p);
+    draft.cards[static_cast<std::size_t>(draft.size++)] = handPlayerAux[i];
+    draft.mask |= Mask{1} << p;
+    draft.points += points_[i];
+    draft.jokers += joker_[i] ? 1 : 0;
 }
 
 void Player::AddGroup(const Draft& draft) {
-    if (spareGroups_.empty()) {
-        multiList.emplace_back();
-    } else {
-        multiList.push_back(std::move(spareGroups_.back()));
-        spareGroups_.pop_back();
+    if (groupCount_ == multiList.size()) {
+        if (spareGroups_.empty()) {
+            multiList.emplace_back().reserve(MAX_EVALUATED_CARDS);
+        } else {
+            multiList.push_back(std::move(spareGroups_.back()));
+            spareGroups_.pop_back();
+        }
     }
-    CardList& group = multiList.back();
-    GroupSummary summary;
-    summary.size = draft.size;
-    for (int i = 0; i < draft.size; ++i) {
-        const std::size_t p = draft.pos[static_cast<std::size_t>(i)];
-        Card* card = handPlayerAux[p];
-        group.push_back(card);
-        summary.cards |= Mask{1} << p;
-        summary.points += card->points;
-        summary.jokers += joker_[p] ? 1 : 0;
+    multiList[groupCount_++].assign(draft.cards.begin(), draft.cards.begin() + draft.size);
+    summaries_.push_back(GroupSummary{draft.mask, draft.points, draft.jokers, draft.size});
+}
+
+void Player::EndGroups() {
+    for (std::size_t g = groupCount_; g < multiList.size(); ++g) {
+        multiList[g].clear();
+        spareGroups_.push_back(std::move(multiList[g]));
     }
-    summaries_.push_back(summary);
+    multiList.resize(groupCount_);
 }
 
 void Player::BuildNaturalGroups() {
-    const int n = static_cast<int>(handPlayerAux.size());
+    const int n = handSize_;
     auto natural = [this](int p) { return !joker_[static_cast<std::size_t>(p)]; };
     auto value = [this](int p) { return value_[static_cast<std::size_t>(p)]; };
-    // RunCards on positions: values one apart, same suit.
-    auto neighbours = [&](int p, int q) {
-        const int diff = value(p) - value(q);
-        return (diff == 1 || diff == -1) &&
-               suit_[static_cast<std::size_t>(p)] == suit_[static_cast<std::size_t>(q)];
+    auto suit = [this](int p) { return suit_[static_cast<std::size_t>(p)]; };
+    auto addJoker = [this](Draft& draft, int j) {
+        Extend(draft, jokerPositions_[static_cast<std::size_t>(j)]);
+        AddGroup(draft);
     };
-    Draft run;
     Draft set;
     Draft withJokers;
+    Draft run;
     for (int p = 0; p + 1 < n; ++p) {
         if (!natural(p)) {
             continue;
@@ -231,68 +274,56 @@ void Player::BuildNaturalGroups() {
 
         // Sets with H[p]: the pair, the pair with each joker and with both, then the pair grown
         // by later cards of the same value, each step also with the jokers added one by one.
-        for (int q = p + 1; q < n; ++q) {
-            if (!natural(q) || value(q) != value(p)) {
+        // H is in value order, so the cards of H[p]'s value follow it.
+        for (int q = p + 1; q < n && value(q) == value(p); ++q) {
+            if (!natural(q)) {
                 continue;
             }
             set.Clear();
-            set.Add(p);
-            set.Add(q);
+            Extend(set, p);
+            Extend(set, q);
             AddGroup(set);
-            if (jokerCount_ > 0) {
-                withJokers = set;
-                for (int j = 0; j < jokerCount_; ++j) {
-                    Draft triple = set;
-                    triple.Add(jokerPositions_[static_cast<std::size_t>(j)]);
-                    AddGroup(triple);
-                    withJokers.Add(jokerPositions_[static_cast<std::size_t>(j)]);
-                    AddGroup(withJokers);
-                }
+            withJokers = set;
+            for (int j = 0; j < jokerCount_; ++j) {
+                Draft triple = set;
+                addJoker(triple, j);
+                addJoker(withJokers, j);
             }
-            for (int r = q + 1; r < n; ++r) {
-                if (!natural(r) || value(r) != value(q)) {
+            for (int r = q + 1; r < n && value(r) == value(q); ++r) {
+                if (!natural(r)) {
                     continue;
                 }
-                set.Add(r);
+                Extend(set, r);
                 AddGroup(set);
                 withJokers = set;
                 for (int j = 0; j < jokerCount_; ++j) {
-                    withJokers.Add(jokerPositions_[static_cast<std::size_t>(j)]);
-                    AddGroup(withJokers);
+                    addJoker(withJokers, j);
                 }
             }
         }
 
-        // Runs from H[p]: every prefix grown upwards from each neighbour of H[p].
-        for (int q = p + 1; q < n; ++q) {
-            if (!natural(q) || !neighbours(p, q)) {
+        // Runs from H[p]: from each card one value higher of its suit, grown upwards. Every
+        // card of the next value lies after the run's last card, so the first of them in H
+        // continues the run.
+        for (int q = p + 1; q < n && value(q) <= value(p) + 1; ++q) {
+            if (!natural(q) || value(q) != value(p) + 1 || suit(q) != suit(p)) {
                 continue;
             }
             run.Clear();
-            run.Add(p);
-            run.Add(q);
+            Extend(run, p);
+            Extend(run, q);
             AddGroup(run);
-            for (int r = q + 1; r < n; ++r) {
-                if (neighbours(run.Last(), r)) {
-                    run.Add(r);
-                    AddGroup(run);
-                }
+            for (int r = PositionOf(value(q) + 1, suit(p)); r >= 0;
+                 r = PositionOf(value(r) + 1, suit(p))) {
+                Extend(run, r);
+                AddGroup(run);
             }
         }
     }
 }
 
-int Player::PositionOf(int value, int suitCode) const {
-    for (std::size_t p = 0; p < handPlayerAux.size(); ++p) {
-        if (value_[p] == value && suit_[p] == suitCode) {
-            return static_cast<int>(p);
-        }
-    }
-    return -1;
-}
-
 void Player::BuildJokerRuns() {
-    const int n = static_cast<int>(handPlayerAux.size());
+    const int n = handSize_;
     Draft run;
     // Each pass places the remaining jokers, the first one at the lowest gap; then the first
     // joker is dropped and the rest are placed again.
@@ -306,24 +337,24 @@ void Player::BuildJokerRuns() {
             // The value the run has reached: a natural card sets it, a joker adds one.
             int top = value_[static_cast<std::size_t>(t)];
             run.Clear();
-            run.Add(t);
+            Extend(run, t);
             int placed = 0;
             while (true) {
                 const int next = PositionOf(top + 1, suit);
                 if (next >= 0) {
-                    run.Add(next);
+                    Extend(run, next);
                     top = value_[static_cast<std::size_t>(next)];
                     AddGroup(run);
                     continue;
                 }
-                run.Add(jokerPositions_[static_cast<std::size_t>(first + placed)]);
+                Extend(run, jokerPositions_[static_cast<std::size_t>(first + placed)]);
                 ++top;
                 AddGroup(run);
                 ++placed;
                 if (placed == k) {
                     for (int above = PositionOf(top + 1, suit); above >= 0;
                          above = PositionOf(top + 1, suit)) {
-                        run.Add(above);
+                        Extend(run, above);
                         top = value_[static_cast<std::size_t>(above)];
                         AddGroup(run);
                     }
@@ -335,18 +366,10 @@ void Player::BuildJokerRuns() {
 }
 
 void Player::SummarizeGroups() {
-    // The search summarised each group as it built it; a group changed since (or a list filled
-    // from outside) is summarised again from its cards.
     const CardList& h = handPlayerAux;
-    const std::size_t m = multiList.size();
-    summaries_.resize(m);
-    for (std::size_t g = 0; g < m; ++g) {
-        const CardList& group = multiList[g];
-        GroupSummary& s = summaries_[g];
-        if (s.size == static_cast<int>(group.size()) && s.size > 0) {
-            continue;
-        }
-        s = GroupSummary{};
+    summaries_.clear();
+    for (const CardList& group : multiList) {
+        GroupSummary s;
         s.size = static_cast<int>(group.size());
         for (const Card* card : group) {
             s.points += card->points;
@@ -357,109 +380,118 @@ void Player::SummarizeGroups() {
                 s.cards |= Mask{1} << p;
             }
         }
+        summaries_.push_back(s);
     }
+    groupCount_ = multiList.size();
 }
 
 void Player::FindPlays() {
+    PrepareHandTables();
+    SummarizeGroups();
+    FormPlays();
+}
+
+void Player::FormPlays() {
     SetPointsHand();
     playCards.clear();
     bestPlayCards.Reset(handPoints);
     if (handPlayerAux.size() > static_cast<std::size_t>(MAX_EVALUATED_CARDS)) {
         return;
     }
-    SummarizeGroups();
-
-    // With eight cards the discard is the first unmelded card in this order: highest points
-    // first, hand order among equals.
-    const std::size_t n = handPlayerAux.size();
-    discardOrder_.clear();
-    for (std::size_t p = 0; p < n; ++p) {
-        discardOrder_.push_back(static_cast<int>(p));
-    }
-    StableSort(discardOrder_, [this](int a, int b) {
-        return handPlayerAux[static_cast<std::size_t>(a)]->points >
-               handPlayerAux[static_cast<std::size_t>(b)]->points;
-    });
-
-    // Only groups of three or more are melds; the disjointness tests are mask operations.
-    meldGroups_.clear();
-    meldMasks_.clear();
-    int fewestMeldCards = MAX_EVALUATED_CARDS + 1;
+    // Only groups of three or more are melds.
+    melds_.clear();
+    fewestMeldCards_ = MAX_EVALUATED_CARDS + 1;
     for (std::size_t g = 0; g < summaries_.size(); ++g) {
         if (summaries_[g].size >= 3) {
-            meldGroups_.push_back(static_cast<int>(g));
-            meldMasks_.push_back(summaries_[g].cards);
-            fewestMeldCards = std::min(fewestMeldCards, std::popcount(summaries_[g].cards));
+            melds_.push_back(Meld{static_cast<int>(g), summaries_[g]});
+            fewestMeldCards_ = std::min(fewestMeldCards_, std::popcount(summaries_[g].cards));
         }
     }
-    const Mask handMask = (Mask{1} << n) - 1;
-    const std::size_t count = meldGroups_.size();
-    partners_.resize(count);
-    for (std::size_t a = 0; a < count; ++a) {
-        const int i = meldGroups_[a];
-        const GroupSummary& gi = summaries_[static_cast<std::size_t>(i)];
-        // The melds disjoint from this one, in order; gathered without a branch per test.
-        std::size_t found = 0;
-        for (std::size_t b = 0; b < count; ++b) {
-            partners_[found] = b;
-            found += (b != a && (gi.cards & meldMasks_[b]) == 0) ? 1 : 0;
-        }
-        for (std::size_t f = 0; f < found; ++f) {
-            const std::size_t b = partners_[f];
-            const int j = meldGroups_[b];
-            const GroupSummary& gj = summaries_[static_cast<std::size_t>(j)];
-            PlayCards& play = playCards.emplace_back(handPoints);
-            play.melds.push_back(i);
-            play.melds.push_back(j);
-            Mask melded = gi.cards | gj.cards;
-            int meldPoints = gi.points + gj.points;
-            play.numCards = gi.size + gj.size;
-            play.numJokers = gi.jokers + gj.jokers;
-            // Later melds that fit beside the first two, taken in order; none can fit when
-            // fewer hand cards are free than the smallest meld holds.
-            int freeCards = std::popcount(handMask & ~melded);
-            for (std::size_t c = b + 1;
-                 c < count && !play.melds.full() && freeCards >= fewestMeldCards; ++c) {
-                if ((melded & meldMasks_[c]) != 0) {
-                    continue;
-                }
-                freeCards -= std::popcount(meldMasks_[c]);
-                const GroupSummary& gk = summaries_[static_cast<std::size_t>(meldGroups_[c])];
-                play.melds.push_back(meldGroups_[c]);
-                melded |= gk.cards;
-                meldPoints += gk.points;
-                play.numCards += gk.size;
-                play.numJokers += gk.jokers;
+    PairMelds();
+
+    // For each meld: a play with each meld that shares no card with it, in multiList order,
+    // then the meld alone. A pair thus gives two plays, one from each of its melds.
+    for (std::size_t a = 0; a < melds_.size(); ++a) {
+        const std::uint64_t* row = &partnerRows_[a * rowWords_];
+        for (std::size_t w = 0; w < rowWords_; ++w) {
+            for (std::uint64_t bits = row[w]; bits != 0; bits &= bits - 1) {
+                AddPlay(a, w * 64 + static_cast<std::size_t>(std::countr_zero(bits)));
             }
-            ScorePlay(play, melded, meldPoints);
         }
+        const GroupSummary& s = melds_[a].summary;
         PlayCards& single = playCards.emplace_back(handPoints);
-        single.melds.push_back(i);
-        single.numCards = gi.size;
-        single.numJokers = gi.jokers;
-        ScorePlay(single, gi.cards, gi.points);
+        single.melds.push_back(melds_[a].group);
+        single.numCards = s.size;
+        single.numJokers = s.jokers;
+        single.unusedCards = Constants::HANDSIZE - s.size;
+        single.deadwood = Deadwood(s.cards, s.points, s.size);
     }
 }
 
-void Player::ScorePlay(PlayCards& play, Mask melded, int meldPoints) const {
-    play.unusedCards = Constants::HANDSIZE - play.numCards;
-    if (handPlayerAux.size() != kHandCapacity) {
-        play.deadwood = handPoints - meldPoints;
-        return;
-    }
-    // Eight cards: the highest unmelded card is the one to be discarded and does not count.
-    if (play.unusedCards == 0) {
-        play.deadwood = 0;
-        return;
-    }
-    for (int p : discardOrder_) {
-        if ((melded & (Mask{1} << p)) == 0) {
-            play.deadwood =
-                handPoints - meldPoints - handPlayerAux[static_cast<std::size_t>(p)]->points;
-            return;
+void Player::PairMelds() {
+    const std::size_t count = melds_.size();
+    rowWords_ = (count + 63) / 64;
+    partnerRows_.assign(count * rowWords_, 0);
+    for (std::size_t a = 0; a < count; ++a) {
+        const Mask cards = melds_[a].summary.cards;
+        for (std::size_t b = a + 1; b < count; ++b) {
+            if ((cards & melds_[b].summary.cards) == 0) {
+                partnerRows_[a * rowWords_ + b / 64] |= std::uint64_t{1} << (b % 64);
+                partnerRows_[b * rowWords_ + a / 64] |= std::uint64_t{1} << (a % 64);
+            }
         }
     }
-    // All eight melded: the start value stays, so the play never becomes the best one.
+}
+
+void Player::AddPlay(std::size_t first, std::size_t second) {
+    const GroupSummary& gi = melds_[first].summary;
+    const GroupSummary& gj = melds_[second].summary;
+    PlayCards& play = playCards.emplace_back(handPoints);
+    play.melds.push_back(melds_[first].group);
+    play.melds.push_back(melds_[second].group);
+    Mask melded = gi.cards | gj.cards;
+    int meldPoints = gi.points + gj.points;
+    play.numCards = gi.size + gj.size;
+    play.numJokers = gi.jokers + gj.jokers;
+    // Later melds that fit beside the first two, taken in order; none can fit when fewer hand
+    // cards are free than the smallest meld holds (always so in a hand of eight or fewer).
+    const Mask handMask = (Mask{1} << handSize_) - 1;
+    int freeCards = std::popcount(handMask & ~melded);
+    for (std::size_t c = second + 1;
+         c < melds_.size() && !play.melds.full() && freeCards >= fewestMeldCards_; ++c) {
+        const GroupSummary& gk = melds_[c].summary;
+        if ((melded & gk.cards) != 0) {
+            continue;
+        }
+        freeCards -= std::popcount(gk.cards);
+        play.melds.push_back(melds_[c].group);
+        melded |= gk.cards;
+        meldPoints += gk.points;
+        play.numCards += gk.size;
+        play.numJokers += gk.jokers;
+    }
+    play.unusedCards = Constants::HANDSIZE - play.numCards;
+    play.deadwood = Deadwood(melded, meldPoints, play.numCards);
+}
+
+int Player::Deadwood(Mask melded, int meldPoints, int numCards) const {
+    if (handPlayerAux.size() != kHandCapacity) {
+        return handPoints - meldPoints;
+    }
+    // Eight cards: the highest unmelded card is the one to be discarded and does not count.
+    if (numCards == Constants::HANDSIZE) {
+        return 0;
+    }
+    Mask unmelded = ((Mask{1} << kHandCapacity) - 1) & ~melded;
+    if (unmelded == 0) {
+        // All eight melded: the start value stays, so the play never becomes the best one.
+        return handPoints;
+    }
+    int discard = points_[static_cast<std::size_t>(std::countr_zero(unmelded))];
+    for (unmelded &= unmelded - 1; unmelded != 0; unmelded &= unmelded - 1) {
+        discard = std::max(discard, points_[static_cast<std::size_t>(std::countr_zero(unmelded))]);
+    }
+    return handPoints - meldPoints - discard;
 }
 
 void Player::SetBestPlay() {
@@ -679,7 +711,29 @@ bool Player::CardCanCombineWithClosePlay(Card* card) {
 // Sorting
 
 void Player::SortOneList(CardList& cardsList) {
-    StableSort(cardsList, [](const Card* a, const Card* b) { return a->Value < b->Value; });
+    const std::size_t n = cardsList.size();
+    if (n > static_cast<std::size_t>(MAX_EVALUATED_CARDS)) {
+        StableSort(cardsList, [](const Card* a, const Card* b) { return a->Value < b->Value; });
+        return;
+    }
+    // A hand: sort keys of value and position, so equal values keep their order and each
+    // card is read once.
+    std::array<std::int64_t, MAX_EVALUATED_CARDS> keys;
+    std::array<Card*, MAX_EVALUATED_CARDS> cards;
+    for (std::size_t i = 0; i < n; ++i) {
+        cards[i] = cardsList[i];
+        const std::int64_t key =
+            static_cast<std::int64_t>(cards[i]->Value) * (std::int64_t{1} << 32) +
+            static_cast<std::int64_t>(i);
+        std::size_t j = i;
+        for (; j > 0 && key < keys[j - 1]; --j) {
+            keys[j] = keys[j - 1];
+        }
+        keys[j] = key;
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        cardsList[i] = cards[static_cast<std::size_t>(keys[i] & 0xFFFFFFFF)];
+    }
 }
 
 void Player::SortOneListBySuit(CardList& cardsList) {
