@@ -177,7 +177,9 @@ void Player::PrepareHandTables() {
     const CardList& h = handPlayerAux;
     handSize_ = static_cast<int>(std::min(h.size(), static_cast<std::size_t>(MAX_EVALUATED_CARDS)));
     jokerCount_ = 0;
+    jokerMask_ = 0;
     valuesOfSuit_.fill(0);
+    suitMask_.fill(0);
     for (int p = 0; p < handSize_; ++p) {
         const Card& card = *h[static_cast<std::size_t>(p)];
         const auto i = static_cast<std::size_t>(p);
@@ -194,19 +196,32 @@ void Player::PrepareHandTables() {
         suit_[i] = code;
         points_[i] = card.points;
         joker_[i] = code == kJokerSuitCode;
-        if (joker_[i]) {
-            jokerPositions_[static_cast<std::size_t>(jokerCount_++)] = p;
-        }
+        jokerPositions_[static_cast<std::size_t>(jokerCount_)] = p;
+        jokerCount_ += joker_[i] ? 1 : 0;
+        jokerMask_ |= static_cast<Mask>(joker_[i]) << p;
         const auto s = static_cast<std::size_t>(code);
+        suitMask_[s] |= Mask{1} << p;
         const auto v = static_cast<unsigned>(card.Value);
         if (v < TABLE_VALUES && (valuesOfSuit_[s] >> v & 1) == 0) {
             valuesOfSuit_[s] |= std::uint64_t{1} << v;
             positionOf_[s][v] = static_cast<std::int8_t>(p);
         }
     }
+    // H is in value order: the cards of one value stand together, from the first position of
+    // the value to the last.
+    std::array<int, MAX_EVALUATED_CARDS> first;
+    for (int p = 0; p < handSize_; ++p) {
+        const auto i = static_cast<std::size_t>(p);
+        first[i] = p > 0 && value_[i] == value_[i - 1] ? first[i - 1] : p;
+    }
+    for (int p = handSize_ - 1; p >= 0; --p) {
+        const auto i = static_cast<std::size_t>(p);
+        nextValue_[i] = p + 1 < handSize_ && value_[i + 1] == value_[i] ? nextValue_[i + 1] : p + 1;
+        sameValue_[i] = ((Mask{1} << nextValue_[i]) - 1) & ~((Mask{1} << first[i]) - 1);
+    }
 }
 
-int Player::PositionOf(int value, int suitCode) const {
+inline int Player::PositionOf(int value, int suitCode) const {
     const auto s = static_cast<std::size_t>(suitCode);
     const auto v = static_cast<unsigned>(value);
     if (v < TABLE_VALUES) {
@@ -226,7 +241,7 @@ void Player::StartGroups() {
     summaries_.clear();
 }
 
-void Player::Extend(Draft& draft, int p) const {
+inline void Player::Extend(Draft& draft, int p) const {
     const auto i = static_cast<std::size_t>(p);
     draft.cards[static_cast<std::size_t>(draft.size++)] = handPlayerAux[i];
     draft.mask |= Mask{1} << p;
@@ -257,9 +272,8 @@ void Player::EndGroups() {
 
 void Player::BuildNaturalGroups() {
     const int n = handSize_;
-    auto natural = [this](int p) { return !joker_[static_cast<std::size_t>(p)]; };
-    auto value = [this](int p) { return value_[static_cast<std::size_t>(p)]; };
-    auto suit = [this](int p) { return suit_[static_cast<std::size_t>(p)]; };
+    const Mask naturals = ((Mask{1} << n) - 1) & ~jokerMask_;
+    auto after = [](int p) { return ~((Mask{2} << p) - 1); };
     auto addJoker = [this](Draft& draft, int j) {
         Extend(draft, jokerPositions_[static_cast<std::size_t>(j)]);
         AddGroup(draft);
@@ -268,17 +282,16 @@ void Player::BuildNaturalGroups() {
     Draft withJokers;
     Draft run;
     for (int p = 0; p + 1 < n; ++p) {
-        if (!natural(p)) {
+        const auto i = static_cast<std::size_t>(p);
+        if (joker_[i]) {
             continue;
         }
 
         // Sets with H[p]: the pair, the pair with each joker and with both, then the pair grown
         // by later cards of the same value, each step also with the jokers added one by one.
-        // H is in value order, so the cards of H[p]'s value follow it.
-        for (int q = p + 1; q < n && value(q) == value(p); ++q) {
-            if (!natural(q)) {
-                continue;
-            }
+        const Mask sameAfter = sameValue_[i] & naturals & after(p);
+        for (Mask qs = sameAfter; qs != 0; qs &= qs - 1) {
+            const int q = std::countr_zero(qs);
             set.Clear();
             Extend(set, p);
             Extend(set, q);
@@ -289,11 +302,8 @@ void Player::BuildNaturalGroups() {
                 addJoker(triple, j);
                 addJoker(withJokers, j);
             }
-            for (int r = q + 1; r < n && value(r) == value(q); ++r) {
-                if (!natural(r)) {
-                    continue;
-                }
-                Extend(set, r);
+            for (Mask rs = sameAfter & after(q); rs != 0; rs &= rs - 1) {
+                Extend(set, std::countr_zero(rs));
                 AddGroup(set);
                 withJokers = set;
                 for (int j = 0; j < jokerCount_; ++j) {
@@ -302,19 +312,24 @@ void Player::BuildNaturalGroups() {
             }
         }
 
-        // Runs from H[p]: from each card one value higher of its suit, grown upwards. Every
+        // Runs from H[p]: from each card of its suit one value higher, grown upwards. Every
         // card of the next value lies after the run's last card, so the first of them in H
         // continues the run.
-        for (int q = p + 1; q < n && value(q) <= value(p) + 1; ++q) {
-            if (!natural(q) || value(q) != value(p) + 1 || suit(q) != suit(p)) {
-                continue;
-            }
+        const int next = nextValue_[i];
+        if (next >= n || value_[static_cast<std::size_t>(next)] != value_[i] + 1) {
+            continue;
+        }
+        const int suit = suit_[i];
+        for (Mask qs = sameValue_[static_cast<std::size_t>(next)] &
+                       suitMask_[static_cast<std::size_t>(suit)];
+             qs != 0; qs &= qs - 1) {
+            const int q = std::countr_zero(qs);
             run.Clear();
             Extend(run, p);
             Extend(run, q);
             AddGroup(run);
-            for (int r = PositionOf(value(q) + 1, suit(p)); r >= 0;
-                 r = PositionOf(value(r) + 1, suit(p))) {
+            for (int r = PositionOf(value_[static_cast<std::size_t>(q)] + 1, suit); r >= 0;
+                 r = PositionOf(value_[static_cast<std::size_t>(r)] + 1, suit)) {
                 Extend(run, r);
                 AddGroup(run);
             }

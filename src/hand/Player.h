@@ -155,6 +155,12 @@ class Player {
     std::array<bool, MAX_EVALUATED_CARDS> joker_{};
     std::array<int, MAX_EVALUATED_CARDS> jokerPositions_{};
     int jokerCount_ = 0;
+    Mask jokerMask_ = 0;
+    // The positions holding the card's value, and the first position of a higher value.
+    std::array<Mask, MAX_EVALUATED_CARDS> sameValue_{};
+    std::array<int, MAX_EVALUATED_CARDS> nextValue_{};
+    // The positions of each suit code.
+    std::array<Mask, SUIT_CODES> suitMask_{};
     // First position of each value of each suit; an entry is valid where the suit's value mask
     // has the value's bit.
     std::array<std::uint64_t, SUIT_CODES> valuesOfSuit_{};
