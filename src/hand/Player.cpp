@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <limits>
 #include <string>
 
 #include "cards/Card.h"
@@ -56,7 +57,8 @@ Player::Player() {
     multiList.reserve(kGroupCapacity);
     spareGroups_.reserve(kGroupCapacity);
     summaries_.reserve(kGroupCapacity);
-    melds_.reserve(kGroupCapacity);
+    meldGroups_.reserve(kGroupCapacity);
+    meldBytes_.reserve(kGroupCapacity / 8);
     partnerRows_.reserve(kGroupCapacity * 2);
     playCards.reserve(kPlayCapacity);
     bestPlayCards.Reset(0);
@@ -207,6 +209,17 @@ void Player::PrepareHandTables() {
             positionOf_[s][v] = static_cast<std::int8_t>(p);
         }
     }
+    // Eight cards: the most points among the unmelded cards is read from two tables, one for
+    // each half of the hand.
+    if (handSize_ == static_cast<int>(kHandCapacity)) {
+        mostPointsLow_[0] = std::numeric_limits<int>::min();
+        mostPointsHigh_[0] = std::numeric_limits<int>::min();
+        for (unsigned m = 1; m < 16; ++m) {
+            const auto p = static_cast<std::size_t>(std::countr_zero(m));
+            mostPointsLow_[m] = std::max(mostPointsLow_[m & (m - 1)], points_[p]);
+            mostPointsHigh_[m] = std::max(mostPointsHigh_[m & (m - 1)], points_[p + 4]);
+        }
+    }
     // H is in value order: the cards of one value stand together, from the first position of
     // the value to the last.
     std::array<int, MAX_EVALUATED_CARDS> first;
@@ -249,16 +262,22 @@ inline void Player::Extend(Draft& draft, int p) const {
     draft.jokers += joker_[i] ? 1 : 0;
 }
 
-void Player::AddGroup(const Draft& draft) {
-    if (groupCount_ == multiList.size()) {
-        if (spareGroups_.empty()) {
-            multiList.emplace_back().reserve(MAX_EVALUATED_CARDS);
-        } else {
-            multiList.push_back(std::move(spareGroups_.back()));
-            spareGroups_.pop_back();
-        }
+void Player::GrowGroups() {
+    if (spareGroups_.empty()) {
+        multiList.emplace_back().reserve(MAX_EVALUATED_CARDS);
+    } else {
+        multiList.push_back(std::move(spareGroups_.back()));
+        spareGroups_.pop_back();
     }
-    multiList[groupCount_++].assign(draft.cards.begin(), draft.cards.begin() + draft.size);
+}
+
+inline void Player::AddGroup(const Draft& draft) {
+    if (groupCount_ == multiList.size()) [[unlikely]] {
+        GrowGroups();
+    }
+    CardList& group = multiList[groupCount_++];
+    group.clear();
+    group.insert(group.end(), draft.cards.begin(), draft.cards.begin() + draft.size);
     summaries_.push_back(GroupSummary{draft.mask, draft.points, draft.jokers, draft.size});
 }
 
@@ -413,57 +432,98 @@ void Player::FormPlays() {
     if (handPlayerAux.size() > static_cast<std::size_t>(MAX_EVALUATED_CARDS)) {
         return;
     }
-    // Only groups of three or more are melds.
-    melds_.clear();
-    fewestMeldCards_ = MAX_EVALUATED_CARDS + 1;
-    for (std::size_t g = 0; g < summaries_.size(); ++g) {
-        if (summaries_[g].size >= 3) {
-            melds_.push_back(Meld{static_cast<int>(g), summaries_[g]});
-            fewestMeldCards_ = std::min(fewestMeldCards_, std::popcount(summaries_[g].cards));
-        }
-    }
+    CollectMelds();
     PairMelds();
 
     // For each meld: a play with each meld that shares no card with it, in multiList order,
     // then the meld alone. A pair thus gives two plays, one from each of its melds.
-    for (std::size_t a = 0; a < melds_.size(); ++a) {
+    for (std::size_t a = 0; a < meldGroups_.size(); ++a) {
         const std::uint64_t* row = &partnerRows_[a * rowWords_];
         for (std::size_t w = 0; w < rowWords_; ++w) {
             for (std::uint64_t bits = row[w]; bits != 0; bits &= bits - 1) {
-                AddPlay(a, w * 64 + static_cast<std::size_t>(std::countr_zero(bits)));
+                AddPairPlay(a, w * 64 + static_cast<std::size_t>(std::countr_zero(bits)));
             }
         }
-        const GroupSummary& s = melds_[a].summary;
-        PlayCards& single = playCards.emplace_back(handPoints);
-        single.melds.push_back(melds_[a].group);
-        single.numCards = s.size;
-        single.numJokers = s.jokers;
-        single.unusedCards = Constants::HANDSIZE - s.size;
-        single.deadwood = Deadwood(s.cards, s.points, s.size);
+        AddSinglePlay(a);
+    }
+}
+
+void Player::CollectMelds() {
+    // Only groups of three or more are melds; kept in order without a branch per group.
+    meldGroups_.resize(summaries_.size());
+    std::size_t count = 0;
+    for (std::size_t g = 0; g < summaries_.size(); ++g) {
+        meldGroups_[count] = static_cast<int>(g);
+        count += static_cast<std::size_t>(summaries_[g].size >= 3);
+    }
+    meldGroups_.resize(count);
+    fewestMeldCards_ = MAX_EVALUATED_CARDS + 1;
+    for (int g : meldGroups_) {
+        fewestMeldCards_ = std::min(fewestMeldCards_, std::popcount(Summary(g).cards));
     }
 }
 
 void Player::PairMelds() {
-    const std::size_t count = melds_.size();
-    rowWords_ = (count + 63) / 64;
-    partnerRows_.assign(count * rowWords_, 0);
-    for (std::size_t a = 0; a < count; ++a) {
-        const Mask cards = melds_[a].summary.cards;
-        for (std::size_t b = a + 1; b < count; ++b) {
-            if ((cards & melds_[b].summary.cards) == 0) {
-                partnerRows_[a * rowWords_ + b / 64] |= std::uint64_t{1} << (b % 64);
-                partnerRows_[b * rowWords_ + a / 64] |= std::uint64_t{1} << (a % 64);
+    const std::size_t count = meldGroups_.size();
+    const std::size_t words = std::max<std::size_t>(1, (count + 63) / 64);
+    rowWords_ = words;
+    partnerRows_.assign(count * words, 0);
+    std::uint64_t* rows = partnerRows_.data();
+    if (handSize_ <= 8) {
+        // Eight melds to a word, one byte of card positions each: a byte of (word & meld a's
+        // cards in every byte) is zero exactly when that meld shares no card with meld a.
+        // The high bit of each zero byte is set, then the eight high bits gathered into a byte.
+        constexpr std::uint64_t kEachByte = 0x0101010101010101;
+        constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7F;
+        constexpr std::uint64_t kGather = 0x0102040810204080;
+        meldBytes_.assign((count + 7) / 8, 0);
+        std::uint64_t* bytes = meldBytes_.data();
+        for (std::size_t a = 0; a < count; ++a) {
+            bytes[a / 8] |= std::uint64_t{Summary(meldGroups_[a]).cards} << (8 * (a % 8));
+        }
+        const std::size_t byteWords = meldBytes_.size();
+        for (std::size_t a = 0; a < count; ++a) {
+            const std::uint64_t wanted = Summary(meldGroups_[a]).cards * kEachByte;
+            std::uint64_t* row = rows + a * words;
+            for (std::size_t w = 0; w < words; ++w) {
+                std::uint64_t disjoint = 0;
+                const std::size_t end = std::min(byteWords, w * 8 + 8);
+                for (std::size_t k = w * 8; k < end; ++k) {
+                    const std::uint64_t shared = bytes[k] & wanted;
+                    const std::uint64_t zeroHigh = ~(((shared & kLow7) + kLow7) | shared | kLow7);
+                    disjoint |= (((zeroHigh >> 7) * kGather) >> 56) << (8 * (k - w * 8));
+                }
+                row[w] = disjoint;
+            }
+        }
+    } else {
+        for (std::size_t a = 0; a < count; ++a) {
+            const Mask cards = Summary(meldGroups_[a]).cards;
+            std::uint64_t* row = rows + a * words;
+            for (std::size_t b = 0; b < count; ++b) {
+                const bool disjoint = (cards & Summary(meldGroups_[b]).cards) == 0;
+                row[b / 64] |= static_cast<std::uint64_t>(disjoint) << (b % 64);
             }
         }
     }
+    // Only real melds (padding reads as disjoint), and never the meld itself (not even one
+    // with no card of the hand).
+    const std::size_t inLastWord = count - (words - 1) * 64;
+    const std::uint64_t lastWord =
+        inLastWord >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << inLastWord) - 1;
+    for (std::size_t a = 0; a < count; ++a) {
+        std::uint64_t* row = rows + a * words;
+        row[words - 1] &= lastWord;
+        row[a / 64] &= ~(std::uint64_t{1} << (a % 64));
+    }
 }
 
-void Player::AddPlay(std::size_t first, std::size_t second) {
-    const GroupSummary& gi = melds_[first].summary;
-    const GroupSummary& gj = melds_[second].summary;
+void Player::AddPairPlay(std::size_t first, std::size_t second) {
+    const GroupSummary& gi = Summary(meldGroups_[first]);
+    const GroupSummary& gj = Summary(meldGroups_[second]);
     PlayCards& play = playCards.emplace_back(handPoints);
-    play.melds.push_back(melds_[first].group);
-    play.melds.push_back(melds_[second].group);
+    play.melds.push_back(meldGroups_[first]);
+    play.melds.push_back(meldGroups_[second]);
     Mask melded = gi.cards | gj.cards;
     int meldPoints = gi.points + gj.points;
     play.numCards = gi.size + gj.size;
@@ -473,13 +533,13 @@ void Player::AddPlay(std::size_t first, std::size_t second) {
     const Mask handMask = (Mask{1} << handSize_) - 1;
     int freeCards = std::popcount(handMask & ~melded);
     for (std::size_t c = second + 1;
-         c < melds_.size() && !play.melds.full() && freeCards >= fewestMeldCards_; ++c) {
-        const GroupSummary& gk = melds_[c].summary;
+         c < meldGroups_.size() && !play.melds.full() && freeCards >= fewestMeldCards_; ++c) {
+        const GroupSummary& gk = Summary(meldGroups_[c]);
         if ((melded & gk.cards) != 0) {
             continue;
         }
         freeCards -= std::popcount(gk.cards);
-        play.melds.push_back(melds_[c].group);
+        play.melds.push_back(meldGroups_[c]);
         melded |= gk.cards;
         meldPoints += gk.points;
         play.numCards += gk.size;
@@ -489,34 +549,43 @@ void Player::AddPlay(std::size_t first, std::size_t second) {
     play.deadwood = Deadwood(melded, meldPoints, play.numCards);
 }
 
-int Player::Deadwood(Mask melded, int meldPoints, int numCards) const {
-    if (handPlayerAux.size() != kHandCapacity) {
+void Player::AddSinglePlay(std::size_t meld) {
+    const GroupSummary& s = Summary(meldGroups_[meld]);
+    PlayCards& play = playCards.emplace_back(handPoints);
+    play.melds.push_back(meldGroups_[meld]);
+    play.numCards = s.size;
+    play.numJokers = s.jokers;
+    play.unusedCards = Constants::HANDSIZE - s.size;
+    play.deadwood = Deadwood(s.cards, s.points, s.size);
+}
+
+inline int Player::Deadwood(Mask melded, int meldPoints, int numCards) const {
+    if (handSize_ != static_cast<int>(kHandCapacity)) {
         return handPoints - meldPoints;
     }
     // Eight cards: the highest unmelded card is the one to be discarded and does not count.
     if (numCards == Constants::HANDSIZE) {
         return 0;
     }
-    Mask unmelded = ((Mask{1} << kHandCapacity) - 1) & ~melded;
+    const Mask unmelded = ((Mask{1} << kHandCapacity) - 1) & ~melded;
     if (unmelded == 0) {
         // All eight melded: the start value stays, so the play never becomes the best one.
         return handPoints;
     }
-    int discard = points_[static_cast<std::size_t>(std::countr_zero(unmelded))];
-    for (unmelded &= unmelded - 1; unmelded != 0; unmelded &= unmelded - 1) {
-        discard = std::max(discard, points_[static_cast<std::size_t>(std::countr_zero(unmelded))]);
-    }
+    const int discard =
+        std::max(mostPointsLow_[unmelded & 15], mostPointsHigh_[unmelded >> 4 & 15]);
     return handPoints - meldPoints - discard;
 }
 
 void Player::SetBestPlay() {
     const PlayCards* best = &bestPlayCards;
     for (const PlayCards& play : playCards) {
-        if (play.deadwood < best->deadwood ||
-            (play.deadwood == best->deadwood &&
-             (play.numJokers < best->numJokers || play.melds.size() < best->melds.size()))) {
-            best = &play;
-        }
+        // Written without short-circuits, so that the choice needs no branch.
+        const bool better =
+            (play.deadwood < best->deadwood) |
+            ((play.deadwood == best->deadwood) &
+             ((play.numJokers < best->numJokers) | (play.melds.size() < best->melds.size())));
+        best = better ? &play : best;
     }
     if (best != &bestPlayCards) {
         bestPlayCards = *best;
@@ -726,29 +795,35 @@ bool Player::CardCanCombineWithClosePlay(Card* card) {
 // Sorting
 
 void Player::SortOneList(CardList& cardsList) {
+    // A hand with small values: the positions of each value as a mask, read out in value
+    // order and, within a value, in list order (so the sort is stable).
+    constexpr int kBucketValues = 64;
     const std::size_t n = cardsList.size();
-    if (n > static_cast<std::size_t>(MAX_EVALUATED_CARDS)) {
-        StableSort(cardsList, [](const Card* a, const Card* b) { return a->Value < b->Value; });
-        return;
-    }
-    // A hand: sort keys of value and position, so equal values keep their order and each
-    // card is read once.
-    std::array<std::int64_t, MAX_EVALUATED_CARDS> keys;
-    std::array<Card*, MAX_EVALUATED_CARDS> cards;
-    for (std::size_t i = 0; i < n; ++i) {
-        cards[i] = cardsList[i];
-        const std::int64_t key =
-            static_cast<std::int64_t>(cards[i]->Value) * (std::int64_t{1} << 32) +
-            static_cast<std::int64_t>(i);
-        std::size_t j = i;
-        for (; j > 0 && key < keys[j - 1]; --j) {
-            keys[j] = keys[j - 1];
+    if (n <= static_cast<std::size_t>(MAX_EVALUATED_CARDS)) {
+        std::array<Card*, MAX_EVALUATED_CARDS> cards;
+        std::array<std::uint16_t, kBucketValues> positions{};
+        std::uint64_t values = 0;
+        bool small = true;
+        for (std::size_t i = 0; i < n; ++i) {
+            cards[i] = cardsList[i];
+            const auto v = static_cast<unsigned>(cards[i]->Value);
+            small = small && v < kBucketValues;
+            const unsigned bucket = v % kBucketValues;
+            positions[bucket] = static_cast<std::uint16_t>(positions[bucket] | 1u << i);
+            values |= std::uint64_t{1} << bucket;
         }
-        keys[j] = key;
+        if (small) {
+            std::size_t next = 0;
+            for (; values != 0; values &= values - 1) {
+                for (unsigned at = positions[static_cast<std::size_t>(std::countr_zero(values))];
+                     at != 0; at &= at - 1) {
+                    cardsList[next++] = cards[static_cast<std::size_t>(std::countr_zero(at))];
+                }
+            }
+            return;
+        }
     }
-    for (std::size_t i = 0; i < n; ++i) {
-        cardsList[i] = cards[static_cast<std::size_t>(keys[i] & 0xFFFFFFFF)];
-    }
+    StableSort(cardsList, [](const Card* a, const Card* b) { return a->Value < b->Value; });
 }
 
 void Player::SortOneListBySuit(CardList& cardsList) {

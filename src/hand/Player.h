@@ -119,12 +119,6 @@ class Player {
         int jokers = 0;
         int size = 0;
     };
-    // A group of three or more cards: a meld the plays may use.
-    struct Meld {
-        int group = 0;
-        GroupSummary summary;
-    };
-
     // Steps of FindBestPlay.
     void PrepareHandTables();
     void StartGroups();
@@ -136,13 +130,20 @@ class Player {
 
     void Extend(Draft& draft, int p) const;
     void AddGroup(const Draft& draft);
+    void GrowGroups();
     // First position of handPlayerAux with this value and suit code, or -1.
     int PositionOf(int value, int suitCode) const;
     // Summaries of multiList as it stands, from its cards.
     void SummarizeGroups();
+    void CollectMelds();
+    // partnerRows_: for each meld, the melds that share no card with it.
     void PairMelds();
-    void AddPlay(std::size_t first, std::size_t second);
+    void AddPairPlay(std::size_t first, std::size_t second);
+    void AddSinglePlay(std::size_t meld);
     int Deadwood(Mask melded, int meldPoints, int numCards) const;
+    const GroupSummary& Summary(int group) const {
+        return summaries_[static_cast<std::size_t>(group)];
+    }
     void LogBestPlay() const;
     bool InBestMelds(const Card* card) const;
     void OrderHandLike(const CardList& order);
@@ -161,6 +162,10 @@ class Player {
     std::array<int, MAX_EVALUATED_CARDS> nextValue_{};
     // The positions of each suit code.
     std::array<Mask, SUIT_CODES> suitMask_{};
+    // Eight cards: the most points among the cards at the positions of a 4-bit mask, over
+    // positions 0-3 and 4-7.
+    std::array<int, 16> mostPointsLow_{};
+    std::array<int, 16> mostPointsHigh_{};
     // First position of each value of each suit; an entry is valid where the suit's value mask
     // has the value's bit.
     std::array<std::uint64_t, SUIT_CODES> valuesOfSuit_{};
@@ -170,10 +175,13 @@ class Player {
     std::size_t groupCount_ = 0;
     // One entry per group of multiList.
     std::vector<GroupSummary> summaries_;
-    std::vector<Meld> melds_;
-    // Row a holds bit b when melds a and b share no card; each pair is tested once.
-    std::vector<std::uint64_t> partnerRows_;
+    // Positions in multiList of the groups of three or more cards.
+    std::vector<int> meldGroups_;
+    // The card masks of the melds as bytes, eight to a word (hands of up to eight cards).
+    std::vector<std::uint64_t> meldBytes_;
+    // For each meld, rowWords_ words: bit b set when meld b shares no card with it.
     std::size_t rowWords_ = 0;
+    std::vector<std::uint64_t> partnerRows_;
     int fewestMeldCards_ = 0;
     // Emptied groups kept for reuse, so a warm evaluation does not allocate.
     GroupList spareGroups_;
