@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <utility>
 
 #include "cards/Card.h"
 #include "platform/Log.h"
@@ -47,7 +48,31 @@ int SuitCode(const std::string& suit) {
     return suit.size() == 1 ? kCodes[static_cast<unsigned char>(suit[0])] : -1;
 }
 
-constexpr int kJokerSuitCode = 4;
+// The 19 comparators that sort eight items.
+constexpr std::array<std::pair<std::size_t, std::size_t>, 19> kEightNetwork = {{
+    {0, 2}, {1, 3}, {4, 6}, {5, 7}, {0, 4}, {1, 5}, {2, 6}, {3, 7}, {0, 1}, {2, 3},
+    {4, 5}, {6, 7}, {2, 4}, {3, 5}, {1, 4}, {3, 6}, {1, 2}, {3, 4}, {5, 6},
+}};
+
+template <std::size_t... I>
+void SortEight(std::array<std::int64_t, 8>& keys, std::index_sequence<I...>) {
+    // Unrolled: each comparator takes the smaller key to its first place, without a branch.
+    (
+        [&keys] {
+            constexpr auto a = kEightNetwork[I].first;
+            constexpr auto b = kEightNetwork[I].second;
+            const std::int64_t low = std::min(keys[a], keys[b]);
+            keys[b] = std::max(keys[a], keys[b]);
+            keys[a] = low;
+        }(),
+        ...);
+}
+
+void SortEight(std::array<std::int64_t, 8>& keys) {
+    SortEight(keys, std::make_index_sequence<kEightNetwork.size()>{});
+}
+
+constexpr std::size_t kJokerSuitCode = 4;
 
 }  // namespace
 
@@ -58,7 +83,6 @@ Player::Player() {
     spareGroups_.reserve(kGroupCapacity);
     summaries_.reserve(kGroupCapacity);
     meldGroups_.reserve(kGroupCapacity);
-    meldBytes_.reserve(kGroupCapacity / 8);
     partnerRows_.reserve(kGroupCapacity * 2);
     playCards.reserve(kPlayCapacity);
     bestPlayCards.Reset(0);
@@ -180,8 +204,16 @@ void Player::PrepareHandTables() {
     handSize_ = static_cast<int>(std::min(h.size(), static_cast<std::size_t>(MAX_EVALUATED_CARDS)));
     jokerCount_ = 0;
     jokerMask_ = 0;
-    valuesOfSuit_.fill(0);
-    suitMask_.fill(0);
+    // Clear the suit tables of the previous hand: the five letters, and any other suit text.
+    for (std::size_t code = 0; code <= kJokerSuitCode; ++code) {
+        valuesOfSuit_[code] = 0;
+        suitMask_[code] = 0;
+    }
+    for (; otherSuits_ != 0; otherSuits_ &= otherSuits_ - 1) {
+        const auto code = static_cast<std::size_t>(std::countr_zero(otherSuits_));
+        valuesOfSuit_[code] = 0;
+        suitMask_[code] = 0;
+    }
     for (int p = 0; p < handSize_; ++p) {
         const Card& card = *h[static_cast<std::size_t>(p)];
         const auto i = static_cast<std::size_t>(p);
@@ -193,11 +225,12 @@ void Player::PrepareHandTables() {
                 ++first;
             }
             code = 5 + static_cast<int>(first);
+            otherSuits_ |= std::uint32_t{1} << code;
         }
         value_[i] = card.Value;
         suit_[i] = code;
         points_[i] = card.points;
-        joker_[i] = code == kJokerSuitCode;
+        joker_[i] = code == static_cast<int>(kJokerSuitCode);
         jokerPositions_[static_cast<std::size_t>(jokerCount_)] = p;
         jokerCount_ += joker_[i] ? 1 : 0;
         jokerMask_ |= static_cast<Mask>(joker_[i]) << p;
@@ -264,11 +297,12 @@ inline void Player::Extend(Draft& draft, int p) const {
 
 void Player::GrowGroups() {
     if (spareGroups_.empty()) {
-        multiList.emplace_back().reserve(MAX_EVALUATED_CARDS);
+        multiList.emplace_back();
     } else {
         multiList.push_back(std::move(spareGroups_.back()));
         spareGroups_.pop_back();
     }
+    multiList.back().reserve(MAX_EVALUATED_CARDS);
 }
 
 inline void Player::AddGroup(const Draft& draft) {
@@ -297,9 +331,10 @@ void Player::BuildNaturalGroups() {
         Extend(draft, jokerPositions_[static_cast<std::size_t>(j)]);
         AddGroup(draft);
     };
-    Draft set;
-    Draft withJokers;
-    Draft run;
+    Draft& set = drafts_[0];
+    Draft& withJokers = drafts_[1];
+    Draft& run = drafts_[2];
+    Draft& triple = drafts_[3];
     for (int p = 0; p + 1 < n; ++p) {
         const auto i = static_cast<std::size_t>(p);
         if (joker_[i]) {
@@ -317,7 +352,7 @@ void Player::BuildNaturalGroups() {
             AddGroup(set);
             withJokers = set;
             for (int j = 0; j < jokerCount_; ++j) {
-                Draft triple = set;
+                triple = set;
                 addJoker(triple, j);
                 addJoker(withJokers, j);
             }
@@ -358,7 +393,7 @@ void Player::BuildNaturalGroups() {
 
 void Player::BuildJokerRuns() {
     const int n = handSize_;
-    Draft run;
+    Draft& run = drafts_[0];
     // Each pass places the remaining jokers, the first one at the lowest gap; then the first
     // joker is dropped and the rest are placed again.
     for (int first = 0; first < jokerCount_; ++first) {
@@ -469,33 +504,8 @@ void Player::PairMelds() {
     rowWords_ = words;
     partnerRows_.assign(count * words, 0);
     std::uint64_t* rows = partnerRows_.data();
-    if (handSize_ <= 8) {
-        // Eight melds to a word, one byte of card positions each: a byte of (word & meld a's
-        // cards in every byte) is zero exactly when that meld shares no card with meld a.
-        // The high bit of each zero byte is set, then the eight high bits gathered into a byte.
-        constexpr std::uint64_t kEachByte = 0x0101010101010101;
-        constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7F;
-        constexpr std::uint64_t kGather = 0x0102040810204080;
-        meldBytes_.assign((count + 7) / 8, 0);
-        std::uint64_t* bytes = meldBytes_.data();
-        for (std::size_t a = 0; a < count; ++a) {
-            bytes[a / 8] |= std::uint64_t{Summary(meldGroups_[a]).cards} << (8 * (a % 8));
-        }
-        const std::size_t byteWords = meldBytes_.size();
-        for (std::size_t a = 0; a < count; ++a) {
-            const std::uint64_t wanted = Summary(meldGroups_[a]).cards * kEachByte;
-            std::uint64_t* row = rows + a * words;
-            for (std::size_t w = 0; w < words; ++w) {
-                std::uint64_t disjoint = 0;
-                const std::size_t end = std::min(byteWords, w * 8 + 8);
-                for (std::size_t k = w * 8; k < end; ++k) {
-                    const std::uint64_t shared = bytes[k] & wanted;
-                    const std::uint64_t zeroHigh = ~(((shared & kLow7) + kLow7) | shared | kLow7);
-                    disjoint |= (((zeroHigh >> 7) * kGather) >> 56) << (8 * (k - w * 8));
-                }
-                row[w] = disjoint;
-            }
-        }
+    if (handSize_ <= 8 && count <= 64) {
+        PairMeldsOfShortHand();
     } else {
         for (std::size_t a = 0; a < count; ++a) {
             const Mask cards = Summary(meldGroups_[a]).cards;
@@ -515,6 +525,39 @@ void Player::PairMelds() {
         std::uint64_t* row = rows + a * words;
         row[words - 1] &= lastWord;
         row[a / 64] &= ~(std::uint64_t{1} << (a % 64));
+    }
+}
+
+void Player::PairMeldsOfShortHand() {
+    // Up to eight cards and 64 melds: a meld's cards fit a byte and its partners a word.
+    // First, for each hand position, the melds that hold it: the meld bytes packed eight to a
+    // word, bit p of every byte gathered into one byte by a multiply.
+    constexpr std::uint64_t kEachByte = 0x0101010101010101;
+    constexpr std::uint64_t kGather = 0x0102040810204080;
+    const std::size_t count = meldGroups_.size();
+    std::array<std::uint64_t, 8> bytes{};
+    for (std::size_t a = 0; a < count; ++a) {
+        bytes[a / 8] |= std::uint64_t{Summary(meldGroups_[a]).cards} << (8 * (a % 8));
+    }
+    std::array<std::uint64_t, 8> holding{};
+    for (std::size_t k = 0; k < (count + 7) / 8; ++k) {
+        for (std::size_t p = 0; p < 8; ++p) {
+            holding[p] |= ((((bytes[k] >> p) & kEachByte) * kGather) >> 56) << (8 * k);
+        }
+    }
+    // Then the melds that hold any card of a 4-bit mask of positions 0-3, and of 4-7.
+    std::array<std::uint64_t, 16> low;
+    std::array<std::uint64_t, 16> high;
+    low[0] = 0;
+    high[0] = 0;
+    for (unsigned m = 1; m < 16; ++m) {
+        const auto p = static_cast<std::size_t>(std::countr_zero(m));
+        low[m] = low[m & (m - 1)] | holding[p];
+        high[m] = high[m & (m - 1)] | holding[p + 4];
+    }
+    for (std::size_t a = 0; a < count; ++a) {
+        const Mask cards = Summary(meldGroups_[a]).cards;
+        partnerRows_[a] = ~(low[cards & 15] | high[cards >> 4 & 15]);
     }
 }
 
@@ -795,35 +838,25 @@ bool Player::CardCanCombineWithClosePlay(Card* card) {
 // Sorting
 
 void Player::SortOneList(CardList& cardsList) {
-    // A hand with small values: the positions of each value as a mask, read out in value
-    // order and, within a value, in list order (so the sort is stable).
-    constexpr int kBucketValues = 64;
     const std::size_t n = cardsList.size();
-    if (n <= static_cast<std::size_t>(MAX_EVALUATED_CARDS)) {
-        std::array<Card*, MAX_EVALUATED_CARDS> cards;
-        std::array<std::uint16_t, kBucketValues> positions{};
-        std::uint64_t values = 0;
-        bool small = true;
-        for (std::size_t i = 0; i < n; ++i) {
-            cards[i] = cardsList[i];
-            const auto v = static_cast<unsigned>(cards[i]->Value);
-            small = small && v < kBucketValues;
-            const unsigned bucket = v % kBucketValues;
-            positions[bucket] = static_cast<std::uint16_t>(positions[bucket] | 1u << i);
-            values |= std::uint64_t{1} << bucket;
-        }
-        if (small) {
-            std::size_t next = 0;
-            for (; values != 0; values &= values - 1) {
-                for (unsigned at = positions[static_cast<std::size_t>(std::countr_zero(values))];
-                     at != 0; at &= at - 1) {
-                    cardsList[next++] = cards[static_cast<std::size_t>(std::countr_zero(at))];
-                }
-            }
-            return;
-        }
+    if (n > kHandCapacity) {
+        StableSort(cardsList, [](const Card* a, const Card* b) { return a->Value < b->Value; });
+        return;
     }
-    StableSort(cardsList, [](const Card* a, const Card* b) { return a->Value < b->Value; });
+    // A hand: a sorting network over keys of value and list position (the position keeps the
+    // sort stable), padded to eight with keys above any card.
+    std::array<Card*, kHandCapacity> cards{};
+    std::array<std::int64_t, kHandCapacity> keys;
+    keys.fill(std::numeric_limits<std::int64_t>::max());
+    for (std::size_t i = 0; i < n; ++i) {
+        cards[i] = cardsList[i];
+        keys[i] = static_cast<std::int64_t>(cards[i]->Value) * (std::int64_t{1} << 32) +
+                  static_cast<std::int64_t>(i);
+    }
+    SortEight(keys);
+    for (std::size_t i = 0; i < n; ++i) {
+        cardsList[i] = cards[static_cast<std::size_t>(keys[i] & 0xFFFFFFFF)];
+    }
 }
 
 void Player::SortOneListBySuit(CardList& cardsList) {

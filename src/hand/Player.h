@@ -97,10 +97,9 @@ class Player {
     static constexpr int SUIT_CODES = 5 + MAX_EVALUATED_CARDS;
 
     // A candidate group being grown: its cards in order and what the play search needs of it.
-    // Only the first `size` cards are set (Clear does not wipe the array: it is on the hot
-    // path).
+    // Only the first `size` cards count; Clear leaves the array as it is.
     struct Draft {
-        std::array<Card*, MAX_EVALUATED_CARDS> cards;
+        std::array<Card*, MAX_EVALUATED_CARDS> cards{};
         Mask mask = 0;
         int size = 0;
         int points = 0;
@@ -138,6 +137,7 @@ class Player {
     void CollectMelds();
     // partnerRows_: for each meld, the melds that share no card with it.
     void PairMelds();
+    void PairMeldsOfShortHand();
     void AddPairPlay(std::size_t first, std::size_t second);
     void AddSinglePlay(std::size_t meld);
     int Deadwood(Mask melded, int meldPoints, int numCards) const;
@@ -148,6 +148,8 @@ class Player {
     bool InBestMelds(const Card* card) const;
     void OrderHandLike(const CardList& order);
 
+    // Groups under construction, kept here so that the search never clears their arrays.
+    std::array<Draft, 4> drafts_{};
     // Per position of handPlayerAux for the current evaluation.
     int handSize_ = 0;
     std::array<int, MAX_EVALUATED_CARDS> value_{};
@@ -162,6 +164,8 @@ class Player {
     std::array<int, MAX_EVALUATED_CARDS> nextValue_{};
     // The positions of each suit code.
     std::array<Mask, SUIT_CODES> suitMask_{};
+    // The codes above the joker's in use (suit texts other than the five letters).
+    std::uint32_t otherSuits_ = 0;
     // Eight cards: the most points among the cards at the positions of a 4-bit mask, over
     // positions 0-3 and 4-7.
     std::array<int, 16> mostPointsLow_{};
@@ -177,8 +181,6 @@ class Player {
     std::vector<GroupSummary> summaries_;
     // Positions in multiList of the groups of three or more cards.
     std::vector<int> meldGroups_;
-    // The card masks of the melds as bytes, eight to a word (hands of up to eight cards).
-    std::vector<std::uint64_t> meldBytes_;
     // For each meld, rowWords_ words: bit b set when meld b shares no card with it.
     std::size_t rowWords_ = 0;
     std::vector<std::uint64_t> partnerRows_;
