@@ -81,8 +81,7 @@ Player::Player() {
     handPlayerAux.reserve(kHandCapacity);
     multiList.reserve(kGroupCapacity);
     spareGroups_.reserve(kGroupCapacity);
-    summaries_.reserve(kGroupCapacity);
-    meldGroups_.reserve(kGroupCapacity);
+    melds_.reserve(kGroupCapacity);
     partnerRows_.reserve(kGroupCapacity * 2);
     playCards.reserve(kPlayCapacity);
     bestPlayCards.Reset(0);
@@ -127,7 +126,7 @@ void Player::InitPlayerHandAux() {
 
 void Player::ResetMultiList(GroupList& groups) {
     if (&groups == &multiList) {
-        summaries_.clear();
+        melds_.clear();
         groupCount_ = 0;
     }
     for (CardList& group : groups) {
@@ -284,7 +283,7 @@ inline int Player::PositionOf(int value, int suitCode) const {
 
 void Player::StartGroups() {
     groupCount_ = 0;
-    summaries_.clear();
+    melds_.clear();
 }
 
 inline void Player::Extend(Draft& draft, int p) const {
@@ -305,14 +304,17 @@ void Player::GrowGroups() {
     multiList.back().reserve(MAX_EVALUATED_CARDS);
 }
 
-inline void Player::AddGroup(const Draft& draft) {
+void Player::AddGroup(const Draft& draft) {
     if (groupCount_ == multiList.size()) [[unlikely]] {
         GrowGroups();
     }
     CardList& group = multiList[groupCount_++];
     group.clear();
     group.insert(group.end(), draft.cards.begin(), draft.cards.begin() + draft.size);
-    summaries_.push_back(GroupSummary{draft.mask, draft.points, draft.jokers, draft.size});
+    if (draft.size >= 3) {
+        melds_.push_back(Meld{static_cast<int>(groupCount_ - 1),
+                              GroupSummary{draft.mask, draft.points, draft.jokers, draft.size}});
+    }
 }
 
 void Player::EndGroups() {
@@ -436,8 +438,12 @@ void Player::BuildJokerRuns() {
 
 void Player::SummarizeGroups() {
     const CardList& h = handPlayerAux;
-    summaries_.clear();
-    for (const CardList& group : multiList) {
+    melds_.clear();
+    for (std::size_t g = 0; g < multiList.size(); ++g) {
+        const CardList& group = multiList[g];
+        if (group.size() < 3) {
+            continue;
+        }
         GroupSummary s;
         s.size = static_cast<int>(group.size());
         for (const Card* card : group) {
@@ -449,7 +455,7 @@ void Player::SummarizeGroups() {
                 s.cards |= Mask{1} << p;
             }
         }
-        summaries_.push_back(s);
+        melds_.push_back(Meld{static_cast<int>(g), s});
     }
     groupCount_ = multiList.size();
 }
@@ -472,7 +478,7 @@ void Player::FormPlays() {
 
     // For each meld: a play with each meld that shares no card with it, in multiList order,
     // then the meld alone. A pair thus gives two plays, one from each of its melds.
-    for (std::size_t a = 0; a < meldGroups_.size(); ++a) {
+    for (std::size_t a = 0; a < melds_.size(); ++a) {
         const std::uint64_t* row = &partnerRows_[a * rowWords_];
         for (std::size_t w = 0; w < rowWords_; ++w) {
             for (std::uint64_t bits = row[w]; bits != 0; bits &= bits - 1) {
@@ -484,22 +490,14 @@ void Player::FormPlays() {
 }
 
 void Player::CollectMelds() {
-    // Only groups of three or more are melds; kept in order without a branch per group.
-    meldGroups_.resize(summaries_.size());
-    std::size_t count = 0;
-    for (std::size_t g = 0; g < summaries_.size(); ++g) {
-        meldGroups_[count] = static_cast<int>(g);
-        count += static_cast<std::size_t>(summaries_[g].size >= 3);
-    }
-    meldGroups_.resize(count);
     fewestMeldCards_ = MAX_EVALUATED_CARDS + 1;
-    for (int g : meldGroups_) {
-        fewestMeldCards_ = std::min(fewestMeldCards_, std::popcount(Summary(g).cards));
+    for (const Meld& meld : melds_) {
+        fewestMeldCards_ = std::min(fewestMeldCards_, std::popcount(meld.summary.cards));
     }
 }
 
 void Player::PairMelds() {
-    const std::size_t count = meldGroups_.size();
+    const std::size_t count = melds_.size();
     const std::size_t words = std::max<std::size_t>(1, (count + 63) / 64);
     rowWords_ = words;
     partnerRows_.assign(count * words, 0);
@@ -508,10 +506,10 @@ void Player::PairMelds() {
         PairMeldsOfShortHand();
     } else {
         for (std::size_t a = 0; a < count; ++a) {
-            const Mask cards = Summary(meldGroups_[a]).cards;
+            const Mask cards = melds_[a].summary.cards;
             std::uint64_t* row = rows + a * words;
             for (std::size_t b = 0; b < count; ++b) {
-                const bool disjoint = (cards & Summary(meldGroups_[b]).cards) == 0;
+                const bool disjoint = (cards & melds_[b].summary.cards) == 0;
                 row[b / 64] |= static_cast<std::uint64_t>(disjoint) << (b % 64);
             }
         }
@@ -534,10 +532,10 @@ void Player::PairMeldsOfShortHand() {
     // word, bit p of every byte gathered into one byte by a multiply.
     constexpr std::uint64_t kEachByte = 0x0101010101010101;
     constexpr std::uint64_t kGather = 0x0102040810204080;
-    const std::size_t count = meldGroups_.size();
+    const std::size_t count = melds_.size();
     std::array<std::uint64_t, 8> bytes{};
     for (std::size_t a = 0; a < count; ++a) {
-        bytes[a / 8] |= std::uint64_t{Summary(meldGroups_[a]).cards} << (8 * (a % 8));
+        bytes[a / 8] |= std::uint64_t{melds_[a].summary.cards} << (8 * (a % 8));
     }
     std::array<std::uint64_t, 8> holding{};
     for (std::size_t k = 0; k < (count + 7) / 8; ++k) {
@@ -556,17 +554,17 @@ void Player::PairMeldsOfShortHand() {
         high[m] = high[m & (m - 1)] | holding[p + 4];
     }
     for (std::size_t a = 0; a < count; ++a) {
-        const Mask cards = Summary(meldGroups_[a]).cards;
+        const Mask cards = melds_[a].summary.cards;
         partnerRows_[a] = ~(low[cards & 15] | high[cards >> 4 & 15]);
     }
 }
 
 void Player::AddPairPlay(std::size_t first, std::size_t second) {
-    const GroupSummary& gi = Summary(meldGroups_[first]);
-    const GroupSummary& gj = Summary(meldGroups_[second]);
+    const GroupSummary& gi = melds_[first].summary;
+    const GroupSummary& gj = melds_[second].summary;
     PlayCards& play = playCards.emplace_back(handPoints);
-    play.melds.push_back(meldGroups_[first]);
-    play.melds.push_back(meldGroups_[second]);
+    play.melds.push_back(melds_[first].group);
+    play.melds.push_back(melds_[second].group);
     Mask melded = gi.cards | gj.cards;
     int meldPoints = gi.points + gj.points;
     play.numCards = gi.size + gj.size;
@@ -576,13 +574,13 @@ void Player::AddPairPlay(std::size_t first, std::size_t second) {
     const Mask handMask = (Mask{1} << handSize_) - 1;
     int freeCards = std::popcount(handMask & ~melded);
     for (std::size_t c = second + 1;
-         c < meldGroups_.size() && !play.melds.full() && freeCards >= fewestMeldCards_; ++c) {
-        const GroupSummary& gk = Summary(meldGroups_[c]);
+         c < melds_.size() && !play.melds.full() && freeCards >= fewestMeldCards_; ++c) {
+        const GroupSummary& gk = melds_[c].summary;
         if ((melded & gk.cards) != 0) {
             continue;
         }
         freeCards -= std::popcount(gk.cards);
-        play.melds.push_back(meldGroups_[c]);
+        play.melds.push_back(melds_[c].group);
         melded |= gk.cards;
         meldPoints += gk.points;
         play.numCards += gk.size;
@@ -593,9 +591,9 @@ void Player::AddPairPlay(std::size_t first, std::size_t second) {
 }
 
 void Player::AddSinglePlay(std::size_t meld) {
-    const GroupSummary& s = Summary(meldGroups_[meld]);
+    const GroupSummary& s = melds_[meld].summary;
     PlayCards& play = playCards.emplace_back(handPoints);
-    play.melds.push_back(meldGroups_[meld]);
+    play.melds.push_back(melds_[meld].group);
     play.numCards = s.size;
     play.numJokers = s.jokers;
     play.unusedCards = Constants::HANDSIZE - s.size;

@@ -118,6 +118,12 @@ class Player {
         int jokers = 0;
         int size = 0;
     };
+    // A group of three or more cards: a meld the plays may use.
+    struct Meld {
+        int group = 0;
+        GroupSummary summary;
+    };
+
     // Steps of FindBestPlay.
     void PrepareHandTables();
     void StartGroups();
@@ -132,8 +138,9 @@ class Player {
     void GrowGroups();
     // First position of handPlayerAux with this value and suit code, or -1.
     int PositionOf(int value, int suitCode) const;
-    // Summaries of multiList as it stands, from its cards.
+    // melds_ from multiList as it stands, from its cards.
     void SummarizeGroups();
+    // fewestMeldCards_ of melds_.
     void CollectMelds();
     // partnerRows_: for each meld, the melds that share no card with it.
     void PairMelds();
@@ -141,9 +148,6 @@ class Player {
     void AddPairPlay(std::size_t first, std::size_t second);
     void AddSinglePlay(std::size_t meld);
     int Deadwood(Mask melded, int meldPoints, int numCards) const;
-    const GroupSummary& Summary(int group) const {
-        return summaries_[static_cast<std::size_t>(group)];
-    }
     void LogBestPlay() const;
     bool InBestMelds(const Card* card) const;
     void OrderHandLike(const CardList& order);
@@ -177,10 +181,8 @@ class Player {
     // Groups of multiList filled by the current search; the lists beyond are left over from
     // the previous one.
     std::size_t groupCount_ = 0;
-    // One entry per group of multiList.
-    std::vector<GroupSummary> summaries_;
-    // Positions in multiList of the groups of three or more cards.
-    std::vector<int> meldGroups_;
+    // The groups of three or more cards, in multiList order.
+    std::vector<Meld> melds_;
     // For each meld, rowWords_ words: bit b set when meld b shares no card with it.
     std::size_t rowWords_ = 0;
     std::vector<std::uint64_t> partnerRows_;
