@@ -473,7 +473,7 @@ void Player::FormPlays() {
     if (handPlayerAux.size() > static_cast<std::size_t>(MAX_EVALUATED_CARDS)) {
         return;
     }
-    CollectMelds();
+    FindFewestMeldCards();
     PairMelds();
 
     // For each meld: a play with each meld that shares no card with it, in multiList order,
@@ -489,7 +489,7 @@ void Player::FormPlays() {
     }
 }
 
-void Player::CollectMelds() {
+void Player::FindFewestMeldCards() {
     fewestMeldCards_ = MAX_EVALUATED_CARDS + 1;
     for (const Meld& meld : melds_) {
         fewestMeldCards_ = std::min(fewestMeldCards_, std::popcount(meld.summary.cards));

@@ -140,8 +140,8 @@ class Player {
     int PositionOf(int value, int suitCode) const;
     // melds_ from multiList as it stands, from its cards.
     void SummarizeGroups();
-    // fewestMeldCards_ of melds_.
-    void CollectMelds();
+    // fewestMeldCards_: the fewest hand cards of a meld.
+    void FindFewestMeldCards();
     // partnerRows_: for each meld, the melds that share no card with it.
     void PairMelds();
     void PairMeldsOfShortHand();
