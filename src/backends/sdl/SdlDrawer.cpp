@@ -71,9 +71,12 @@ void SdlDrawer::Draw(const DrawList& frame, double seconds) {
         SDL_RenderSetClipRect(renderer_, &clip);
         shadows_.clear();
         if (pass.camera.clearFlags == CameraClear::SolidColor) {
+            // An opaque fill: without blending the software renderer only stores the pixels.
             const Color& c = pass.camera.clearColor;
+            SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
             SDL_SetRenderDrawColor(renderer_, Channel(c.r), Channel(c.g), Channel(c.b), 255);
             SDL_RenderFillRect(renderer_, &clip);
+            SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
         }
         for (int i = pass.first; i < pass.first + pass.count; ++i) {
             DrawObject(*frame.objects[static_cast<std::size_t>(i)], view);

@@ -74,24 +74,46 @@ SDL_Surface* LoadPicture(const std::string& data, int w, int h) {
     return out;
 }
 
-// Whether every pixel of the surface is fully opaque.
-bool IsOpaque(SDL_Surface* s) {
+// Whether every pixel of the surface is fully opaque. A raster whose width or height was rounded
+// up leaves its last column or row partly covered where the picture fills its whole canvas (the
+// cloth): when only those are partial, they are made opaque and the surface counts as opaque.
+bool SealOpaque(SDL_Surface* s) {
     if (s->format->Amask == 0) {
         return true;
     }
     if (s->format->BytesPerPixel != 4 || SDL_LockSurface(s) != 0) {
         return false;
     }
-    bool opaque = true;
     const Uint32 amask = s->format->Amask;
+    auto row = [&](int y) {
+        return reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) +
+                                         static_cast<std::ptrdiff_t>(y) * s->pitch);
+    };
+    bool opaque = true;
+    bool partialEdge = false;
     for (int y = 0; y < s->h && opaque; ++y) {
-        const auto* row = reinterpret_cast<const Uint32*>(
-            static_cast<const Uint8*>(s->pixels) + static_cast<std::ptrdiff_t>(y) * s->pitch);
+        const Uint32* r = row(y);
+        bool lastRow = y == s->h - 1;
         for (int x = 0; x < s->w; ++x) {
-            if ((row[x] & amask) != amask) {
+            if ((r[x] & amask) == amask) {
+                continue;
+            }
+            bool edge = (lastRow || x == s->w - 1) && (r[x] & amask) != 0;
+            if (!edge) {
                 opaque = false;
                 break;
             }
+            partialEdge = true;
+        }
+    }
+    if (opaque && partialEdge) {
+        for (int y = 0; y < s->h; ++y) {
+            Uint32* r = row(y);
+            r[s->w - 1] |= amask;
+        }
+        Uint32* last = row(s->h - 1);
+        for (int x = 0; x < s->w; ++x) {
+            last[x] |= amask;
         }
     }
     SDL_UnlockSurface(s);
@@ -256,7 +278,7 @@ SDL_Texture* SdlTextureCache::Insert(const Plan& plan, SDL_Surface* surface) {
         plan.source->ok = false;
         return nullptr;
     }
-    bool opaque = IsOpaque(surface);
+    bool opaque = SealOpaque(surface);
     SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, surface);
     std::size_t bytes =
         static_cast<std::size_t>(surface->w) * static_cast<std::size_t>(surface->h) * 4;
