@@ -185,6 +185,8 @@ int main(int argc, char** argv) {
     // shows the same moment on every machine; a window runs against the clock.
     int frames = opt.frames > 0 ? opt.frames : (capture ? 1 : 0);
     bool offscreen = backend->Window().Offscreen();
+    // At rest a window draws nothing and waits for input between frame steps.
+    engine.SetSkipUnchangedFrames(!(offscreen && frames > 0));
     double last = backend->NowSeconds();
     for (int i = 1; (frames == 0 || i <= frames) && !engine.QuitRequested(); ++i) {
         int fps = engine.TargetFrameRate() > 0 ? engine.TargetFrameRate() : 60;
@@ -200,7 +202,7 @@ int main(int argc, char** argv) {
         double start = backend->NowSeconds();
         engine.Frame(static_cast<float>(std::min(start - last, 0.1)));
         last = start;
-        backend->SleepUntil(start + 1.0 / fps);
+        engine.WaitForNextFrame(start);
     }
     if (capture && !backend->CaptureDone()) {
         std::string why =

@@ -58,8 +58,22 @@ SdlDrawer::View SdlDrawer::MakeView(const Camera& camera, Vec2 cameraPosition, V
 SdlDrawer::SdlDrawer(SDL_Renderer* renderer, SdlTextureCache& textures, SdlText& text)
     : renderer_(renderer), textures_(textures), text_(text) {}
 
+namespace {
+
+bool CaretOn(double seconds) {
+    return std::fmod(seconds, 1.0) < 0.55;
+}
+
+}  // namespace
+
+bool SdlDrawer::CaretChanged(double seconds) const {
+    return caretDrawn_ && CaretOn(seconds) != caretOn_;
+}
+
 void SdlDrawer::Draw(const DrawList& frame, double seconds) {
     seconds_ = seconds;
+    caretDrawn_ = false;
+    caretOn_ = CaretOn(seconds);
     SDL_RenderSetClipRect(renderer_, nullptr);
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
@@ -441,7 +455,8 @@ void SdlDrawer::DrawInputField(const GameObject& o, const View& view) {
     Vec2 anchor{px.x + pad, px.y + px.height / 2};
     DrawText(f.Text(), anchor, pixels, f.textColor, static_cast<int>(TextAlignment::Left), false,
              false);
-    if (f.focused && std::fmod(seconds_, 1.0) < 0.55) {
+    caretDrawn_ = caretDrawn_ || f.focused;
+    if (f.focused && CaretOn(seconds_)) {
         Vec2 m = text_.Measure(f.Text(), pixels, SdlText::Face::Regular);
         SDL_SetRenderDrawColor(renderer_, Channel(f.textColor.r), Channel(f.textColor.g),
                                Channel(f.textColor.b), 255);

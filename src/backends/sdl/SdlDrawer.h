@@ -28,6 +28,8 @@ class SdlDrawer {
     void Prefetch(const DrawList& frame);
     // `seconds` drives the text caret's blink.
     void Draw(const DrawList& frame, double seconds);
+    // Whether a caret drawn in the last frame has blinked since.
+    bool CaretChanged(double seconds) const;
 
     // Where a world point lands for a camera, in SDL pixels (origin top left).
     struct View {
@@ -69,6 +71,8 @@ class SdlDrawer {
     SdlTextureCache& textures_;
     SdlText& text_;
     double seconds_ = 0.0;
+    bool caretDrawn_ = false;  // a focused input field was drawn in the last frame
+    bool caretOn_ = false;     // and its caret was shown
     std::vector<Rect> shadows_;  // card shadows drawn in the current pass
     struct Top {
         const std::string* path;
