@@ -56,7 +56,11 @@ SdlDrawer::View SdlDrawer::MakeView(const Camera& camera, Vec2 cameraPosition, V
 }
 
 SdlDrawer::SdlDrawer(SDL_Renderer* renderer, SdlTextureCache& textures, SdlText& text)
-    : renderer_(renderer), textures_(textures), text_(text) {}
+    : renderer_(renderer), textures_(textures), text_(text) {
+    SDL_RendererInfo info;
+    software_ =
+        SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+}
 
 namespace {
 
@@ -163,13 +167,15 @@ void SdlDrawer::DrawObject(const GameObject& o, const View& view, bool covered) 
 SDL_Texture* SdlDrawer::Texture(std::string_view path, SDL_FRect& dst) {
     int w = static_cast<int>(std::ceil(dst.w));
     int h = static_cast<int>(std::ceil(dst.h));
-    if (!textures_.Fitting()) {
+    if (!software_) {
         return textures_.Get(path, w, h);
     }
-    // The software renderer fills the truncated rectangle; a texture of exactly that size is
-    // copied without scaling.
-    dst.w = std::trunc(dst.w);
-    dst.h = std::trunc(dst.h);
+    // The software renderer draws whole pixels only (it truncates the rectangle): the edges go
+    // to the nearest pixel instead, so a picture keeps its size at any pixel density, and a
+    // texture of exactly that size is copied without scaling.
+    float x0 = std::round(dst.x);
+    float y0 = std::round(dst.y);
+    dst = {x0, y0, std::round(dst.x + dst.w) - x0, std::round(dst.y + dst.h) - y0};
     return textures_.GetFitted(path, w, h, static_cast<int>(dst.w), static_cast<int>(dst.h));
 }
 

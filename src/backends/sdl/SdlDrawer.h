@@ -70,9 +70,10 @@ class SdlDrawer {
     SDL_Renderer* renderer_;
     SdlTextureCache& textures_;
     SdlText& text_;
+    bool software_ = false;  // the software renderer: whole pixels only
     double seconds_ = 0.0;
-    bool caretDrawn_ = false;  // a focused input field was drawn in the last frame
-    bool caretOn_ = false;     // and its caret was shown
+    bool caretDrawn_ = false;    // a focused input field was drawn in the last frame
+    bool caretOn_ = false;       // and its caret was shown
     std::vector<Rect> shadows_;  // card shadows drawn in the current pass
     struct Top {
         const std::string* path;
