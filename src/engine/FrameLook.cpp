@@ -43,6 +43,15 @@ class Hash {
     std::uint64_t h_ = 0xcbf29ce484222325ull;
 };
 
+// What every widget shows of the pointer and the keyboard.
+template <class Widget>
+void AddWidgetState(Hash& h, const Widget& w) {
+    h.Add(w.interactable);
+    h.Add(w.hovered);
+    h.Add(w.pressed);
+    h.Add(w.focused);
+}
+
 void AddObject(Hash& h, const GameObject& o) {
     h.Add(o.CreationIndex());
     h.Add(o.position.x);
@@ -72,28 +81,19 @@ void AddObject(Hash& h, const GameObject& o) {
     if (o.slider) {
         const Slider& s = *o.slider;
         h.Add(s.NormalizedValue());
-        h.Add(s.interactable);
-        h.Add(s.hovered);
-        h.Add(s.pressed);
-        h.Add(s.focused);
+        AddWidgetState(h, s);
     }
     if (o.toggle) {
         const Toggle& t = *o.toggle;
         h.Add(t.IsOn());
-        h.Add(t.interactable);
-        h.Add(t.hovered);
-        h.Add(t.pressed);
-        h.Add(t.focused);
+        AddWidgetState(h, t);
     }
     if (o.inputField) {
         const InputField& f = *o.inputField;
         h.Add(f.Text());
         h.Add(f.textColor);
         h.Add(f.textSize);
-        h.Add(f.interactable);
-        h.Add(f.hovered);
-        h.Add(f.pressed);
-        h.Add(f.focused);
+        AddWidgetState(h, f);
     }
 }
 
