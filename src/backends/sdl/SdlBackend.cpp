@@ -49,6 +49,17 @@ Key MapKey(SDL_Keycode k) {
             return Key::Backspace;
         case SDLK_F11:
             return Key::F11;
+        case SDLK_LSHIFT:
+        case SDLK_RSHIFT:
+            return Key::Shift;
+        case SDLK_PAGEUP:
+            return Key::PageUp;
+        case SDLK_PAGEDOWN:
+            return Key::PageDown;
+        case SDLK_HOME:
+            return Key::Home;
+        case SDLK_END:
+            return Key::End;
         default:
             return Key::Unknown;
     }
