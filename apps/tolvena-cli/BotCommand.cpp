@@ -32,7 +32,7 @@ constexpr const char* kUsage =
     "  --port P        its UDP port (1 to 65535)\n"
     "  --count N       players to start (1 to 500)\n"
     "  --matches M     matches each player plays (1 to 10000)\n"
-    "  --level L       computer level of the players, 0 Basic .. 4 Extreme (default 3)\n"
+    "  --level L       computer level of the players, 0 Basic .. 4 Extreme, 5 Maestro (default 3)\n"
     "  --seed S        seed of the players' choices (default 1)\n"
     "  --config FILE   deployment config with the connection key (default: config.json in\n"
     "                  the data folder, as the game reads it)\n"
@@ -98,7 +98,7 @@ std::string ParseOptions(int argc, char** argv, Parsed& out) {
             }
             hasMatches = true;
         } else if (arg == "--level") {
-            if (!ParseNumber(value, out.level) || out.level < 0 || out.level > 4) {
+            if (!ParseNumber(value, out.level) || out.level < 0 || out.level > 5) {
                 return bad();
             }
         } else if (arg == "--seed") {

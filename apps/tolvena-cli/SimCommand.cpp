@@ -29,8 +29,8 @@ constexpr const char* kUsage =
     "Settings and totals live in memory only; the player's own settings are never read or\n"
     "written.\n"
     "\n"
-    "  --human-level A   level of the human's seat: 0-4 or basic, normal, hard, veryhard,\n"
-    "                    extreme\n"
+    "  --human-level A   level of the human's seat: 0-5 or basic, normal, hard, veryhard,\n"
+    "                    extreme, maestro\n"
     "  --cpu-level B     level of the computer, as above\n"
     "  --matches N       matches to play (1 to 1000000)\n"
     "  --seed S          seed of every random choice (default: drawn at random and printed);\n"
@@ -44,8 +44,10 @@ constexpr const char* kUsage =
     "\n"
     "Exit status: 0 on success, 2 for bad options.\n";
 
-constexpr const char* kLevelNames[] = {"Basic", "Normal", "Hard", "Very hard", "Extreme"};
-constexpr const char* kLevelKeys[] = {"basic", "normal", "hard", "veryhard", "extreme"};
+constexpr const char* kLevelNames[] = {"Basic",     "Normal",  "Hard",
+                                       "Very hard", "Extreme", "Maestro"};
+constexpr const char* kLevelKeys[] = {"basic", "normal", "hard", "veryhard", "extreme", "maestro"};
+constexpr int kLevelCount = 6;
 constexpr const char* kCloseNames[] = {"knock", "menosdiez", "runcolor"};
 constexpr const char* kCloseLabels[] = {"knock", "-10", "Tolvena"};
 
@@ -58,12 +60,12 @@ bool ParseNumber(std::string_view text, T& value) {
 
 bool ParseLevel(std::string_view text, int& level) {
     if (ParseNumber(text, level)) {
-        return level >= 0 && level <= 4;
+        return level >= 0 && level < kLevelCount;
     }
     std::string lower(text);
     std::transform(lower.begin(), lower.end(), lower.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < kLevelCount; ++i) {
         if (lower == kLevelKeys[i]) {
             level = i;
             return true;
@@ -103,12 +105,12 @@ std::string ParseOptions(int argc, char** argv, Parsed& out) {
         MatchSimulator::Options& o = out.options;
         if (arg == "--human-level") {
             if (!ParseLevel(value, o.humanLevel)) {
-                return bad("0-4 or basic, normal, hard, veryhard, extreme");
+                return bad("0-5 or basic, normal, hard, veryhard, extreme, maestro");
             }
             human = true;
         } else if (arg == "--cpu-level") {
             if (!ParseLevel(value, o.cpuLevel)) {
-                return bad("0-4 or basic, normal, hard, veryhard, extreme");
+                return bad("0-5 or basic, normal, hard, veryhard, extreme, maestro");
             }
             cpu = true;
         } else if (arg == "--matches") {

@@ -22,6 +22,7 @@ AutoPlayer::AutoPlayer(SceneController& match, HeadlessDriver& driver, int level
     mind_.SetAIDifficulty(level);
     mind_.CloseLimitNumber = match.closeNumber;
     mind_.SixCardsLimit = match.sixCardsValue;
+    mind_.SetDeck(match.deckSize, match.typeJoker);
 }
 
 void AutoPlayer::Act() {

@@ -53,7 +53,7 @@ TEST(SimCommandTest, BadOptionsGiveOneLineAndStatusTwo) {
     const char* bad[] = {
         "",
         "--human-level 4 --cpu-level 4",
-        "--human-level 5 --cpu-level 4 --matches 1",
+        "--human-level 6 --cpu-level 4 --matches 1",
         "--human-level expert --cpu-level 4 --matches 1",
         "--human-level 4 --cpu-level 4 --matches 0",
         "--human-level 4 --cpu-level 4 --matches 1 --deck 44",
@@ -143,6 +143,16 @@ TEST(SimCommandTest, TablePrintsWinsClosesRoundsAndSpeed) {
           "closes: -10", "closes: Tolvena", "rounds won", "mean round points", "rounds per match",
           "matches per second", "seed 5, 2 jobs"}) {
         EXPECT_NE(run.out.find(text), std::string::npos) << text << "\n" << run.out;
+    }
+}
+
+TEST(SimCommandTest, MaestroPlaysInEitherSeatByNumberOrName) {
+    for (const char* args : {"--human-level maestro --cpu-level 3 --matches 2 --seed 3 --jobs 1",
+                             "--human-level 4 --cpu-level 5 --matches 2 --seed 3 --jobs 1"}) {
+        const SimRun run = Sim(args);
+        ASSERT_EQ(run.status, 0) << args << ": " << run.err;
+        EXPECT_NE(run.out.find("Maestro"), std::string::npos) << run.out;
+        EXPECT_NE(run.out.find("matches played                  2"), std::string::npos) << run.out;
     }
 }
 
