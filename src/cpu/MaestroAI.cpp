@@ -27,6 +27,8 @@ constexpr double kThreatPerTurn = 0.03;
 constexpr double kThreatPerTakenCard = 0.04;
 constexpr double kMaxThreat = 0.5;
 constexpr int kLosingTotal = 100;
+// Waiting for a better close must gain at least this much over a knock now.
+constexpr double kWaitMargin = 3.0;
 
 }  // namespace
 
@@ -375,5 +377,5 @@ bool MaestroAI::WantsToClose(const Player& self) {
     const CardList pile = lastPile_;
     const CardList taken = lastTaken_;
     Observe(self, pile, taken);  // the hand has grown by the card just drawn
-    return CloseValue(now) <= ChooseDiscard(self).value;
+    return CloseValue(now) <= ChooseDiscard(self).value + kWaitMargin;
 }

@@ -98,6 +98,10 @@ TEST_F(OptionsTest, SlidersWriteThroughAndRelabel) {
     EXPECT_EQ(driver.TextOf("textDifficulty"), "Normal");
     ASSERT_TRUE(driver.SetSlider("difficultySlider", 0.45f));
     EXPECT_EQ(driver.TextOf("textDifficulty"), "Extrema");
+    ASSERT_TRUE(driver.SetSlider("difficultySlider", 0.55f));
+    EXPECT_EQ(driver.TextOf("textDifficulty"), "Maestro");
+    ASSERT_TRUE(driver.SetSlider("difficultySlider", 1.0f));  // the end of the range
+    EXPECT_EQ(driver.TextOf("textDifficulty"), "Maestro");
     ASSERT_TRUE(driver.SetSlider("difficultySlider", 0.0f));
     EXPECT_EQ(driver.TextOf("textDifficulty"), "Básica");
 
@@ -116,7 +120,7 @@ TEST_F(OptionsTest, SliderRangesGiveWhatTheMatchExpects) {
     const auto& c = Controller<OptionsController>("OptionsController");
     const Slider& difficulty = c.difficultySlider->GetSlider();
     EXPECT_EQ(static_cast<int>(std::trunc(difficulty.minValue * 10.0f)), 0);
-    EXPECT_EQ(static_cast<int>(std::trunc(difficulty.maxValue * 10.0f)), 4);
+    EXPECT_EQ(static_cast<int>(std::trunc(difficulty.maxValue * 10.0f)), 5);  // Maestro
     EXPECT_LT(c.velocitySlider->GetSlider().maxValue, 1.15f);
     EXPECT_GT(c.velocitySlider->GetSlider().minValue, 0.0f);
     EXPECT_TRUE(c.closeSlider->GetSlider().wholeNumbers);
