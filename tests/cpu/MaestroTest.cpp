@@ -4,18 +4,24 @@ namespace {
 
 class MaestroTest : public CpuTest {
   protected:
-    // A Maestro player for the deck in use, knock limit 5 with the six-card rule.
+    // A new deck and a Maestro player for it, knock limit 5 with the six-card rule.
     CpuPlayer& Maestro(int deckSize, int typeJoker) {
         UseDeck(deckSize, typeJoker);
-        cpu_ = std::make_unique<CpuPlayer>(random_);
-        cpu_->SetAIDifficulty(5);
-        cpu_->SetDeck(deckSize, typeJoker);
-        cpu_->CloseLimitNumber = 5;
-        cpu_->SixCardsLimit = 1;
-        return *cpu_;
+        return Another(deckSize, typeJoker);
     }
 
-    std::unique_ptr<CpuPlayer> cpu_;
+    // One more Maestro player for the deck in use.
+    CpuPlayer& Another(int deckSize, int typeJoker) {
+        players_.push_back(std::make_unique<CpuPlayer>(random_));
+        CpuPlayer& cpu = *players_.back();
+        cpu.SetAIDifficulty(5);
+        cpu.SetDeck(deckSize, typeJoker);
+        cpu.CloseLimitNumber = 5;
+        cpu.SixCardsLimit = 1;
+        return cpu;
+    }
+
+    std::vector<std::unique_ptr<CpuPlayer>> players_;
 };
 
 TEST_F(MaestroTest, TakesTheDiscardOnlyWhenItMeldsAndBeatsADraw) {
@@ -109,7 +115,7 @@ TEST_F(MaestroTest, ADecisionDependsOnlyOnWhatTheTableShowed) {
     const CardList pile = Cards("2B 8B");
     const std::string fresh = Id(first.ThrowCard(pile, 10));
 
-    CpuPlayer& second = Maestro(48, 2);
+    CpuPlayer& second = Another(48, 2);
     Deal(second, "1C 2C 3C 10E 10B 11E 4B");
     second.IsValidCard(C("12E"), Cards("5B 12E"));
     second.Reset();
