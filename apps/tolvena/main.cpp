@@ -23,6 +23,7 @@
 #include "cards/DeckCatalog.h"
 #include "engine/Engine.h"
 #include "frontend/SettingsKeys.h"
+#include "platform/CommandLine.h"
 #include "platform/DataDirectory.h"
 #include "platform/DeploymentConfig.h"
 #include "platform/Log.h"
@@ -83,9 +84,7 @@ int main(int argc, char** argv) {
     std::vector<std::string_view> args(argv + 1, argv + argc);
     GameOptions::Result parsed = GameOptions::Parse(args);
     if (parsed.error) {
-        std::cerr << "tolvena: " << *parsed.error
-                  << "\nTry 'tolvena --help' for more information.\n";
-        return 2;
+        return CommandLine::UsageError("tolvena", *parsed.error);
     }
     const GameOptions& opt = parsed.options;
     if (opt.help) {

@@ -76,6 +76,10 @@ void ExpectUsageError(const BadLine& c) {
     EXPECT_EQ(run.status, 2) << c.program << " " << c.args << "\n" << run.err;
     EXPECT_TRUE(run.out.empty()) << c.program << " " << c.args << "\n" << run.out;
     EXPECT_EQ(run.FirstErrorLine().substr(0, want.size()), want) << c.program << " " << c.args;
+    // One line, ending in the same hint everywhere.
+    const std::string hint = std::string(" (try '") + c.program + " --help')\n";
+    EXPECT_TRUE(run.err.ends_with(hint)) << run.err;
+    EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
 }
 
 TEST(CommandLineContract, GameRejectsBadLines) {
@@ -108,8 +112,8 @@ TEST(CommandLineContract, GameRejectsBadLines) {
 
 TEST(CommandLineContract, ServerRejectsBadLines) {
     const BadLine cases[] = {
-        {"tolvena-server", "--nonsense", "unknown option --nonsense"},
-        {"tolvena-server", "extra", "unknown option extra"},
+        {"tolvena-server", "--nonsense", "unknown option '--nonsense'"},
+        {"tolvena-server", "extra", "unexpected argument 'extra'"},
         {"tolvena-server", "--port", "--port needs a value"},
         {"tolvena-server", "--bind localhost", "--bind must be an IPv4 address such as 0.0.0.0"},
         {"tolvena-server", "--port=0", "--port must be a number from 1 to 65535"},
@@ -137,7 +141,7 @@ TEST(CommandLineContract, ServerRejectsBadLines) {
 
 TEST(CommandLineContract, LoadTestRejectsBadLines) {
     const BadLine cases[] = {
-        {"tolvena-loadtest", "--bogus 1", "unknown option --bogus"},
+        {"tolvena-loadtest", "--bogus 1", "unknown option '--bogus'"},
         {"tolvena-loadtest", "--clients", "--clients needs a value"},
         {"tolvena-loadtest", "--clients 1", "bad value for --clients"},
         {"tolvena-loadtest", "--port 0", "bad value for --port"},
@@ -162,7 +166,7 @@ TEST(CommandLineContract, CliCommandsRejectBadLines) {
         {"tolvena-cli", "shuffle", "unknown command 'shuffle'"},
         {"tolvena-cli eval", "--frobnicate 1O", "unknown option '--frobnicate'"},
         {"tolvena-cli eval", "-x 1O", "unknown option '-x'"},
-        {"tolvena-cli eval", "1O --deck", "option --deck needs a value"},
+        {"tolvena-cli eval", "1O --deck", "--deck needs a value"},
         {"tolvena-cli eval", "--deck=52 1O", "bad value '52' for --deck (40 or 48)"},
         {"tolvena-cli eval", "--jokers 3 1O", "bad value '3' for --jokers (0, 1 or 2)"},
         {"tolvena-cli eval", "--close-limit -1 1O", "bad value '-1' for --close-limit (0 or more)"},
@@ -174,7 +178,7 @@ TEST(CommandLineContract, CliCommandsRejectBadLines) {
         {"tolvena-cli cpu", "--bogus", "unknown option '--bogus'"},
         {"tolvena-cli sim", "", "--human-level, --cpu-level and --matches are required"},
         {"tolvena-cli sim", "--bogus 1", "unknown option '--bogus'"},
-        {"tolvena-cli sim", "--matches", "option --matches needs a value"},
+        {"tolvena-cli sim", "--matches", "--matches needs a value"},
         {"tolvena-cli sim", "--human-level 9",
          "bad value '9' for --human-level (0-4 or basic, normal, hard, veryhard, extreme)"},
         {"tolvena-cli sim", "--cpu-level expert",
@@ -188,7 +192,7 @@ TEST(CommandLineContract, CliCommandsRejectBadLines) {
         {"tolvena-cli sim", "--six-cards 2", "bad value '2' for --six-cards (0 or 1)"},
         {"tolvena-cli bot", "", "--server, --port, --count and --matches are required"},
         {"tolvena-cli bot", "--colour red", "unknown option '--colour'"},
-        {"tolvena-cli bot", "--port", "option '--port' needs a value"},
+        {"tolvena-cli bot", "--port", "--port needs a value"},
         {"tolvena-cli bot", "--server ''", "bad value '' for --server"},
         {"tolvena-cli bot", "--port 70000", "bad value '70000' for --port"},
         {"tolvena-cli bot", "--count 501", "bad value '501' for --count"},
