@@ -87,6 +87,8 @@ CommandLine::Outcome CommandLine::Parse(const std::vector<std::string>& args) {
         return Outcome::Error;
     }
     CLI::App& app = parser_->app;
+    // CLI11 keeps the parse order of earlier runs when it parses again.
+    const std::size_t firstParsed = app.parse_order().size();
     std::vector<std::string> reversed(tokens.rbegin(), tokens.rend());
     try {
         app.parse(reversed);
@@ -118,7 +120,10 @@ CommandLine::Outcome CommandLine::Parse(const std::vector<std::string>& args) {
     }
 
     std::map<const CLI::Option*, std::size_t> used;
-    for (const CLI::Option* option : app.parse_order()) {
+    const std::vector<CLI::Option*>& order = app.parse_order();
+    for (auto it = order.begin() + static_cast<std::ptrdiff_t>(firstParsed); it != order.end();
+         ++it) {
+        const CLI::Option* option = *it;
         if (auto flag = parser_->flags.find(option); flag != parser_->flags.end()) {
             flag->second();
             continue;
