@@ -1,18 +1,14 @@
 // The command lines of every program, run as the real programs: the forms each accepts, the
 // exit status and first line of every kind of mistake, and --help and --version.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "TolvenaVersion.h"
+#include "install/ProgramRun.h"
 
 namespace {
 
@@ -28,29 +24,11 @@ struct ProgramRun {
 
 // Runs `program args` (args shell-quoted where needed) off-screen, with an empty stdin.
 ProgramRun RunProgram(const std::string& program, const std::string& args) {
-    const fs::path err =
-        fs::temp_directory_path() / ("tolvena-flags-" + std::to_string(::getpid()) + ".err");
-    const std::string command = "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy " +
-                                (fs::path(TOLVENA_BINARY_DIR) / program).string() + " " + args +
-                                " < /dev/null 2> " + err.string();
     ProgramRun run;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (pipe == nullptr) {
-        ADD_FAILURE() << "cannot run " << command;
-        return run;
-    }
-    char buffer[4096];
-    std::size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) {
-        run.out.append(buffer, n);
-    }
-    const int status = ::pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::ifstream in(err);
-    std::stringstream text;
-    text << in.rdbuf();
-    run.err = text.str();
-    fs::remove(err);
+    run.status = RunCommand("SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy " +
+                                (fs::path(TOLVENA_BINARY_DIR) / program).string() + " " + args +
+                                " < /dev/null",
+                            run.out, run.err);
     return run;
 }
 
