@@ -163,9 +163,11 @@ TEST(CommandLineContract, CliCommandsRejectBadLines) {
         {"tolvena-cli sim", "--bogus 1", "unknown option '--bogus'"},
         {"tolvena-cli sim", "--matches", "--matches needs a value"},
         {"tolvena-cli sim", "--human-level 9",
-         "bad value '9' for --human-level (0-4 or basic, normal, hard, veryhard, extreme)"},
+         "bad value '9' for --human-level (0-5 or basic, normal, hard, veryhard, extreme, "
+         "maestro)"},
         {"tolvena-cli sim", "--cpu-level expert",
-         "bad value 'expert' for --cpu-level (0-4 or basic, normal, hard, veryhard, extreme)"},
+         "bad value 'expert' for --cpu-level (0-5 or basic, normal, hard, veryhard, extreme, "
+         "maestro)"},
         {"tolvena-cli sim", "--matches 0", "bad value '0' for --matches (1 to 1000000)"},
         {"tolvena-cli sim", "--matches=0", "bad value '0' for --matches (1 to 1000000)"},
         {"tolvena-cli sim", "--json=1", "--json takes no value"},
