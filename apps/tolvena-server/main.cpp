@@ -11,7 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "TolvenaVersion.h"
 #include "backends/enet/EnetServerHost.h"
+#include "platform/CommandLine.h"
 #include "platform/DeploymentConfig.h"
 #include "platform/Log.h"
 #include "server/ChaCha20Random.h"
@@ -62,9 +64,11 @@ int main(int argc, char** argv) {
         case ServerOptions::Parse::Help:
             std::cout << ServerOptions::Usage();
             return 0;
+        case ServerOptions::Parse::Version:
+            std::cout << "tolvena-server " TOLVENA_VERSION "\n";
+            return 0;
         case ServerOptions::Parse::Error:
-            std::cerr << "tolvena-server: " << error << "\nTry 'tolvena-server --help'.\n";
-            return 2;
+            return CommandLine::UsageError("tolvena-server", error);
         case ServerOptions::Parse::Run:
             break;
     }

@@ -13,6 +13,7 @@
 
 #include "GameOptions.h"
 #include "GameScenes.h"
+#include "TolvenaVersion.h"
 #include "ads/AdConfig.h"
 #include "ads/DesktopAdService.h"
 #include "backends/sdl/SdlBackend.h"
@@ -22,6 +23,7 @@
 #include "engine/Engine.h"
 #include "frontend/DeckPreviewScene.h"
 #include "frontend/SettingsKeys.h"
+#include "platform/CommandLine.h"
 #include "platform/DataDirectory.h"
 #include "platform/DeploymentConfig.h"
 #include "platform/Log.h"
@@ -82,9 +84,7 @@ int main(int argc, char** argv) {
     std::vector<std::string_view> args(argv + 1, argv + argc);
     GameOptions::Result parsed = GameOptions::Parse(args);
     if (parsed.error) {
-        std::cerr << "tolvena: " << *parsed.error
-                  << "\nTry 'tolvena --help' for more information.\n";
-        return 2;
+        return CommandLine::UsageError("tolvena", *parsed.error);
     }
     const GameOptions& opt = parsed.options;
     if (opt.help) {
@@ -125,8 +125,12 @@ int main(int argc, char** argv) {
         char* base = SDL_GetBasePath();
         settings.assetDir = AssetResolver::LocateAssetDir(
             base != nullptr ? fs::path(base) : fs::path(),
-            env != nullptr ? fs::path(env) : fs::path(), TOLVENA_ASSET_DIR);
+            env != nullptr ? fs::path(env) : fs::path(), TOLVENA_PREFIX_DATA_DIR);
         SDL_free(base);
+        if (!AssetResolver::HasGamePictures(settings.assetDir)) {
+            Log::Error("the game's pictures are not in " + settings.assetDir.string() +
+                       "; set TOLVENA_ASSETS to the folder that holds Images/ and Sounds/");
+        }
     }
     if (folder) {
         settings.dataDir = *folder;
@@ -180,6 +184,8 @@ int main(int argc, char** argv) {
     // shows the same moment on every machine; a window runs against the clock.
     int frames = opt.frames > 0 ? opt.frames : (capture ? 1 : 0);
     bool offscreen = backend->Window().Offscreen();
+    // At rest a window draws nothing and waits for input between frame steps.
+    engine.SetSkipUnchangedFrames(!(offscreen && frames > 0));
     double last = backend->NowSeconds();
     for (int i = 1; (frames == 0 || i <= frames) && !engine.QuitRequested(); ++i) {
         int fps = engine.TargetFrameRate() > 0 ? engine.TargetFrameRate() : 60;
@@ -195,7 +201,7 @@ int main(int argc, char** argv) {
         double start = backend->NowSeconds();
         engine.Frame(static_cast<float>(std::min(start - last, 0.1)));
         last = start;
-        backend->SleepUntil(start + 1.0 / fps);
+        engine.WaitForNextFrame(start);
     }
     if (capture && !backend->CaptureDone()) {
         std::string why =

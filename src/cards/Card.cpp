@@ -46,15 +46,40 @@ void Card::StartTransition(float duration, Vec2 NewPos) {
 }
 
 void Card::StartFlipDownToUp() {
+    PrepareFlip(true);
+    isFlipUpToDown = false;
     isStartedFlip = true;
     isFlipDownToUp = true;
     Active = true;
 }
 
 void Card::StartFlipUpToDown() {
+    PrepareFlip(false);
+    // A face-up flip still waiting for a move's end is dropped too.
+    isFlipDownToUp = false;
     isStartedFlip = true;
     isFlipUpToDown = true;
     Active = true;
+}
+
+void Card::PrepareFlip(bool faceUp) {
+    const bool turningUp = isStartedFlip && isFlipDownToUp;
+    const bool turningDown = isFlipUpToDown;
+    if (faceUp ? turningUp : turningDown) {
+        return;  // the same flip goes on
+    }
+    if ((faceUp ? turningDown : turningUp) && percent > 0.0f) {
+        // The flip under way turns back from the width it has reached.
+        percent = 100.0f - percent;
+        Elapsed = Duration * percent / 100.0f;
+        return;
+    }
+    // A flip of its own clock; a move it interrupts goes on afterwards from where the card is.
+    if (isStartedTransition) {
+        isSetDelta = false;
+    }
+    Elapsed = 0.0f;
+    percent = 0.0f;
 }
 
 void Card::Reset(Vec2 position) {
@@ -167,6 +192,11 @@ void Card::AdvanceFlip(float dt, bool faceUp) {
         }
         if (o) {
             o->scale = Vec3(1.0f, 1.0f, 0.0f);
+            // A flip cut short (a shorter move set the duration) still ends on its side.
+            if (const Sprite* side = faceUp ? frontCard : backCard) {
+                o->sprite = side;
+                IsFromFaceDownToFaceUp = !faceUp;
+            }
         }
         return;
     }

@@ -76,6 +76,7 @@ class Card : public Behaviour {
     void SetCard(std::string cardID, const Sprite* Img, int value, std::string suit, Vec2 position,
                  int deckSize);
     void StartTransition(float duration, Vec2 NewPos);
+    // Whatever runs already, the card ends on the side of the last flip requested.
     void StartFlipDownToUp();
     void StartFlipUpToDown();
     bool IsAnimate() const { return isStartedTransition || isStartedFlip || isFlipUpToDown; }
@@ -91,6 +92,9 @@ class Card : public Behaviour {
     void Update(float dt) override;
 
   private:
+    // Sets the clock for a requested flip: the same flip under way goes on, the opposite one
+    // turns back from where it is, anything else starts afresh.
+    void PrepareFlip(bool faceUp);
     void AdvanceMove();
     // Shared by both flips; faceUp selects the face-up flip.
     void AdvanceFlip(float dt, bool faceUp);

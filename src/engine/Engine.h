@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -31,6 +32,14 @@ class Engine final : public SceneHost {
 
     // Runs one frame with the given frame time (seconds).
     void Frame(float dt);
+    // Off by default: every frame is drawn (headless runs, tests, screenshots). On (a window): a
+    // frame that looks exactly like the last one drawn is not drawn again.
+    void SetSkipUnchangedFrames(bool on) { skipUnchanged_ = on; }
+    bool LastFrameDrawn() const { return drawn_; }
+    // Paces a window's loop after the frame that began at `frameStart`: the next frame is due
+    // one frame time later. After a drawn frame this sleeps until then; after a frame that drew
+    // nothing it waits for input, so that a click is taken at once.
+    void WaitForNextFrame(double frameStart);
     // Tears the current scene down (also done by the destructor).
     void Shutdown();
 
@@ -69,4 +78,8 @@ class Engine final : public SceneHost {
     bool soundOn_ = true;
     bool quit_ = false;
     int targetFrameRate_ = 60;
+    bool skipUnchanged_ = false;
+    bool drawn_ = false;
+    bool everDrawn_ = false;
+    std::uint64_t drawnLook_ = 0;
 };

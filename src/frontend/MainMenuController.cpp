@@ -1,5 +1,6 @@
 #include "frontend/MainMenuController.h"
 
+#include "TolvenaVersion.h"
 #include "frontend/FrontendStyle.h"
 #include "frontend/FrontendTexts.h"
 #include "frontend/HomePanel.h"

@@ -16,6 +16,7 @@
 #include "platform/PreferenceStore.h"
 #include "platform/RandomSource.h"
 #include "platform/Scene.h"
+#include "table/TableRules.h"
 
 namespace {
 
@@ -48,9 +49,25 @@ int Size(const CardList& list) {
     return static_cast<int>(list.size());
 }
 
+Card* Top(const CardList& pile) {
+    return pile.empty() ? nullptr : pile.back();
+}
+
+Card* First(const CardList& stock) {
+    return stock.empty() ? nullptr : stock.front();
+}
+
 }  // namespace
 
-SceneController::SceneController(Services services) : cpu(*services.random), services_(services) {}
+namespace {
+
+// The discard pile above the hands, the hands above the stock.
+constexpr CardTable::Style kTableStyle{NUM_CARDS + 100, NUM_CARDS, NUM_CARDS + 50, 0, false};
+
+}  // namespace
+
+SceneController::SceneController(Services services)
+    : CardTable(*services.random, kTableStyle), services_(services) {}
 
 SceneController::~SceneController() = default;
 
@@ -72,10 +89,10 @@ void SceneController::Awake() {
     LoadMatches();
     CountDecidedMatch();
     LoadPreferences();
-    player.CloseLimitNumber = closeNumber;
-    cpu.CloseLimitNumber = closeNumber;
-    player.SixCardsLimit = sixCardsValue;
-    cpu.SixCardsLimit = sixCardsValue;
+    const TableRules rules(closeNumber, sixCardsValue);
+    rules.Apply(player);
+    rules.Apply(cpu);
+    cpu.SetDeck(deckSize, typeJoker);
     GameObject& deckObject = scene.Instantiate(*scene.GetTemplate(GameSceneTemplates::DeckObject));
     deck = &deckObject.AddBehaviour<Deck>();
     deck->random = services_.random;
@@ -154,54 +171,12 @@ void SceneController::InitComponents() {
         o->visible = false;
         return o;
     };
-    for (int i = 0; i < HANDSIZE; ++i) {
-        yellowCircles.push_back(hidden(make(GameSceneTemplates::YellowCircle)));
-        whiteCircles.push_back(hidden(make(GameSceneTemplates::WhiteCircle)));
-        greenCircles.push_back(hidden(make(GameSceneTemplates::GreenCircle)));
-    }
-
-    auto picture = [&scene](std::string_view name, std::string_view sprite, Vec3 at) {
-        GameObject& o = scene.CreateObject(name);
-        o.sprite = scene.LoadSprite(sprite);
-        o.sortingLayer = SortingLayer::UI;
-        o.sortingOrder = static_cast<int>(SortingLayer::UI);
-        o.position = at;
-        return &o;
-    };
-    playerIcon =
-        picture("PlayerIcon", texts_.Spanish() ? "Images/PlayerIcon" : "Images/PlayerIconEn",
-                Vec3(World(60, 150), 0));
-    cpuIcon = picture("CpuIcon", "Images/CpuIcon", Vec3(World(60, 500), 0));
-    trophyPanel = hidden(picture("trophy", "Images/trophy", Vec3()));
-    totalWinsPanel = hidden(picture("TotalWins", "Images/totalwinsplayers", Vec3()));
-
-    deckAvailableAnimation = hidden(make(GameSceneTemplates::Glow));
-    deckAvailableAnimation->position = Vec3(-4.97f, 0.0f, 0.0f);
-    cardsTableAvailableAnimation = hidden(make(GameSceneTemplates::Glow));
-    cardsTableAvailableAnimation->position = Vec3(-3.14f, 0.0f, 0.0f);
-    for (GameObject* glow : {deckAvailableAnimation, cardsTableAvailableAnimation}) {
-        Tween pulse = scene.Tweens().ColorTo(*glow, Color{0.75f, 0.65f, 0.30f, 1.0f}, 1.0f);
-        pulse.SetLoops(-1, LoopType::Yoyo);
-    }
-
+    CreateTableObjects(scene,
+                       {GameSceneTemplates::Label, GameSceneTemplates::YellowCircle,
+                        GameSceneTemplates::WhiteCircle, GameSceneTemplates::GreenCircle,
+                        GameSceneTemplates::Glow},
+                       texts_.Spanish());
     shuffleSound = scene.LoadSound(GameSceneTemplates::ShuffleSoundPath);
-
-    auto label = [&](std::string_view name, Vec2 at, bool visible) {
-        GameObject* o = make(GameSceneTemplates::Label);
-        o->name = std::string(name);
-        o->position = Vec3(at, 0);
-        o->visible = visible;
-        return o;
-    };
-    const int sx = Constants::SCREEN_SIZEX;
-    const int sy = Constants::SCREEN_SIZEY;
-    totalWinsPlayerLabel = label("totalwinsplayer", World(sx / 2 - 110, sy / 2 - 91), false);
-    totalWinsCpuLabel = label("totalwinscpu", World(sx / 2 + 110, sy / 2 - 91), false);
-    localizedStringWin = label("localizedStringWin", World(sx / 2, sy / 4), false);
-    playerPointsLabel = label("playerPointsLabel", {-5.1f, -2.11f}, true);
-    cpuPointsLabel = label("cpuPointsLabel", {-5.1f, 1.4f}, true);
-    roundPointsLabel = label("roundPointsLabel", {0.0f, -0.09f}, false);
-    SetText(roundPointsLabel, "0");
     // The winner's text stands over the human's row: it gets a banner of its own.
     localizedStringWin->sprite = scene.LoadSprite("Images/Banner");
     localizedStringWin->size = Vec2(4.6f, 0.92f);
@@ -214,7 +189,7 @@ void SceneController::InitComponents() {
         onPanel->sortingOrder = static_cast<int>(SortingLayer::UI) + 10;
     }
 
-    scorePanel = hidden(picture("scorePanel", "Images/Score", Vec3()));
+    scorePanel = hidden(CreatePicture(scene, "scorePanel", "Images/Score", Vec3()));
 
     knockButton = scene.Find(GameSceneTemplates::KnockButton);
     menosDiezButton = scene.Find(GameSceneTemplates::MenosDiezButton);
@@ -241,9 +216,7 @@ void SceneController::InitComponents() {
 
     keyHighlight = hidden(make(GameSceneTemplates::KeyHighlight));
 
-    for (int i = 0; i < Size(deck->_deck); ++i) {
-        SetCardOrder(deck->_deck[static_cast<std::size_t>(i)], NUM_CARDS + i);
-    }
+    OrderDeckCards();
     ShowPoints();
 }
 
@@ -403,14 +376,11 @@ void SceneController::SetVisibilityButtons() {
     SetVisible(runColorButton, false);
     SetVisible(shuffleDiscardedCardsButton, false);
     if (gameState == GameState::Playing && turnGame == TurnGame::SinglePlayer) {
-        if (cardsThrowPlayer >= 1 && cardsThrowCpu >= 1) {
-            if (player.IsRunColor) {
-                SetVisible(runColorButton, true);
-            } else if (player.IsMenosDiez) {
-                SetVisible(menosDiezButton, true);
-            } else if (player.IsKnock) {
-                SetVisible(knockButton, true);
-            }
+        if (auto close = AllowedHumanClose()) {
+            SetVisible(*close == CloseGameType::runcolor    ? runColorButton
+                       : *close == CloseGameType::menosdiez ? menosDiezButton
+                                                            : knockButton,
+                       true);
         }
         if (cardsTable.empty() && Size(player.handPlayer) == HANDSIZE && !playerThrowcard) {
             SetVisible(shuffleDiscardedCardsButton, true);
@@ -425,81 +395,18 @@ void SceneController::SetVisibilityButtons() {
     }
 }
 
-bool SceneController::CheckAnimations() const {
-    if (alertMsg != nullptr && alertMsg->visible) {
-        return true;
+std::optional<SceneController::CloseGameType> SceneController::AllowedHumanClose() const {
+    // A discard still in flight has ended the human's turn: no close until his next one.
+    if (gameState != GameState::Playing || turnGame != TurnGame::SinglePlayer || playerThrowcard) {
+        return std::nullopt;
     }
-    if (deck == nullptr) {
-        return false;
-    }
-    for (const Card* card : deck->_deck) {
-        if (card->IsAnimate() || card->Object()->TweenCount() > 0) {
-            return true;
-        }
-    }
-    return false;
-}
-
-// --- The deal ------------------------------------------------------------------------------------
-
-void SceneController::DealToPlayer() {
-    for (int i = 0; i < HANDSIZE; ++i) {
-        Card* card = deck->_deck[static_cast<std::size_t>(deck->deckIndex)];
-        card->isFlipDownToUp = true;
-        card->isStartedFlip = true;
-        MoveCard(card, {Constants::CARD_WIDTH * 0.6f * static_cast<float>(i) +
-                            Constants::PLAYER_HAND_POSX + Constants::CARD_HEIGHT / 2,
-                        Constants::PLAYER_HAND_POSY});
-        deck->deckIndex += 1;
-        player.handPlayer.push_back(card);
-    }
-}
-
-void SceneController::DealToCpu() {
-    for (int i = 0; i < HANDSIZE; ++i) {
-        Card* card = deck->_deck[static_cast<std::size_t>(deck->deckIndex)];
-        MoveCard(card, {Constants::CARD_WIDTH * 0.6f * static_cast<float>(i) +
-                            Constants::PLAYER_HAND_POSX + Constants::CARD_HEIGHT / 2,
-                        Constants::MACHINE_HAND_POSY});
-        deck->deckIndex += 1;
-        cpu.handPlayer.push_back(card);
-    }
-}
-
-void SceneController::InitDeal() {
-    Card* card = deck->_deck[static_cast<std::size_t>(deck->deckIndex)];
-    card->StartTransition(timeTransition, DiscardPilePosition());
-    card->isFlipDownToUp = true;
-    card->isStartedFlip = true;
-    deck->deckIndex += 1;
-    usedCardsTable.push_back(card);
-    InitCardsTable();
-}
-
-void SceneController::InitCardsTable() {
-    for (int i = deck->deckIndex; i < Size(deck->_deck); ++i) {
-        cardsTable.push_back(deck->_deck[static_cast<std::size_t>(i)]);
-    }
-    for (int k = 0; k < Size(cardsTable); ++k) {
-        SetCardOrder(cardsTable[static_cast<std::size_t>(k)], NUM_CARDS - k);
-    }
+    return TableRules::AllowedClose(player, cardsThrowPlayer, cardsThrowCpu);
 }
 
 // --- Table drawing -------------------------------------------------------------------------------
 
 void SceneController::ReorderDrawCards() {
-    for (int k = 0; k < Size(usedCardsTable); ++k) {
-        SetCardOrder(usedCardsTable[static_cast<std::size_t>(k)], NUM_CARDS + 100 + k);
-    }
-    for (int k = 0; k < Size(cardsTable); ++k) {
-        SetCardOrder(cardsTable[static_cast<std::size_t>(k)], NUM_CARDS - k);
-    }
-    for (int k = 0; k < Size(player.handPlayer); ++k) {
-        SetCardOrder(player.handPlayer[static_cast<std::size_t>(k)], NUM_CARDS + 50 + k);
-    }
-    for (int k = 0; k < Size(cpu.handPlayer); ++k) {
-        SetCardOrder(cpu.handPlayer[static_cast<std::size_t>(k)], NUM_CARDS + 50 + k);
-    }
+    OrderTableCards(false);
     // A card held in the manual mode is drawn above everything while it is dragged.
     if (sortByManual && touchCard != nullptr && Holds(player.handPlayer, touchCard)) {
         SetCardOrder(touchCard, kHeldCardOrder);
@@ -519,40 +426,6 @@ void SceneController::ReorderDrawCards() {
     check(player.handPlayer, " en las cartas del jugador y el mazo");
     check(cpu.handPlayer, " en las cartas de la cpu y el mazo");
     check(usedCardsTable, " en las usadas y el mazo");
-}
-
-void SceneController::SortHandPlayer() {
-    for (int i = 0; i < Size(player.handPlayer); ++i) {
-        MoveCard(player.handPlayer[static_cast<std::size_t>(i)],
-                 {Constants::CARD_WIDTH * 0.8f * static_cast<float>(i) +
-                      Constants::PLAYER_HAND_POSX + 10 + Constants::CARD_WIDTH / 2,
-                  Constants::PLAYER_HAND_POSY});
-    }
-}
-
-void SceneController::AutoSortHandPlayer() {
-    if (sortByMelds) {
-        player.SortByMelds(sortByRank, sortBySuit);
-    } else if (sortByRank) {
-        player.SortByRank();
-    } else if (sortBySuit) {
-        player.SortBySuit();
-    }
-    SortHandPlayer();
-}
-
-void SceneController::SortHandCpu() {
-    cpu.SortByMelds(true, false);
-    PlaceHandCpu();
-}
-
-void SceneController::PlaceHandCpu() {
-    for (int i = 0; i < Size(cpu.handPlayer); ++i) {
-        MoveCard(cpu.handPlayer[static_cast<std::size_t>(i)],
-                 {Constants::CARD_WIDTH * 0.8f * static_cast<float>(i) +
-                      Constants::PLAYER_HAND_POSX + 10 + Constants::CARD_WIDTH / 2,
-                  Constants::MACHINE_HAND_POSY});
-    }
 }
 
 void SceneController::DrawPlayCircles() {
@@ -626,11 +499,18 @@ void SceneController::InitDealUsedCards() {
 // --- The human's input ---------------------------------------------------------------------------
 
 void SceneController::HandlePointer(const InputState& input) {
+    const bool touch = input.touchCount > 0;
     if (CheckAnimations()) {
+        // A release while cards move does nothing, but a held card is let go: it returns to its
+        // place and the next tap acts on what it touches instead of ending this hold.
+        const bool released = touch ? input.GetTouch(0).phase == TouchPhase::Ended : input.mouseUp;
+        if (sortByManual && released && touchCard != nullptr) {
+            touchCard = nullptr;
+            SortHandPlayer();
+        }
         return;
     }
     Scene& scene = *GetScene();
-    const bool touch = input.touchCount > 0;
     const Vec2 screen = touch ? input.GetTouch(0).position : input.mousePosition;
     if (sortByManual) {
         bool active = touch || input.mouseDown || input.mouseUp || input.mouseHeld;
@@ -788,7 +668,7 @@ void SceneController::HandleInputPlayerHand() {
         return;
     }
     if (gameState == GameState::Playing && turnGame == TurnGame::SinglePlayer &&
-        Size(player.handPlayer) > HANDSIZE) {
+        TableRules::MayDiscard(player, touchCard)) {
         playerThrowcard = true;
         cardsThrowPlayer += 1;
         usedCardsTable.push_back(touchCard);
@@ -803,8 +683,7 @@ void SceneController::HandleInputPlayerHand() {
         return;
     }
     if (gameState == GameState::LayOff && playerWhoCloseGame == TurnGame::MachinePlayer) {
-        CardList deadwood = player.GetListOfDeadwoodCards();
-        if (Holds(deadwood, touchCard) && cpu.CardCanCombineWithClosePlay(touchCard)) {
+        if (TableRules::MayLayOff(player.GetListOfDeadwoodCards(), cpu, touchCard)) {
             cpu.handPlayer.push_back(touchCard);
             RemoveCard(player.handPlayer, touchCard);
             SortHandCpu();
@@ -821,23 +700,16 @@ void SceneController::HandleInputPlayerHand() {
 }
 
 void SceneController::HandleInputUsedCards() {
-    if (gameState == GameState::Playing && turnGame == TurnGame::SinglePlayer &&
-        Size(player.handPlayer) == HANDSIZE && !playerThrowcard) {
+    if (gameState == GameState::Playing && turnGame == TurnGame::SinglePlayer && !playerThrowcard &&
+        TableRules::MayTakePile(player, usedCardsTable, Top(usedCardsTable))) {
         UsedCardToPlayerHand();
         player.FindBestPlay();
     }
 }
 
-void SceneController::UsedCardToPlayerHand() {
-    Card* top = usedCardsTable.back();
-    usedCardsTable.pop_back();
-    player.handPlayer.push_back(top);
-    cpu.cardsTakenByPlayer.push_back(top);
-}
-
 void SceneController::HandleInputDeck() {
-    if (gameState == GameState::Playing && turnGame == TurnGame::SinglePlayer &&
-        Size(player.handPlayer) < HANDSIZE + 1 && !playerThrowcard) {
+    if (gameState == GameState::Playing && turnGame == TurnGame::SinglePlayer && !playerThrowcard &&
+        TableRules::MayDrawFromStock(player, cardsTable, First(cardsTable))) {
         Card* card = cardsTable.front();
         cardsTable.erase(cardsTable.begin());
         card->StartFlipDownToUp();
@@ -850,7 +722,7 @@ void SceneController::HandleInputDeck() {
 
 void SceneController::StepCpuTurn() {
     cpu.FindBestPlay();
-    if (cpu.CpuCanClose() && cardsThrowPlayer >= 1 && cardsThrowCpu >= 1) {
+    if (cpu.CpuCanClose() && TableRules::CloseOpen(cardsThrowCpu, cardsThrowPlayer)) {
         CpuCloseGame();
         return;
     }
@@ -862,7 +734,7 @@ void SceneController::StepCpuTurn() {
             // would close with, so the turn passes instead of waiting for ever.
             t = cpu.GetCardCloseGame();
         }
-        if (t != nullptr) {
+        if (TableRules::MayDiscard(cpu, t)) {
             RemoveCard(cpu.handPlayer, t);
             CpuDiscard(t);
             // Close the gap the discard left in the computer's row.
@@ -889,12 +761,12 @@ void SceneController::AICpu() {
         return;
     }
     Card* top = usedCardsTable.back();
-    if (cpu.IsValidCard(top, usedCardsTable)) {
+    if (TableRules::MayTakePile(cpu, usedCardsTable, top) && cpu.IsValidCard(top, usedCardsTable)) {
         const int meldedBefore = cpu.bestPlayCards.numCards;
         cpu.handPlayer.push_back(top);
         cpu.FindBestPlay();
         Card* t = cpu.ThrowCard(usedCardsTable, player.totalPoints);
-        if (cpu.CpuCanClose() && cardsThrowPlayer >= 1 && cardsThrowCpu >= 1) {
+        if (cpu.CpuCanClose() && TableRules::CloseOpen(cardsThrowCpu, cardsThrowPlayer)) {
             usedCardsTable.pop_back();
             CpuCloseGame();
             cpu.FindBestPlay();
@@ -923,7 +795,7 @@ void SceneController::AICpu() {
         SortHandCpu();
         return;
     }
-    if (cardsTable.empty()) {
+    if (!TableRules::MayDrawFromStock(cpu, cardsTable, First(cardsTable))) {
         return;
     }
     Card* drawn = cardsTable.front();
@@ -963,23 +835,25 @@ void SceneController::CpuCloseGame() {
 // --- The human's closes --------------------------------------------------------------------------
 
 void SceneController::KnockClick() {
-    SetVisible(knockButton, false);
-    playerWhoCloseGame = TurnGame::SinglePlayer;
-    closeGameType = CloseGameType::knock;
-    gameState = GameState::DiscardCard;
+    HumanClose(CloseGameType::knock, knockButton);
 }
 
 void SceneController::MenosDiezClick() {
-    SetVisible(menosDiezButton, false);
-    playerWhoCloseGame = TurnGame::SinglePlayer;
-    closeGameType = CloseGameType::menosdiez;
-    gameState = GameState::DiscardCard;
+    HumanClose(CloseGameType::menosdiez, menosDiezButton);
 }
 
 void SceneController::RunColorClick() {
-    SetVisible(runColorButton, false);
+    HumanClose(CloseGameType::runcolor, runColorButton);
+}
+
+void SceneController::HumanClose(CloseGameType type, GameObject* button) {
+    // A click may come from a button shown before the hand or the turn changed.
+    if (AllowedHumanClose() != type) {
+        return;
+    }
+    SetVisible(button, false);
     playerWhoCloseGame = TurnGame::SinglePlayer;
-    closeGameType = CloseGameType::runcolor;
+    closeGameType = type;
     gameState = GameState::DiscardCard;
 }
 
@@ -1030,8 +904,9 @@ void SceneController::StepLayOff() {
     }
     if (!cpuPutLayoffCards) {
         bool moved = false;
-        for (Card* card : cpu.GetListOfDeadwoodCards()) {
-            if (player.CardCanCombineWithClosePlay(card)) {
+        const CardList deadwood = cpu.GetListOfDeadwoodCards();
+        for (Card* card : deadwood) {
+            if (TableRules::MayLayOff(deadwood, player, card)) {
                 player.handPlayer.push_back(card);
                 RemoveCard(cpu.handPlayer, card);
                 moved = true;
@@ -1180,10 +1055,11 @@ void SceneController::ResetRound() {
     elapsedTime = 0.0f;
     cardsThrowCpu = 0;
     cardsThrowPlayer = 0;
+    playerThrowcard = false;
     cpuPutLayoffCards = false;
     closeCard = nullptr;
     touchCard = nullptr;
-    highlightIndex_ = -1;
+    highlightCard_ = nullptr;
     raisedCard_ = nullptr;
 }
 
@@ -1304,27 +1180,30 @@ void SceneController::HandleKeyboard(const InputState& input) {
         return;
     }
     const int n = Size(player.handPlayer);
+    ForgetHighlightOutsideHand();
     if (input.GetKeyDown(Key::Left) || input.GetKeyDown(Key::Right)) {
         if (n > 0) {
             const int step = input.GetKeyDown(Key::Right) ? 1 : -1;
-            if (highlightIndex_ < 0) {
-                highlightIndex_ = step > 0 ? 0 : n - 1;
-            } else {
-                highlightIndex_ = std::clamp(highlightIndex_ + step, 0, n - 1);
+            int index = step > 0 ? 0 : n - 1;
+            if (highlightCard_ != nullptr) {
+                const auto at =
+                    std::find(player.handPlayer.begin(), player.handPlayer.end(), highlightCard_);
+                index =
+                    std::clamp(static_cast<int>(at - player.handPlayer.begin()) + step, 0, n - 1);
             }
+            highlightCard_ = player.handPlayer[static_cast<std::size_t>(index)];
         }
     }
     const bool cardPlay =
         (gameState == GameState::Playing && turnGame == TurnGame::SinglePlayer &&
          n == HANDSIZE + 1) ||
         (gameState == GameState::LayOff && playerWhoCloseGame == TurnGame::MachinePlayer);
-    const bool highlighted = highlightIndex_ >= 0 && highlightIndex_ < n;
+    const bool highlighted = highlightCard_ != nullptr;
     const bool enter = input.GetKeyDown(Key::Enter);
     if ((input.GetKeyDown(Key::Space) || (enter && cardPlay)) && highlighted) {
-        touchCard = player.handPlayer[static_cast<std::size_t>(highlightIndex_)];
+        touchCard = highlightCard_;
         HandleInputPlayerHand();
         touchCard = nullptr;
-        highlightIndex_ = std::min(highlightIndex_, Size(player.handPlayer) - 1);
         return;
     }
     if (input.GetKeyDown(Key::C) || (enter && !(cardPlay && highlighted))) {
@@ -1345,6 +1224,8 @@ void SceneController::HandleKeyboard(const InputState& input) {
             } else {
                 AutoSortHandPlayer();
             }
+            // The close keys below act on the buttons the new hand shows.
+            SetVisibilityButtons();
         }
     }
     if (input.GetKeyDown(Key::K)) {
@@ -1356,12 +1237,19 @@ void SceneController::HandleKeyboard(const InputState& input) {
     }
 }
 
+void SceneController::ForgetHighlightOutsideHand() {
+    // The highlight follows its card through draws, discards and sorts until it leaves the hand.
+    if (!Holds(player.handPlayer, highlightCard_)) {
+        highlightCard_ = nullptr;
+    }
+}
+
 void SceneController::PlaceKeyHighlight() {
-    const int n = Size(player.handPlayer);
-    const bool show = highlightIndex_ >= 0 && highlightIndex_ < n &&
+    ForgetHighlightOutsideHand();
+    const bool show = highlightCard_ != nullptr &&
                       (gameState == GameState::Playing || gameState == GameState::LayOff ||
                        gameState == GameState::DiscardCard);
-    Card* chosen = show ? player.handPlayer[static_cast<std::size_t>(highlightIndex_)] : nullptr;
+    Card* chosen = show ? highlightCard_ : nullptr;
     // The chosen card stands raised out of the row while it rests, so it shows which card the
     // keyboard acts on; a card that is no longer chosen goes back into the row.
     const float rowY = World(0, Constants::PLAYER_HAND_POSY).y;
@@ -1375,7 +1263,8 @@ void SceneController::PlaceKeyHighlight() {
         }
         raisedCard_ = nullptr;
     }
-    if (chosen != nullptr && raisedCard_ == nullptr && !chosen->IsAnimate() &&
+    // A sort puts the chosen card back into the row: it is raised again where it now rests.
+    if (chosen != nullptr && !chosen->IsAnimate() &&
         std::fabs(chosen->Object()->position.y - rowY) < 1e-3f) {
         setY(chosen, rowY + kKeyRaise);
         raisedCard_ = chosen;
@@ -1393,30 +1282,6 @@ void SceneController::PlaceKeyHighlight() {
 void SceneController::ShowPoints() {
     SetText(playerPointsLabel, std::to_string(player.totalPoints));
     SetText(cpuPointsLabel, std::to_string(cpu.totalPoints));
-}
-
-void SceneController::SetVisible(GameObject* object, bool visible) {
-    object->visible = visible;
-}
-
-bool SceneController::IsVisible(const GameObject* object) const {
-    return object->visible;
-}
-
-void SceneController::SetText(GameObject* object, const std::string& text) {
-    object->Label().text = text;
-}
-
-void SceneController::SetCardOrder(Card* card, int order) {
-    card->Object()->sortingOrder = order;
-}
-
-void SceneController::MoveCard(Card* card, Vec2 designPos) {
-    card->StartTransition(timeTransition, World(designPos.x, designPos.y));
-}
-
-Vec2 SceneController::DiscardPilePosition() const {
-    return World(Constants::CARD_WIDTH * 1.5f + Constants::DECK_POSX, Constants::DECK_POSY);
 }
 
 void SceneController::PressButton(GameObject* button) {

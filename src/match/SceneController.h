@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "match/MatchTexts.h"
 #include "platform/Behaviour.h"
 #include "platform/Vec.h"
+#include "table/CardTable.h"
 #include "table/MatchRules.h"
 
 #include "platform/AdService.h"
@@ -29,7 +31,7 @@ struct SoundClip;
 // both hands and the two table piles, runs the state machine once per frame behind the animation
 // gate, and keeps the match totals in the preference store so a match goes on when the game is
 // opened again.
-class SceneController : public Behaviour {
+class SceneController : public Behaviour, public CardTable {
   public:
     enum class GameState {
         Menu,
@@ -74,19 +76,10 @@ class SceneController : public Behaviour {
     void CountDecidedMatch();
 
     // --- Table ---------------------------------------------------------------------------------
+    // The deal, the rows and the animation check are the table's (CardTable).
     void InitComponents();
     void SetVisibilityButtons();
-    bool CheckAnimations() const;
-    void DealToPlayer();
-    void DealToCpu();
-    void InitDeal();
-    void InitCardsTable();
     void ReorderDrawCards();
-    void SortHandPlayer();
-    void AutoSortHandPlayer();
-    void SortHandCpu();
-    // Moves the computer's cards to their places in hand order.
-    void PlaceHandCpu();
     void DrawPlayCircles();
     void ShowAlert(const std::string& msg);
     void ShuffleClick();
@@ -100,7 +93,6 @@ class SceneController : public Behaviour {
     bool FindTouchCard(Vec2 pos);
     void HandleInputPlayerHand();
     void HandleInputUsedCards();
-    void UsedCardToPlayerHand();
     void HandleInputDeck();
 
     // --- The computer's turn, closes and scoring -----------------------------------------------
@@ -138,62 +130,15 @@ class SceneController : public Behaviour {
     TurnGame playerWhoCloseGame = TurnGame::SinglePlayer;
     TurnGame playerWhoWinMatch = TurnGame::SinglePlayer;
     CloseGameType closeGameType = CloseGameType::knock;
-    Deck* deck = nullptr;
-    CardList cardsTable;      // the stock; element 0 is drawn next
-    CardList usedCardsTable;  // the discard pile; the last element is on top
-    Player player;
-    CpuPlayer cpu;
-    Card* touchCard = nullptr;
-    Card* closeCard = nullptr;
-    float timeTransition = 1.0f;
     float elapsedTime = 0.0f;
-    bool playerIsDealer = false;
-    int cardsThrowPlayer = 0;
-    int cardsThrowCpu = 0;
     bool playerThrowcard = false;
     bool flipCpuCards = false;
     bool cpuPutLayoffCards = false;
-    int totalWinMatchesPlayer = 0;
-    int totalWinMatchesCpu = 0;
-    std::string lang = "en";
-    int deckSize = 48;
-    int typeJoker = 0;
-    int closeNumber = 5;
-    int sixCardsValue = 0;
-    bool sound = false;
-    bool sortByRank = true;
-    bool sortBySuit = false;
-    bool sortByManual = false;
-    bool sortByMelds = true;
-    bool colorPlayCards = true;
 
-    // --- Scene elements ------------------------------------------------------------------------
-    GameObject* knockButton = nullptr;
-    GameObject* menosDiezButton = nullptr;
-    GameObject* runColorButton = nullptr;
-    GameObject* continueButton = nullptr;
-    GameObject* shuffleDiscardedCardsButton = nullptr;
+    // --- Scene elements of this table only -----------------------------------------------------
     GameObject* turnText = nullptr;
-    GameObject* alertMsg = nullptr;
-    GameObject* deckAvailableAnimation = nullptr;
-    GameObject* cardsTableAvailableAnimation = nullptr;
-    std::vector<GameObject*> yellowCircles;
-    std::vector<GameObject*> whiteCircles;
-    std::vector<GameObject*> greenCircles;
-    GameObject* playerIcon = nullptr;
-    GameObject* cpuIcon = nullptr;
-    GameObject* playerPointsLabel = nullptr;
-    GameObject* cpuPointsLabel = nullptr;
-    GameObject* roundPointsLabel = nullptr;
-    GameObject* scorePanel = nullptr;
-    GameObject* trophyPanel = nullptr;
-    GameObject* localizedStringWin = nullptr;
-    GameObject* totalWinsPanel = nullptr;
-    GameObject* totalWinsPlayerLabel = nullptr;
-    GameObject* totalWinsCpuLabel = nullptr;
     const SoundClip* shuffleSound = nullptr;
     GameObject* keyHighlight = nullptr;  // the keyboard's highlight over a hand card
-    HomePanel* homePanel = nullptr;      // the quit dialog; the table takes no input while it shows
 
     // --- Ads -----------------------------------------------------------------------------------
     std::unique_ptr<InterstitialAd> interstitialAd;
@@ -210,22 +155,20 @@ class SceneController : public Behaviour {
     void StepHumanClose();
     void StepLayOff();
     void StepRoundEnd();
+    // The close the human may make at this moment, if any: the one his button shows.
+    std::optional<CloseGameType> AllowedHumanClose() const;
+    void HumanClose(CloseGameType type, GameObject* button);
     void HandlePointer(const InputState& input);
     void HandleKeyboard(const InputState& input);
+    void ForgetHighlightOutsideHand();
     void PlaceKeyHighlight();
     void CpuDiscard(Card* card);
     void ShowPoints();
-    void SetVisible(GameObject* object, bool visible);
-    bool IsVisible(const GameObject* object) const;
-    void SetText(GameObject* object, const std::string& text);
-    void SetCardOrder(Card* card, int order);
-    void MoveCard(Card* card, Vec2 designPos);
-    Vec2 DiscardPilePosition() const;
     void PressButton(GameObject* button);
 
     Services services_;
     std::unique_ptr<AdConfig> defaultAdConfig_;
     MatchTexts texts_{"en"};
-    int highlightIndex_ = -1;     // hand position highlighted from the keyboard, -1 none
-    Card* raisedCard_ = nullptr;  // the highlighted card while it stands raised
+    Card* highlightCard_ = nullptr;  // the hand card chosen from the keyboard, or none
+    Card* raisedCard_ = nullptr;     // the highlighted card while it stands raised
 };

@@ -17,6 +17,8 @@
 #include "platform/Scene.h"
 #include "protocol/NetDataReader.h"
 #include "protocol/OnlineNameRule.h"
+#include "table/TableKeys.h"
+#include "table/TableRules.h"
 
 namespace {
 
@@ -40,10 +42,6 @@ bool RemoveCard(CardList& list, const Card* card) {
     return true;
 }
 
-bool Holds(const CardList& list, const Card* card) {
-    return std::find(list.begin(), list.end(), card) != list.end();
-}
-
 int Size(const CardList& list) {
     return static_cast<int>(list.size());
 }
@@ -54,7 +52,20 @@ std::int32_t Tag(NetworkTags tag) {
 
 }  // namespace
 
-GameClient::GameClient(Services services) : cpu(*services.random), services_(std::move(services)) {}
+namespace {
+
+// The hands above the discard pile; a stock card that moves is lifted above both.
+constexpr CardTable::Style kTableStyle{NUM_CARDS + 20, 0, NUM_CARDS, NUM_CARDS + 20, true};
+
+}  // namespace
+
+GameClient::GameClient(Services services)
+    : CardTable(*services.random, kTableStyle), services_(std::move(services)) {
+    timeTransition = 0.25f;
+    sound = true;
+    typeJoker = 2;
+    sixCardsValue = 1;
+}
 
 GameClient::~GameClient() = default;
 
@@ -180,9 +191,9 @@ void GameClient::ReadPreferences() {
     colorPlayCards = store.GetInt(SettingsKeys::ColorValue, 1) == 1;
     timeTransition = 0.25f;
     deckSize = 48;
-    closeNumber = 5;
+    closeNumber = TableRules::kOnlineCloseLimit;
     typeJoker = 2;
-    sixCardsValue = 1;
+    sixCardsValue = TableRules::kOnlineSixCardsLimit;
     GetScene()->SetSoundOn(sound);
 }
 
@@ -190,10 +201,9 @@ void GameClient::InitComponents() {
     Scene& scene = *GetScene();
 
     // 1. Hands and deck.
-    player.CloseLimitNumber = closeNumber;
-    cpu.CloseLimitNumber = closeNumber;
-    player.SixCardsLimit = sixCardsValue;
-    cpu.SixCardsLimit = sixCardsValue;
+    const TableRules rules(closeNumber, sixCardsValue);
+    rules.Apply(player);
+    rules.Apply(cpu);
     player.sortByManual = false;
     GameObject& deckObject = scene.Instantiate(*scene.GetTemplate(T::DeckObject));
     deck = &deckObject.AddBehaviour<Deck>();
@@ -201,60 +211,18 @@ void GameClient::InitComponents() {
     deck->CardPrefab = scene.GetTemplate(T::CardPrefab);
     deck->InitComponents(deckSize, typeJoker);
 
-    auto make = [&scene](std::string_view tpl) -> GameObject* {
-        return &scene.Instantiate(*scene.GetTemplate(tpl));
-    };
-    auto hidden = [](GameObject* o) {
-        o->visible = false;
-        return o;
-    };
-    // Meld markers exist as in the match against the computer but are never shown online.
-    for (int i = 0; i < HANDSIZE; ++i) {
-        yellowCircles.push_back(hidden(make(T::YellowCircle)));
-        whiteCircles.push_back(hidden(make(T::WhiteCircle)));
-        greenCircles.push_back(hidden(make(T::GreenCircle)));
-    }
-    auto picture = [&scene](std::string_view name, std::string_view sprite, Vec3 at) {
-        GameObject& o = scene.CreateObject(name);
-        o.sprite = scene.LoadSprite(sprite);
-        o.sortingLayer = SortingLayer::UI;
-        o.sortingOrder = static_cast<int>(SortingLayer::UI);
-        o.position = at;
-        return &o;
-    };
-    playerIcon =
-        picture("PlayerIcon", texts_.Spanish() ? "Images/PlayerIcon" : "Images/PlayerIconEn",
-                Vec3(World(60, 150), 0));
-    cpuIcon = picture("CpuIcon", "Images/CpuIcon", Vec3(World(60, 500), 0));
-    trophyPanel = hidden(picture("trophy", "Images/trophy", Vec3()));
-    totalWinsPanel = hidden(picture("TotalWins", "Images/totalwinsplayers", Vec3()));
-    scorePanel = hidden(picture("scorePanel", "Images/Score", Vec3()));
-
-    deckAvailableAnimation = hidden(make(T::Glow));
-    deckAvailableAnimation->position = Vec3(-4.97f, 0.0f, 0.0f);
-    cardsTableAvailableAnimation = hidden(make(T::Glow));
-    cardsTableAvailableAnimation->position = Vec3(-3.14f, 0.0f, 0.0f);
-    for (GameObject* glow : {deckAvailableAnimation, cardsTableAvailableAnimation}) {
-        Tween pulse = scene.Tweens().ColorTo(*glow, Color{0.75f, 0.65f, 0.30f, 1.0f}, 1.0f);
-        pulse.SetLoops(-1, LoopType::Yoyo);
-    }
-
-    auto label = [&](std::string_view name, Vec2 at, bool visible) {
-        GameObject* o = make(T::Label);
+    auto label = [&scene](std::string_view name, Vec2 at, bool visible) {
+        GameObject* o = &scene.Instantiate(*scene.GetTemplate(T::Label));
         o->name = std::string(name);
         o->position = Vec3(at, 0);
         o->visible = visible;
         return o;
     };
-    const int sx = Constants::SCREEN_SIZEX;
-    const int sy = Constants::SCREEN_SIZEY;
-    totalWinsPlayerLabel = label("totalwinsplayer", World(sx / 2 - 110, sy / 2 - 91), false);
-    totalWinsCpuLabel = label("totalwinscpu", World(sx / 2 + 110, sy / 2 - 91), false);
-    localizedStringWin = label("localizedStringWin", World(sx / 2, sy / 4), false);
-    playerPointsLabel = label("playerPointsLabel", {-5.1f, -2.11f}, true);
-    cpuPointsLabel = label("cpuPointsLabel", {-5.1f, 1.4f}, true);
-    roundPointsLabel = label("roundPointsLabel", {0.0f, -0.09f}, false);
-    SetText(roundPointsLabel, "0");
+    // Meld markers exist as in the match against the computer but are never shown online.
+    CreateTableObjects(scene, {T::Label, T::YellowCircle, T::WhiteCircle, T::GreenCircle, T::Glow},
+                       texts_.Spanish());
+    scorePanel = CreatePicture(scene, "scorePanel", "Images/Score", Vec3());
+    scorePanel->visible = false;
     roundPointsLabel->Label().size = 26.0f;  // the opponent's name stands in it
     // The round's points stand on the score panel, above the cards.
     roundPointsLabel->sortingLayer = SortingLayer::UI;
@@ -274,13 +242,18 @@ void GameClient::InitComponents() {
     SetText(countdownLabel, "60");
     countdownLabel->Label().color = Color::White();
 
-    for (int i = 0; i < Size(deck->_deck); ++i) {
-        deck->_deck[static_cast<std::size_t>(i)]->Object()->sortingOrder = NUM_CARDS + i;
-    }
+    OrderDeckCards();
     ShowPoints();
 }
 
 void GameClient::OnDestroy() {
+    // Leaving a running match concedes it; when the last round's points already ended the
+    // match, the server's verdict is unknown here and nothing is counted.
+    const bool decidedOnPoints =
+        std::abs(player.totalPoints) > 100 || std::abs(cpu.totalPoints) > 100;
+    if (matchUnderWay_ && !decidedOnPoints) {
+        RecordMatch(TurnGame::MachinePlayer);
+    }
     if (services_.ads != nullptr) {
         services_.ads->ClearInitializationHandlers();
     }
@@ -326,8 +299,10 @@ void GameClient::OnPeerDisconnected(NetPeerId /*peer*/, DisconnectReason reason)
     SetVisible(continueButton, false);
     SetVisible(scorePanel, false);
     SetVisible(roundPointsLabel, false);
+    // A match cut off by the connection is not counted.
+    matchUnderWay_ = false;
     ResetGameOver();
-    SetStatus(texts_.ConnectionFailure());
+    SetStatus(texts_.ConnectionEnded(reason));
     gameState = GameState::Disconnected;
 }
 
@@ -385,7 +360,8 @@ void GameClient::Dispatch(NetDataReader& reader, std::span<const std::uint8_t> m
             pending_.push_back({tag, {message.begin(), message.end()}});
             return;
         }
-        if (!roundOnTable_) {
+        // The end of the match may arrive after the player left the round's points.
+        if (!roundOnTable_ && !(tag == NetworkTags::EndMatch && matchUnderWay_)) {
             Log::Debug("Mensaje de mesa sin partida: " + std::to_string(value));
             return;
         }
@@ -426,8 +402,9 @@ void GameClient::Dispatch(NetDataReader& reader, std::span<const std::uint8_t> m
 
 bool GameClient::MatchAlreadyOver(std::int32_t tag) const {
     // The opponent's departure or time-out may cross this device's own end of the match
-    // (its time ran out) on the wire; the result already shown stands.
-    if (gameState != GameState::GameOver) {
+    // (its time ran out, or the points decided it) on the wire; the result already known
+    // stands.
+    if (gameState != GameState::GameOver && matchUnderWay_) {
         return false;
     }
     Log::Debug("Partida ya terminada: " + std::to_string(tag));
@@ -517,6 +494,7 @@ void GameClient::ReceiveGameSetup(NetDataReader& reader) {
     SetVisible(continueButton, false);
     SetVisible(scorePanel, false);
     SetVisible(roundPointsLabel, false);
+    matchUnderWay_ = true;
     playerIsDealer = dealer;
     deck->Shuffle(order);
     deck->ResetWithoutShuffle();
@@ -538,16 +516,17 @@ void GameClient::ReceiveGameSetup(NetDataReader& reader) {
 }
 
 void GameClient::ReceiveErrorMatch(std::int32_t code) {
-    if (code == 0) {
-        SetStatus(texts_.ErrorMatch());
-    }
+    SetStatus(texts_.ServerError(code));
     Log::Debug("Error de partida " + std::to_string(code));
     SetVisible(continueButton, true);
     SetVisible(countdownLabel, false);
     SetVisible(softSpikes, false);
+    HideCoin();
     pending_.clear();
     waitingReshuffle_ = false;
     roundOnTable_ = false;
+    // An abandoned match is not counted.
+    matchUnderWay_ = false;
     gameState = GameState::ErrorMatch;
 }
 
@@ -563,6 +542,7 @@ void GameClient::Update(float dt) {
     }
     SetVisibilityButtons();
     HandlePointer();
+    HandleKeyboard();
     switch (gameState) {
         case GameState::Coin:
             StepCoin();
@@ -594,6 +574,12 @@ void GameClient::Update(float dt) {
                 SetVisible(continueButton, true);
             }
             break;
+        case GameState::TotalMatches:
+            if (!CheckAnimations() && !continueButton->visible) {
+                SetVisible(continueButton, true);
+                ShowTotalWins();
+            }
+            break;
         default:
             break;
     }
@@ -605,14 +591,12 @@ void GameClient::SetVisibilityButtons() {
     SetVisible(runColorButton, false);
     SetVisible(shuffleDiscardedCardsButton, false);
     const bool myTurn = gameState == GameState::Playing && turnGame == TurnGame::SinglePlayer;
-    if (myTurn && cardsThrowPlayer >= 1 && cardsThrowCpu >= 1) {
-        if (player.IsRunColor) {
-            SetVisible(runColorButton, true);
-        } else if (player.IsMenosDiez) {
-            SetVisible(menosDiezButton, true);
-        } else if (player.IsKnock) {
-            SetVisible(knockButton, true);
-        }
+    if (auto close = myTurn ? TableRules::AllowedClose(player, cardsThrowPlayer, cardsThrowCpu)
+                            : std::nullopt) {
+        SetVisible(*close == TableRules::CloseKind::runcolor    ? runColorButton
+                   : *close == TableRules::CloseKind::menosdiez ? menosDiezButton
+                                                                : knockButton,
+                   true);
     }
     SetVisible(connectButton, gameState == GameState::Disconnected);
     const bool lobby = gameState == GameState::FindMatch;
@@ -642,20 +626,37 @@ void GameClient::HandlePointer() {
     HandleInput(GetScene()->ScreenToWorld(screen));
 }
 
-bool GameClient::CheckAnimations() {
-    if (alertMsg != nullptr && alertMsg->visible) {
-        return true;
+void GameClient::HandleKeyboard() {
+    if ((homePanel != nullptr && homePanel->IsShown()) || CheckAnimations()) {
+        return;
     }
-    if (deck == nullptr) {
-        return false;
+    const TableKeys keys = TableKeys::Read(GetScene()->Input());
+    if (keys.proceed || keys.enter) {
+        PressButton(continueButton);
+        return;
     }
-    for (const Card* card : deck->_deck) {
-        if (card->IsAnimate() || card->Object()->TweenCount() > 0) {
-            return true;
+    if (gameState == GameState::Playing) {
+        const std::size_t held = player.handPlayer.size();
+        if (keys.drawStock && shuffleDiscardedCardsButton->visible) {
+            PressButton(shuffleDiscardedCardsButton);
+        } else if (keys.drawStock && !cardsTable.empty()) {
+            HandleInputDeck();
+        } else if (keys.takePile && !usedCardsTable.empty()) {
+            HandleInputUsedCards();
+        }
+        if (player.handPlayer.size() != held) {
+            AutoSortHandPlayer();
+            // A close key in the same frame presses the close the hand allows now.
+            SetVisibilityButtons();
         }
     }
-    deck->UpdateListSeq();
-    return !deck->listSeq.empty();
+    PressButton(keys.CloseButton(knockButton, menosDiezButton, runColorButton));
+}
+
+void GameClient::PressButton(GameObject* button) {
+    if (button != nullptr && button->visible) {
+        button->GetButton().Click();
+    }
 }
 
 void GameClient::StepCoin() {
@@ -843,98 +844,10 @@ void GameClient::StartAlert(const std::string& msg, std::function<void()> afterw
     });
 }
 
-// --- The deal ------------------------------------------------------------------------------------
-
-void GameClient::DealToPlayer() {
-    for (int i = 0; i < HANDSIZE; ++i) {
-        Card* card = deck->_deck[static_cast<std::size_t>(deck->deckIndex)];
-        card->isFlipDownToUp = true;
-        card->isStartedFlip = true;
-        MoveCard(card, {Constants::CARD_WIDTH * 0.6f * static_cast<float>(i) +
-                            Constants::PLAYER_HAND_POSX + Constants::CARD_HEIGHT / 2,
-                        Constants::PLAYER_HAND_POSY});
-        deck->deckIndex += 1;
-        player.handPlayer.push_back(card);
-    }
-}
-
-void GameClient::DealToCpu() {
-    for (int i = 0; i < HANDSIZE; ++i) {
-        Card* card = deck->_deck[static_cast<std::size_t>(deck->deckIndex)];
-        MoveCard(card, {Constants::CARD_WIDTH * 0.6f * static_cast<float>(i) +
-                            Constants::PLAYER_HAND_POSX + Constants::CARD_HEIGHT / 2,
-                        Constants::MACHINE_HAND_POSY});
-        deck->deckIndex += 1;
-        cpu.handPlayer.push_back(card);
-    }
-}
-
-void GameClient::InitDeal() {
-    Card* card = deck->_deck[static_cast<std::size_t>(deck->deckIndex)];
-    card->StartTransition(timeTransition, DiscardPilePosition());
-    card->isFlipDownToUp = true;
-    card->isStartedFlip = true;
-    deck->deckIndex += 1;
-    usedCardsTable.push_back(card);
-    InitCardsTable();
-}
-
-void GameClient::InitCardsTable() {
-    for (int i = deck->deckIndex; i < Size(deck->_deck); ++i) {
-        cardsTable.push_back(deck->_deck[static_cast<std::size_t>(i)]);
-    }
-    for (int k = 0; k < Size(cardsTable); ++k) {
-        cardsTable[static_cast<std::size_t>(k)]->Object()->sortingOrder = NUM_CARDS - k;
-    }
-}
-
 // --- Drawing -------------------------------------------------------------------------------------
 
 void GameClient::ReorderDrawCards() {
-    for (int k = 0; k < Size(usedCardsTable); ++k) {
-        usedCardsTable[static_cast<std::size_t>(k)]->Object()->sortingOrder = NUM_CARDS + 20 + k;
-    }
-    const bool lift = gameState == GameState::Playing || gameState == GameState::RoundEnd;
-    for (int k = 0; k < Size(cardsTable); ++k) {
-        Card* card = cardsTable[static_cast<std::size_t>(k)];
-        card->Object()->sortingOrder = -k + (lift && card->IsAnimate() ? NUM_CARDS + 20 : 0);
-    }
-    for (int k = 0; k < Size(player.handPlayer); ++k) {
-        player.handPlayer[static_cast<std::size_t>(k)]->Object()->sortingOrder = NUM_CARDS + k;
-    }
-    for (int k = 0; k < Size(cpu.handPlayer); ++k) {
-        cpu.handPlayer[static_cast<std::size_t>(k)]->Object()->sortingOrder = NUM_CARDS + k;
-    }
-}
-
-void GameClient::AutoSortHandPlayer() {
-    if (sortByMelds) {
-        player.SortByMelds(sortByRank, sortBySuit);
-    } else if (sortByRank) {
-        player.SortByRank();
-    } else if (sortBySuit) {
-        player.SortBySuit();
-    }
-    SortHandPlayer();
-}
-
-void GameClient::SortHandPlayer() {
-    for (int i = 0; i < Size(player.handPlayer); ++i) {
-        MoveCard(player.handPlayer[static_cast<std::size_t>(i)],
-                 {Constants::CARD_WIDTH * 0.8f * static_cast<float>(i) +
-                      Constants::PLAYER_HAND_POSX + 10 + Constants::CARD_WIDTH / 2,
-                  Constants::PLAYER_HAND_POSY});
-    }
-}
-
-void GameClient::SortHandCpu() {
-    cpu.SortByMelds(true, false);
-    for (int i = 0; i < Size(cpu.handPlayer); ++i) {
-        MoveCard(cpu.handPlayer[static_cast<std::size_t>(i)],
-                 {Constants::CARD_WIDTH * 0.8f * static_cast<float>(i) +
-                      Constants::PLAYER_HAND_POSX + 10 + Constants::CARD_WIDTH / 2,
-                  Constants::MACHINE_HAND_POSY});
-    }
+    OrderTableCards(gameState == GameState::Playing || gameState == GameState::RoundEnd);
 }
 
 // --- The player's input --------------------------------------------------------------------------
@@ -980,7 +893,7 @@ void GameClient::HandleInputPlayerHand() {
         return;
     }
     if (gameState == GameState::Playing && turnGame == TurnGame::SinglePlayer &&
-        Size(player.handPlayer) > HANDSIZE) {
+        TableRules::MayDiscard(player, touchCard)) {
         Card* card = touchCard;
         cardsThrowPlayer += 1;
         RemoveCard(player.handPlayer, card);
@@ -994,8 +907,7 @@ void GameClient::HandleInputPlayerHand() {
     }
     if (gameState == GameState::LayOff && playerWhoCloseGame == TurnGame::MachinePlayer) {
         Card* card = touchCard;
-        const CardList deadwood = player.GetListOfDeadwoodCards();
-        if (Holds(deadwood, card) && cpu.CardCanCombineWithClosePlay(card)) {
+        if (TableRules::MayLayOff(player.GetListOfDeadwoodCards(), cpu, card)) {
             RemoveCard(player.handPlayer, card);
             cpu.handPlayer.push_back(card);
             SortHandCpu();
@@ -1009,7 +921,8 @@ void GameClient::HandleInputPlayerHand() {
 
 void GameClient::HandleInputUsedCards() {
     if (gameState != GameState::Playing || turnGame != TurnGame::SinglePlayer ||
-        Size(player.handPlayer) != HANDSIZE || usedCardsTable.empty()) {
+        usedCardsTable.empty() ||
+        !TableRules::MayTakePile(player, usedCardsTable, usedCardsTable.back())) {
         return;
     }
     Card* top = usedCardsTable.back();
@@ -1018,16 +931,10 @@ void GameClient::HandleInputUsedCards() {
     SendPickUsedCard(top->CardID);
 }
 
-void GameClient::UsedCardToPlayerHand() {
-    Card* top = usedCardsTable.back();
-    usedCardsTable.pop_back();
-    player.handPlayer.push_back(top);
-    cpu.cardsTakenByPlayer.push_back(top);
-}
-
 void GameClient::HandleInputDeck() {
     if (gameState != GameState::Playing || turnGame != TurnGame::SinglePlayer ||
-        Size(player.handPlayer) > HANDSIZE || cardsTable.empty()) {
+        cardsTable.empty() ||
+        !TableRules::MayDrawFromStock(player, cardsTable, cardsTable.front())) {
         return;
     }
     Card* card = cardsTable.front();
@@ -1112,7 +1019,7 @@ void GameClient::RivalPlayCard(const std::string& _cardID) {
         return;
     }
     Card* card = GetCardObjectInList(_cardID, cpu.handPlayer);
-    if (card == nullptr) {
+    if (!TableRules::MayDiscard(cpu, card)) {
         Log::Debug("Carta del rival no encontrada");
         SendErrorMatch();
         return;
@@ -1138,7 +1045,7 @@ void GameClient::RivalPickUsedCard(const std::string& _cardID) {
 }
 
 Card* GameClient::RivalPick(const std::string& cardId, CardList& from) {
-    if (Size(cpu.handPlayer) != HANDSIZE) {
+    if (!TableRules::MayDraw(cpu)) {
         Log::Debug("No tiene el límite para desechar de 7 cartas");
         SendErrorMatch();
         return nullptr;
@@ -1309,8 +1216,9 @@ void GameClient::ReceiveLayoff(const std::string& cardId) {
         SendErrorMatch();
         return;
     }
+    // As the server: which of the rival's cards are melded depends on the rival's hand order.
     Card* card = GetCardObjectInList(cardId, cpu.handPlayer);
-    if (card == nullptr || !player.CardCanCombineWithClosePlay(card)) {
+    if (!TableRules::MayLayOff(cpu.handPlayer, player, card)) {
         Log::Debug("Carta del rival no encontrada");
         SendErrorMatch();
         return;
@@ -1374,18 +1282,25 @@ void GameClient::ReceiveEndMatch(NetDataReader& reader) {
         Log::Debug("Fin de partida incompleto");
         return;
     }
-    const TurnGame winner = won ? TurnGame::SinglePlayer : TurnGame::MachinePlayer;
-    if (reason == 0 && roundScored) {
-        // Ended on points: shown when the player leaves the round's points.
-        matchWinner = winner;
-        player.totalPoints = ownTotal;
-        cpu.totalPoints = rivalTotal;
-        ShowPoints();
+    if (MatchAlreadyOver(Tag(NetworkTags::EndMatch))) {
         return;
     }
-    if (gameState != GameState::GameOver) {
+    const TurnGame winner = won ? TurnGame::SinglePlayer : TurnGame::MachinePlayer;
+    if (reason != 0) {
         EndMatch(winner, won ? texts_.OpponentTimeExpired() : texts_.TimeExpired());
+        return;
     }
+    player.totalPoints = ownTotal;
+    cpu.totalPoints = rivalTotal;
+    ShowPoints();
+    RecordMatch(winner);
+    if (gameState == GameState::RoundEnd && roundScored) {
+        // Ended on points: the banner shows when the player leaves the round's points.
+        matchWinner = winner;
+        return;
+    }
+    // The player has already left the round's points.
+    EndMatch(winner, texts_.RoundPoints(player.totalPoints, opponentName, cpu.totalPoints));
 }
 
 // --- Continue, the end of a match and resets -----------------------------------------------------
@@ -1418,16 +1333,8 @@ void GameClient::ContinueClick() {
                 }
             }
             if (winner) {
-                gameState = GameState::GameOver;
-                SetStatus(texts_.RoundPoints(player.totalPoints, opponentName, cpu.totalPoints));
-                if (*winner == TurnGame::SinglePlayer) {
-                    totalWinMatchesPlayer += 1;
-                } else {
-                    totalWinMatchesCpu += 1;
-                }
-                playerWhoWinMatch = *winner;
-                SaveDataWinner();
-                ShowGameOver();
+                EndMatch(*winner,
+                         texts_.RoundPoints(player.totalPoints, opponentName, cpu.totalPoints));
             } else {
                 const bool serverRound = roundScored;
                 ResetRound();
@@ -1446,10 +1353,17 @@ void GameClient::ContinueClick() {
             break;
         }
         case GameState::GameOver:
+            // On to the online record, then the lobby.
             HideGameOver();
             ResetGameOver();
+            gameState = GameState::TotalMatches;
             SetVisible(continueButton, false);
             ShowPoints();
+            break;
+        case GameState::TotalMatches:
+            HideTotalWins();
+            SetVisible(continueButton, false);
+            gameState = GameState::FindMatch;
             break;
         case GameState::ErrorMatch:
             ResetGameOver();
@@ -1461,15 +1375,32 @@ void GameClient::ContinueClick() {
     }
 }
 
-void GameClient::EndMatch(TurnGame winner, const char* status) {
+void GameClient::EndMatch(TurnGame winner, const std::string& status) {
+    RecordMatch(winner);
     playerWhoWinMatch = winner;
+    matchWinner.reset();
     roundOnTable_ = false;
     gameState = GameState::GameOver;
     SetStatus(status);
     SetVisible(countdownLabel, false);
+    HideCoin();
     pending_.clear();
     waitingReshuffle_ = false;
     ShowGameOver();
+}
+
+void GameClient::RecordMatch(TurnGame winner) {
+    if (!matchUnderWay_) {
+        return;
+    }
+    matchUnderWay_ = false;
+    if (winner == TurnGame::SinglePlayer) {
+        totalWinMatchesPlayer += 1;
+    } else {
+        totalWinMatchesCpu += 1;
+    }
+    playerWhoWinMatch = winner;
+    SaveDataWinner();
 }
 
 void GameClient::ShowGameOver() {
@@ -1481,6 +1412,27 @@ void GameClient::ShowGameOver() {
 void GameClient::HideGameOver() {
     SetVisible(trophyPanel, false);
     SetVisible(localizedStringWin, false);
+}
+
+void GameClient::ShowTotalWins() {
+    SetVisible(totalWinsPanel, true);
+    SetVisible(totalWinsPlayerLabel, true);
+    SetVisible(totalWinsCpuLabel, true);
+    SetText(totalWinsPlayerLabel, std::to_string(totalWinsPlayer));
+    SetText(totalWinsCpuLabel, std::to_string(totalWinsOpponents));
+}
+
+void GameClient::HideTotalWins() {
+    SetVisible(totalWinsPanel, false);
+    SetVisible(totalWinsPlayerLabel, false);
+    SetVisible(totalWinsCpuLabel, false);
+}
+
+void GameClient::HideCoin() {
+    if (coin != nullptr) {
+        coin->visible = false;
+        coin->Animation().Stop();
+    }
 }
 
 void GameClient::SaveDataWinner() {
@@ -1516,6 +1468,8 @@ void GameClient::ResetRound() {
     cpuRevealed_ = false;
     waitingReshuffle_ = false;
     pending_.clear();
+    HideCoin();
+    HideTotalWins();
     SetVisible(countdownLabel, false);
     SetText(countdownLabel, "60");
     countdownLabel->Label().color = Color::White();
@@ -1561,24 +1515,4 @@ void GameClient::ShowPoints() {
 
 void GameClient::SetStatus(const std::string& text) {
     SetText(netStatusText, text);
-}
-
-void GameClient::MoveCard(Card* card, Vec2 designPos) {
-    card->StartTransition(timeTransition, World(designPos.x, designPos.y));
-}
-
-Vec2 GameClient::DiscardPilePosition() const {
-    return World(Constants::CARD_WIDTH * 1.5f + Constants::DECK_POSX, Constants::DECK_POSY);
-}
-
-void GameClient::SetVisible(GameObject* object, bool visible) {
-    if (object != nullptr) {
-        object->visible = visible;
-    }
-}
-
-void GameClient::SetText(GameObject* object, const std::string& text) {
-    if (object != nullptr) {
-        object->Label().text = text;
-    }
 }

@@ -17,6 +17,7 @@
 #include "platform/Vec.h"
 #include "protocol/NetDataWriter.h"
 #include "protocol/NetworkTags.h"
+#include "table/CardTable.h"
 
 class AdService;
 class Card;
@@ -36,7 +37,7 @@ class RandomSource;
 // lay-off, the round's points, the next rounds and the end of the match (docs/protocol.md).
 //
 // Network events reach it only through the poll at the start of its frame step.
-class GameClient : public Behaviour, public NetworkEventHandler {
+class GameClient : public Behaviour, public NetworkEventHandler, public CardTable {
   public:
     enum class GameState {
         Netfailed,
@@ -98,23 +99,14 @@ class GameClient : public Behaviour, public NetworkEventHandler {
     void ShowAlert(const std::string& msg);
     // As ShowAlert; when the alert ends, sends the bare tag and waits for the server.
     void ShowAlert(const std::string& msg, NetworkTags serverMsg);
-    bool CheckAnimations();
 
-    // --- Table ---------------------------------------------------------------------------------
+    // --- Table (the deal, the rows and the animation check are the table's, CardTable) -------
     void InitComponents();
-    void DealToPlayer();
-    void DealToCpu();
-    void InitDeal();
-    void InitCardsTable();
     void ReorderDrawCards();
-    void AutoSortHandPlayer();
-    void SortHandPlayer();
-    void SortHandCpu();
     void HandleInput(Vec2 pos);
     bool FindTouchCardHandPlayer(Vec2 pos);
     void HandleInputPlayerHand();
     void HandleInputUsedCards();
-    void UsedCardToPlayerHand();
     void HandleInputDeck();
 
     // --- Messages to the server ----------------------------------------------------------------
@@ -155,45 +147,20 @@ class GameClient : public Behaviour, public NetworkEventHandler {
     CloseGameType closeGameType = CloseGameType::knock;
     bool connected = false;
     std::int32_t gameID = 0;
-    bool playerIsDealer = false;
     float elapsedPlayerTime = kTurnSeconds;
     std::string playerName;
     std::string opponentName;
     int totalWinsPlayer = 0;
     int totalWinsOpponents = 0;
-    int totalWinMatchesPlayer = 0;
-    int totalWinMatchesCpu = 0;
-    std::string lang = "en";
-    Deck* deck = nullptr;
-    Player player;
-    CpuPlayer cpu;
-    CardList cardsTable;      // the stock; element 0 is drawn next
-    CardList usedCardsTable;  // the discard pile; the last element is on top
-    Card* touchCard = nullptr;
-    Card* closeCard = nullptr;
-    int cardsThrowPlayer = 0;
-    int cardsThrowCpu = 0;
-    float timeTransition = 0.25f;
     // Round of the match as the server counts it (1 for the first).
     int roundNumber = 0;
     // The round's points as the server scored them have arrived.
     bool roundScored = false;
-    // The server's verdict when the match ended on points (from EndMatch).
+    // The server's verdict on points (from EndMatch) while the round's points still show; the
+    // banner follows them.
     std::optional<TurnGame> matchWinner;
     // The ad service has started (online no ad is shown).
     bool adsAvailable = false;
-
-    // Preference copies.
-    bool sound = true;
-    bool sortByRank = true;
-    bool sortBySuit = false;
-    bool sortByManual = false;
-    bool sortByMelds = true;
-    bool colorPlayCards = true;
-    int deckSize = 48;
-    int closeNumber = 5;
-    int typeJoker = 2;
-    int sixCardsValue = 1;
 
     // --- Scene objects -------------------------------------------------------------------------
     GameObject* netStatusText = nullptr;
@@ -207,30 +174,6 @@ class GameClient : public Behaviour, public NetworkEventHandler {
     GameObject* playerNameLabel = nullptr;
     GameObject* rivalNameLabel = nullptr;
     GameObject* countdownLabel = nullptr;
-    GameObject* alertMsg = nullptr;
-    GameObject* trophyPanel = nullptr;
-    GameObject* localizedStringWin = nullptr;
-    GameObject* knockButton = nullptr;
-    GameObject* menosDiezButton = nullptr;
-    GameObject* runColorButton = nullptr;
-    GameObject* continueButton = nullptr;
-    GameObject* shuffleDiscardedCardsButton = nullptr;
-    GameObject* playerIcon = nullptr;
-    GameObject* cpuIcon = nullptr;
-    GameObject* playerPointsLabel = nullptr;
-    GameObject* cpuPointsLabel = nullptr;
-    GameObject* roundPointsLabel = nullptr;
-    GameObject* scorePanel = nullptr;
-    GameObject* totalWinsPanel = nullptr;
-    GameObject* totalWinsPlayerLabel = nullptr;
-    GameObject* totalWinsCpuLabel = nullptr;
-    GameObject* deckAvailableAnimation = nullptr;
-    GameObject* cardsTableAvailableAnimation = nullptr;
-    std::vector<GameObject*> yellowCircles;
-    std::vector<GameObject*> whiteCircles;
-    std::vector<GameObject*> greenCircles;
-    // The quit dialog; the table takes no input while it shows (may be null).
-    HomePanel* homePanel = nullptr;
 
     // Observers of the moves on the wire (the bots time them): the tag and the card of every
     // PlayCard, PickTableCard and PickDeckCard sent, and of every one received.
@@ -240,6 +183,8 @@ class GameClient : public Behaviour, public NetworkEventHandler {
     // The endpoint, for tests and tools (null when it could not be created).
     NetworkEndpoint* Endpoint() const { return endpoint_.get(); }
     const OnlineTexts& Texts() const { return texts_; }
+    // The opponent's hand is shown face up (after its close or at the round's end).
+    bool CpuRevealed() const { return cpuRevealed_; }
 
   private:
     struct Pending {
@@ -257,6 +202,9 @@ class GameClient : public Behaviour, public NetworkEventHandler {
     void StepRoundEnd();
     void RunTurnTimer(float dt);
     void HandlePointer();
+    // The table keys, as in the match against the computer.
+    void HandleKeyboard();
+    void PressButton(GameObject* button);
 
     void Dispatch(NetDataReader& reader, std::span<const std::uint8_t> message);
     bool TableMessage(NetworkTags tag) const;
@@ -278,17 +226,19 @@ class GameClient : public Behaviour, public NetworkEventHandler {
     // reported error.
     Card* RivalPick(const std::string& cardId, CardList& from);
     bool TakeHandOrder(Player& hand, const std::vector<std::string>& order);
-    void EndMatch(TurnGame winner, const char* status);
+    // The match is over: it is counted in the record and the game-over banner shows.
+    void EndMatch(TurnGame winner, const std::string& status);
+    // Counts the running match in the online record, once.
+    void RecordMatch(TurnGame winner);
     void ShowGameOver();
     void HideGameOver();
+    void ShowTotalWins();
+    void HideTotalWins();
+    void HideCoin();
     void ShowPoints();
     void SetStatus(const std::string& text);
     void Send(const NetDataWriter& writer);
     void SendMove(NetworkTags tag, const std::string& cardId);
-    void MoveCard(Card* card, Vec2 designPos);
-    Vec2 DiscardPilePosition() const;
-    static void SetVisible(GameObject* object, bool visible);
-    static void SetText(GameObject* object, const std::string& text);
 
     Services services_;
     std::unique_ptr<DeploymentConfig> defaultDeployment_;
@@ -302,6 +252,8 @@ class GameClient : public Behaviour, public NetworkEventHandler {
     // The player asked for a reshuffle and waits for the new stock.
     bool waitingReshuffle_ = false;
     bool cpuRevealed_ = false;
+    // A match has begun and is not yet counted in the record (nor abandoned).
+    bool matchUnderWay_ = false;
     // Table messages that arrived before the deal was over, applied in order once it is.
     std::deque<Pending> pending_;
 };

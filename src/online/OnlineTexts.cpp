@@ -1,5 +1,7 @@
 #include "online/OnlineTexts.h"
 
+#include "protocol/ServerError.h"
+
 const char* OnlineTexts::ShuffleAlert(bool playerIsDealer) const {
     if (playerIsDealer) {
         return spanish_ ? "Repartes" : "You deal";
@@ -22,6 +24,40 @@ const char* OnlineTexts::CloseAlert(int closeType) const {
             return "-10";
         default:
             return "Tolvená";
+    }
+}
+
+const char* OnlineTexts::ServerError(int code) const {
+    switch (static_cast<::ServerError>(code)) {
+        case ::ServerError::OutOfStep:
+            return ErrorMatch();
+        case ::ServerError::NotYourTurn:
+        case ::ServerError::WrongHandSize:
+        case ::ServerError::CardNotThere:
+        case ::ServerError::CloseNotAllowed:
+        case ::ServerError::LayoffNotAllowed:
+        case ::ServerError::ReshuffleNotAllowed:
+        case ::ServerError::WrongPhase:
+            return spanish_ ? "El servidor rechazó la jugada" : "The server refused the move.";
+        case ::ServerError::InvalidName:
+            return InvalidName();
+    }
+    return spanish_ ? "Partida anulada" : "Match abandoned.";
+}
+
+const char* OnlineTexts::ConnectionEnded(DisconnectReason reason) const {
+    switch (reason) {
+        case DisconnectReason::TimedOut:
+        case DisconnectReason::HandshakeTimeout:
+            return spanish_ ? "Tiempo de conexión agotado" : "Connection timed out.";
+        case DisconnectReason::ServerFull:
+        case DisconnectReason::TooManyFromAddress:
+            return spanish_ ? "Servidor lleno" : "Server full.";
+        case DisconnectReason::WrongKey:
+        case DisconnectReason::ProtocolViolation:
+            return spanish_ ? "Versión o clave incorrecta" : "Wrong version or key.";
+        default:
+            return ConnectionFailure();
     }
 }
 

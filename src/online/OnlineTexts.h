@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/NetworkEndpoint.h"
+
 // Player-facing texts of the online match in the current language: Spanish when the stored
 // language is exactly "es", English otherwise.
 class OnlineTexts {
@@ -29,6 +31,10 @@ class OnlineTexts {
         return spanish_ ? "El rival agotó el tiempo" : "The opponent's time expired.";
     }
     const char* ErrorMatch() const { return spanish_ ? "Error en la partida" : "Error match."; }
+    // After the server abandoned the match with `code` (ErrorMatch); code 0 is ErrorMatch().
+    const char* ServerError(int code) const;
+    // After the connection ended or was refused.
+    const char* ConnectionEnded(DisconnectReason reason) const;
 
     // Alerts.
     const char* PutAName() const { return spanish_ ? "Pon un nombre" : "Put a name"; }

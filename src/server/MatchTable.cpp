@@ -12,18 +12,6 @@ namespace {
 // Bound on the orders tried when a close depends on the order of equal cards.
 constexpr int kMaxCloseOrders = 5040;
 
-bool Flag(const Player& hand, MatchTable::CloseType type) {
-    switch (type) {
-        case MatchTable::CloseType::knock:
-            return hand.IsKnock;
-        case MatchTable::CloseType::menosdiez:
-            return hand.IsMenosDiez;
-        case MatchTable::CloseType::runcolor:
-            return hand.IsRunColor;
-    }
-    return false;
-}
-
 bool Remove(CardList& list, const Card* card) {
     auto it = std::find(list.begin(), list.end(), card);
     if (it == list.end()) {
@@ -41,8 +29,7 @@ MatchTable::MatchTable()
         byId_[card->CardID] = card.get();
     }
     for (Player& hand : hands_) {
-        hand.CloseLimitNumber = KnockLimit;
-        hand.SixCardsLimit = SixCardsLimit;
+        TableRules::Online().Apply(hand);
     }
 }
 
@@ -116,11 +103,11 @@ MatchTable::Result MatchTable::PickDeckCard(int seat, const std::string& cardId)
         return error;
     }
     Player& hand = hands_[Index(seat)];
-    if (static_cast<int>(hand.handPlayer.size()) != HandSize) {
+    if (!TableRules::MayDraw(hand)) {
         return ServerError::WrongHandSize;
     }
     Card* card = Find(cardId);
-    if (card == nullptr || stock_.empty() || stock_.front() != card) {
+    if (!TableRules::MayDrawFromStock(hand, stock_, card)) {
         return ServerError::CardNotThere;
     }
     stock_.erase(stock_.begin());
@@ -134,11 +121,11 @@ MatchTable::Result MatchTable::PickTableCard(int seat, const std::string& cardId
         return error;
     }
     Player& hand = hands_[Index(seat)];
-    if (static_cast<int>(hand.handPlayer.size()) != HandSize) {
+    if (!TableRules::MayDraw(hand)) {
         return ServerError::WrongHandSize;
     }
     Card* card = Find(cardId);
-    if (card == nullptr || pile_.empty() || pile_.back() != card) {
+    if (!TableRules::MayTakePile(hand, pile_, card)) {
         return ServerError::CardNotThere;
     }
     pile_.pop_back();
@@ -156,9 +143,10 @@ MatchTable::Result MatchTable::PlayCard(int seat, const std::string& cardId) {
         return ServerError::WrongHandSize;
     }
     Card* card = Find(cardId);
-    if (card == nullptr || !Remove(hand.handPlayer, card)) {
+    if (!TableRules::MayDiscard(hand, card)) {
         return ServerError::CardNotThere;
     }
+    Remove(hand.handPlayer, card);
     pile_.push_back(card);
     hand.FindBestPlay();
     ++throws_[Index(seat)];
@@ -171,7 +159,7 @@ MatchTable::Result MatchTable::Reshuffle(int seat, const std::vector<std::string
     if (Result error = CheckTurn(seat)) {
         return error;
     }
-    if (static_cast<int>(hands_[Index(seat)].handPlayer.size()) != HandSize) {
+    if (!TableRules::MayDraw(hands_[Index(seat)])) {
         return ServerError::WrongHandSize;
     }
     if (!stock_.empty() || pile_.size() < 2 || pile != Ids(pile_)) {
@@ -191,7 +179,7 @@ MatchTable::Result MatchTable::Reshuffle(int seat, const std::vector<std::string
 // that order is then kept for the rest of the round and sent to both devices.
 bool MatchTable::FindCloseOrder(Player& hand, CloseType type) {
     hand.FindBestPlay();
-    if (Flag(hand, type)) {
+    if (TableRules::ClosesWith(hand, type)) {
         return true;
     }
     const CardList original = hand.handPlayer;
@@ -214,7 +202,7 @@ bool MatchTable::FindCloseOrder(Player& hand, CloseType type) {
     for (int tried = 0; !blocks.empty() && tried < kMaxCloseOrders; ++tried) {
         hand.handPlayer = sorted;
         hand.FindBestPlay();
-        if (Flag(hand, type)) {
+        if (TableRules::ClosesWith(hand, type)) {
             return true;
         }
         // Next order: advance the blocks like an odometer.
@@ -239,7 +227,7 @@ MatchTable::Result MatchTable::Close(int seat, int closeType, CloseInfo& info) {
     if (Result error = CheckTurn(seat)) {
         return error;
     }
-    if (closeType < 0 || closeType > 2 || throws_[0] < 1 || throws_[1] < 1) {
+    if (closeType < 0 || closeType > 2 || !TableRules::CloseOpen(throws_[0], throws_[1])) {
         return ServerError::CloseNotAllowed;
     }
     Player& hand = hands_[Index(seat)];
@@ -288,7 +276,9 @@ MatchTable::Result MatchTable::Layoff(int seat, const std::string& cardId) {
         return ServerError::CardNotThere;
     }
     Player& closer = hands_[static_cast<std::size_t>(closer_)];
-    if (!closer.CardCanCombineWithClosePlay(card)) {
+    // Which of the layer's cards are melded can depend on the order of equal cards on the
+    // layer's device, so any card of the hand may be offered.
+    if (!TableRules::MayLayOff(layer.handPlayer, closer, card)) {
         return ServerError::LayoffNotAllowed;
     }
     // The closer's hand is not evaluated again this round: its melds keep the laid-off card.
@@ -357,9 +347,8 @@ MatchTable::RoundResult MatchTable::ScoreRound() {
     Player& otherHand = hands_[other];
     otherHand.FindBestPlay();
     const int jokers = static_cast<int>(closerHand.FindJokersInHand().size());
-    const auto points =
-        MatchRules::RoundPoints(static_cast<MatchRules::CloseGameType>(closeType_), jokers,
-                                closerHand.GetDeadwood(), otherHand.GetDeadwood());
+    const auto points = MatchRules::RoundPoints(closeType_, jokers, closerHand.GetDeadwood(),
+                                                otherHand.GetDeadwood());
     closerHand.roundPoints = points.first;
     otherHand.roundPoints = points.second;
     for (Player& hand : hands_) {

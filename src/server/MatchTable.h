@@ -10,7 +10,8 @@
 #include "cards/Card.h"
 #include "hand/Player.h"
 #include "platform/RandomSource.h"
-#include "server/ServerError.h"
+#include "protocol/ServerError.h"
+#include "table/TableRules.h"
 
 // The authoritative table of one online match, over all its rounds: the deck order, the stock,
 // the discard pile and both hands, whose turn it is, the close and the lay-offs, the round
@@ -20,7 +21,7 @@
 class MatchTable {
   public:
     enum class Phase { Playing, Closing, RoundOver, MatchOver };
-    enum class CloseType { knock = 0, menosdiez = 1, runcolor = 2 };
+    using CloseType = TableRules::CloseKind;  // knock 0, menosdiez 1, runcolor 2
 
     using Result = std::optional<ServerError>;  // nullopt: the move was applied
 
@@ -45,9 +46,9 @@ class MatchTable {
         std::optional<int> winner;
     };
 
-    static constexpr int HandSize = 7;
-    static constexpr int KnockLimit = 5;
-    static constexpr int SixCardsLimit = 1;
+    static constexpr int HandSize = TableRules::HANDSIZE;
+    static constexpr int KnockLimit = TableRules::kOnlineCloseLimit;
+    static constexpr int SixCardsLimit = TableRules::kOnlineSixCardsLimit;
 
     MatchTable();
     MatchTable(const MatchTable&) = delete;

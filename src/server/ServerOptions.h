@@ -26,7 +26,7 @@ struct ServerOptions {
     // Repeatable decks for tests; otherwise the decks come from the system's random device.
     std::optional<std::uint64_t> seed;
 
-    enum class Parse { Run, Help, Error };
+    enum class Parse { Run, Help, Version, Error };
 
     // Parses the arguments after the program name. "--flag value" and "--flag=value" both
     // work. On Error, `error` holds a one-line message.

@@ -2,11 +2,13 @@
 
 #include <utility>
 
+#include "table/TableRules.h"
+
 // The rules of a match against the computer that need no table: the points of a round by kind
 // of close, and whether a match is over after a round.
 struct MatchRules {
     enum class TurnGame { SinglePlayer, MachinePlayer };
-    enum class CloseGameType { knock, menosdiez, runcolor };
+    using CloseGameType = TableRules::CloseKind;
     enum class MatchOutcome { Continue, PlayerWins, CpuWins };
 
     // Round points as {closer, opponent}. For a Tolvena close without jokers the closer's

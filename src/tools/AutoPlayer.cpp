@@ -18,9 +18,12 @@ constexpr float kRaisedY = 0.6f;
 
 AutoPlayer::AutoPlayer(SceneController& match, HeadlessDriver& driver, int level,
                        RandomSource& random)
-    : match_(match),
-      driver_(driver),
-      mind_(random, level, match.closeNumber, match.sixCardsValue) {}
+    : match_(match), driver_(driver), mind_(random) {
+    mind_.SetAIDifficulty(level);
+    mind_.CloseLimitNumber = match.closeNumber;
+    mind_.SixCardsLimit = match.sixCardsValue;
+    mind_.SetDeck(match.deckSize, match.typeJoker);
+}
 
 void AutoPlayer::Act() {
     if (!gesture_.empty()) {
@@ -43,19 +46,28 @@ void AutoPlayer::Act() {
         }
         return;
     }
+    using GameState = SceneController::GameState;
+    // A new round begins: noticed whatever moves on the table meanwhile.
+    const bool dealing =
+        match_.gameState == GameState::Shuffling || match_.gameState == GameState::DealCards;
+    if (dealing && inRound_) {
+        NewRound();
+    }
+    if (match_.gameState == GameState::Playing && !inRound_) {
+        // The deal has just turned up the pile's first card; nobody has moved yet.
+        inRound_ = true;
+        Offer(match_.usedCardsTable.empty() ? nullptr : match_.usedCardsTable.back());
+    }
     if (match_.CheckAnimations()) {
         return;
     }
-    using GameState = SceneController::GameState;
+    View now = Look();
+    if (!(now == seen_)) {
+        seen_ = std::move(now);
+        return;
+    }
     switch (match_.gameState) {
-        case GameState::Shuffling:
-        case GameState::DealCards:
-            if (inRound_) {
-                NewRound();
-            }
-            break;
         case GameState::Playing:
-            inRound_ = true;
             if (match_.turnGame == SceneController::TurnGame::SinglePlayer &&
                 !match_.playerThrowcard) {
                 PlayTurn();
@@ -67,18 +79,42 @@ void AutoPlayer::Act() {
         case GameState::RoundEnd:
         case GameState::GameOver:
         case GameState::TotalMatches:
-            PressButton(match_.continueButton);
+            Press(match_.continueButton);
             break;
         default:
             break;
     }
 }
 
+AutoPlayer::View AutoPlayer::Look() const {
+    View v;
+    v.state = static_cast<int>(match_.gameState);
+    v.turn = static_cast<int>(match_.turnGame);
+    v.throwPending = match_.playerThrowcard;
+    v.throwsPlayer = match_.cardsThrowPlayer;
+    v.throwsCpu = match_.cardsThrowCpu;
+    v.hand = match_.player.handPlayer;
+    v.cpuHand = match_.cpu.handPlayer.size();
+    v.stock = match_.cardsTable.size();
+    v.pile = match_.usedCardsTable.size();
+    v.pileTop = match_.usedCardsTable.empty() ? nullptr : match_.usedCardsTable.back();
+    return v;
+}
+
 void AutoPlayer::NewRound() {
     inRound_ = false;
     mind_.Reset();
-    lastDiscard_ = nullptr;
+    decidedTurn_ = -1;
+    decidedTop_ = nullptr;
+    plannedDiscard_ = nullptr;
+    offered_ = nullptr;
     seenCpuDiscards_ = -1;
+}
+
+void AutoPlayer::MirrorHand() {
+    mind_.handPlayer = match_.player.handPlayer;
+    mind_.totalPoints = match_.player.totalPoints;
+    mind_.FindBestPlay();
 }
 
 void AutoPlayer::TrackCpuTake() {
@@ -87,19 +123,17 @@ void AutoPlayer::TrackCpuTake() {
         return;
     }
     seenCpuDiscards_ = match_.cardsThrowCpu;
-    if (match_.cardsThrowCpu == 0) {
-        return;  // the pile's card was turned up by the deal
-    }
     const CardList& pile = match_.usedCardsTable;
-    if (lastDiscard_ != nullptr && pile.size() == pileAfterDiscard_ && !pile.empty() &&
-        pile.back() != lastDiscard_ &&
-        std::find(pile.begin(), pile.end(), lastDiscard_) == pile.end()) {
-        // The pile did not grow and our card left it: the computer took it.
-        mind_.Cpu().cardsTakenByPlayer.push_back(lastDiscard_);
+    const CardList& cpuHand = match_.cpu.handPlayer;
+    if (offered_ != nullptr && match_.cardsTable.size() <= stockAtOffer_ &&
+        std::find(cpuHand.begin(), cpuHand.end(), offered_) != cpuHand.end()) {
+        // The offered card went from the pile into the computer's row.
+        mind_.cardsTakenByPlayer.push_back(offered_);
     }
+    offered_ = nullptr;
     if (!pile.empty()) {
         // The computer's discard, if it is one it took earlier, is no longer in its hand.
-        auto& taken = mind_.Cpu().cardsTakenByPlayer;
+        auto& taken = mind_.cardsTakenByPlayer;
         const Card* top = pile.back();
         auto it = std::find_if(taken.begin(), taken.end(),
                                [top](const Card* c) { return c->CardID == top->CardID; });
@@ -107,40 +141,81 @@ void AutoPlayer::TrackCpuTake() {
             taken.erase(it);
         }
     }
-    lastDiscard_ = nullptr;
+}
+
+void AutoPlayer::Offer(Card* card) {
+    offered_ = card;
+    stockAtOffer_ = match_.cardsTable.size();
 }
 
 void AutoPlayer::PlayTurn() {
     const std::size_t n = match_.player.handPlayer.size();
-    mind_.MirrorHand(match_.player.handPlayer);
+    MirrorHand();
     const bool closeShown = match_.knockButton->visible || match_.menosDiezButton->visible ||
                             match_.runColorButton->visible;
-    if (closeShown && mind_.Cpu().CpuCanClose()) {
-        PressButton(match_.runColorButton) || PressButton(match_.menosDiezButton) ||
-            PressButton(match_.knockButton);
+    if (closeShown && mind_.CpuCanClose()) {
+        Press(match_.runColorButton) || Press(match_.menosDiezButton) || Press(match_.knockButton);
         return;
     }
     if (n == HANDSIZE) {
         TrackCpuTake();
-        const bool wantsPile = mind_.WantsPile(match_.player.handPlayer, match_.usedCardsTable,
-                                               match_.cardsThrowPlayer, match_.cardsThrowCpu);
-        if (wantsPile && !match_.usedCardsTable.empty()) {
+        const Card* top = match_.usedCardsTable.empty() ? nullptr : match_.usedCardsTable.back();
+        if (decidedTurn_ != match_.cardsThrowPlayer || decidedTop_ != top) {
+            decidedTurn_ = match_.cardsThrowPlayer;
+            decidedTop_ = top;
+            DecideTake();
+        }
+        if (wantsPile_ && !match_.usedCardsTable.empty()) {
             TapAt(match_.usedCardsTable.back()->Object()->position.xy());
         } else if (match_.shuffleDiscardedCardsButton->visible) {
-            PressButton(match_.shuffleDiscardedCardsButton);
+            Press(match_.shuffleDiscardedCardsButton);
         } else if (!match_.cardsTable.empty()) {
             TapAt(match_.cardsTable.front()->Object()->position.xy());
         }
         return;
     }
     if (n == HANDSIZE + 1) {
-        Card* t = mind_.Discard(match_.usedCardsTable, match_.cpu.totalPoints);
+        const CardList& hand = match_.player.handPlayer;
+        Card* t = plannedDiscard_;
+        plannedDiscard_ = nullptr;
+        if (t == nullptr || std::find(hand.begin(), hand.end(), t) == hand.end()) {
+            t = mind_.ThrowCard(match_.usedCardsTable, match_.cpu.totalPoints);
+        }
+        if (t == nullptr) {
+            t = mind_.GetCardCloseGame();
+        }
         if (t != nullptr) {
-            lastDiscard_ = t;
-            pileAfterDiscard_ = match_.usedCardsTable.size() + 1;
+            Offer(t);
             PlayCard(t);
         }
     }
+}
+
+void AutoPlayer::DecideTake() {
+    // As the computer decides: the pile's card is wanted when it lets the hand close, or when it
+    // melds more cards and the discard chosen with it in hand is another card.
+    wantsPile_ = false;
+    plannedDiscard_ = nullptr;
+    const CardList& pile = match_.usedCardsTable;
+    if (pile.empty()) {
+        return;
+    }
+    Card* top = pile.back();
+    if (!mind_.IsValidCard(top, pile)) {
+        return;
+    }
+    const int meldedBefore = mind_.bestPlayCards.numCards;
+    mind_.handPlayer.push_back(top);
+    mind_.FindBestPlay();
+    Card* t = mind_.ThrowCard(pile, match_.cpu.totalPoints);
+    const bool mayClose = match_.cardsThrowPlayer >= 1 && match_.cardsThrowCpu >= 1;
+    if (mind_.CpuCanClose() && mayClose) {
+        wantsPile_ = true;
+    } else if (mind_.bestPlayCards.numCards > meldedBefore && t != nullptr && t != top) {
+        wantsPile_ = true;
+        plannedDiscard_ = t;
+    }
+    MirrorHand();
 }
 
 void AutoPlayer::LayOff() {
@@ -148,13 +223,31 @@ void AutoPlayer::LayOff() {
         return;
     }
     if (match_.playerWhoCloseGame == SceneController::TurnGame::MachinePlayer) {
-        if (Card* card = mind_.NextLayOff(match_.player)) {
-            PlayCard(card);
-            return;
+        const CardList& hand = match_.player.handPlayer;
+        if (hand.size() != layoffHandSize_) {
+            // A card went over (or the lay-off just began): every card may be tried again.
+            layoffHandSize_ = hand.size();
+            triedLayoff_.clear();
+        }
+        for (Card* card : match_.player.GetListOfDeadwoodCards()) {
+            if (std::find(triedLayoff_.begin(), triedLayoff_.end(), card) == triedLayoff_.end()) {
+                triedLayoff_.push_back(card);
+                PlayCard(card);
+                return;
+            }
         }
     }
-    mind_.EndLayOff();
-    PressButton(match_.continueButton);
+    triedLayoff_.clear();
+    layoffHandSize_ = 0;
+    Press(match_.continueButton);
+}
+
+bool AutoPlayer::Press(GameObject* button) {
+    if (button == nullptr || !button->visible || button->button == nullptr ||
+        !button->button->Click()) {
+        return false;
+    }
+    return true;
 }
 
 void AutoPlayer::TapAt(Vec2 world) {
@@ -170,7 +263,7 @@ void AutoPlayer::TapAt(Vec2 world) {
 }
 
 void AutoPlayer::PlayCard(Card* card) {
-    const Vec2 at = PointOnCard(card, match_.player.handPlayer);
+    const Vec2 at = PointOn(card);
     if (!match_.sortByManual) {
         TapAt(at);
         return;
@@ -182,4 +275,27 @@ void AutoPlayer::PlayCard(Card* card) {
     gesture_.push_back({Gesture::Move, raised});
     gesture_.push_back({Gesture::Up, raised});
     Act();
+}
+
+Vec2 AutoPlayer::PointOn(const Card* card) const {
+    const CardList& hand = match_.player.handPlayer;
+    auto self = std::find(hand.begin(), hand.end(), card);
+    const Vec2 centre = card->Object()->position.xy();
+    for (float dx = -0.55f; dx <= 0.56f; dx += 0.05f) {
+        const Vec2 p{centre.x + dx, centre.y};
+        if (!card->IntersectWith(p)) {
+            continue;
+        }
+        bool covered = false;
+        for (auto it = self == hand.end() ? hand.end() : self + 1; it != hand.end(); ++it) {
+            if ((*it)->IntersectWith(p)) {
+                covered = true;
+                break;
+            }
+        }
+        if (!covered) {
+            return p;
+        }
+    }
+    return centre;
 }

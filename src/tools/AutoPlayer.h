@@ -3,8 +3,8 @@
 #include <deque>
 #include <vector>
 
+#include "cpu/CpuPlayer.h"
 #include "platform/Vec.h"
-#include "tools/BotMind.h"
 
 class Card;
 class HeadlessDriver;
@@ -25,6 +25,8 @@ class AutoPlayer {
 
     // Pointer actions taken so far, for tests.
     int Taps() const { return taps_; }
+    // The cards it has seen the computer take from the discard pile and still hold.
+    const CardList& KnownTakenByComputer() const { return mind_.cardsTakenByPlayer; }
 
   private:
     enum class Gesture { Click, Down, Move, Up };
@@ -33,22 +35,57 @@ class AutoPlayer {
         Vec2 at;
     };
 
+    // What the table shows the player, as far as his choices depend on it.
+    struct View {
+        int state = -1;
+        int turn = -1;
+        bool throwPending = false;
+        int throwsPlayer = 0;
+        int throwsCpu = 0;
+        CardList hand;
+        std::size_t cpuHand = 0;
+        std::size_t stock = 0;
+        std::size_t pile = 0;
+        const Card* pileTop = nullptr;
+        bool operator==(const View&) const = default;
+    };
+
+    View Look() const;
     void PlayTurn();
+    void DecideTake();
     void LayOff();
+    bool Press(GameObject* button);
     void TapAt(Vec2 world);
     void PlayCard(Card* card);
+    // A point inside the card's hit area that no card drawn above it covers.
+    Vec2 PointOn(const Card* card) const;
     void TrackCpuTake();
+    void Offer(Card* card);
+    void MirrorHand();
     void NewRound();
 
     SceneController& match_;
     HeadlessDriver& driver_;
-    BotMind mind_;
+    CpuPlayer mind_;
     std::deque<Step> gesture_;
 
-    // The discard the computer may take: the card and the pile size right after it.
-    Card* lastDiscard_ = nullptr;
-    std::size_t pileAfterDiscard_ = 0;
+    // The turn and the pile's card the take decision was made for: the computer player is asked
+    // once a turn, and again when a refill of the stock turns up a new card.
+    int decidedTurn_ = -1;
+    const Card* decidedTop_ = nullptr;
+    bool wantsPile_ = false;
+    // The discard chosen with the pile's card in hand, made once that card has been taken.
+    Card* plannedDiscard_ = nullptr;
+    // The table as seen at the last call; a change is acted on only once a frame step has shown
+    // it (the buttons are set at the start of each step, before the input of that step).
+    View seen_;
+    // The card the computer was last offered on the pile (the deal's card or our discard), and
+    // the stock's size then: a refill in between means the card went to the stock, not to it.
+    Card* offered_ = nullptr;
+    std::size_t stockAtOffer_ = 0;
     int seenCpuDiscards_ = -1;
     bool inRound_ = false;
+    std::vector<const Card*> triedLayoff_;
+    std::size_t layoffHandSize_ = 0;
     int taps_ = 0;
 };

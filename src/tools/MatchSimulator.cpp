@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <mutex>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -22,7 +21,7 @@ namespace {
 
 using GameState = SceneController::GameState;
 
-// Seeds of one worker's random sources, spread so that workers and sources do not overlap.
+// A splitmix of the run's seed and a salt: the seed of one random source of one match.
 std::uint64_t Mix(std::uint64_t seed, std::uint64_t salt) {
     std::uint64_t z = seed + 0x9e3779b97f4a7c15ull * (salt + 1);
     z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
@@ -45,13 +44,15 @@ void WriteSettings(PreferenceStore& store, const MatchSimulator::Options& o) {
     store.Save();
 }
 
-// One worker: one engine, one scene, matches played one after another.
-class Worker {
+// One match on a table of its own: engine, scene, settings, ads and random sources, so that
+// nothing of an earlier match (the computer's knowledge, the deal's turn, the ad service) is
+// carried into it.
+class MatchTable {
   public:
-    Worker(const MatchSimulator::Options& options, int index)
+    MatchTable(const MatchSimulator::Options& options, int number)
         : options_(options),
-          deckRandom_(Mix(options.seed, static_cast<std::uint64_t>(index) * 2)),
-          humanRandom_(Mix(options.seed, static_cast<std::uint64_t>(index) * 2 + 1)) {
+          deckRandom_(Mix(options.seed, static_cast<std::uint64_t>(number) * 2)),
+          humanRandom_(Mix(options.seed, static_cast<std::uint64_t>(number) * 2 + 1)) {
         driver_.Registry().Register("GameScene", [this](Scene& scene) {
             SceneController::Services services;
             services.store = &store_;
@@ -60,91 +61,64 @@ class Worker {
             match_ = &BuildGameScene(scene, services);
             match_->onRoundScored = [this](const SceneController& m) { RoundScored(m); };
         });
-    }
-
-    // Plays matches while `claim` hands out match numbers.
-    void Run(std::atomic<int>& claim, MatchSimulator::Result& out) {
-        result_ = &out;
-        while (claim.fetch_add(1) < options_.matches) {
-            PlayOneMatch();
-            if (!out.fault.empty()) {
-                return;
-            }
-        }
-    }
-
-  private:
-    void OpenScene() {
         WriteSettings(store_, options_);
-        store_.SetInt(SettingsKeys::TotalPointsPlayer, 0);
-        store_.SetInt(SettingsKeys::TotalPointsCpu, 0);
-        store_.Save();
         driver_.LoadScene("GameScene");
         driver_.Step(options_.frameTime);
+        // The game hands the deal to the other side at every round, across matches, so a player
+        // who plays on meets both first dealers; a new scene always lets the human receive first.
+        humanDealsFirst_ = number % 2 == 1;
+        match_->playerIsDealer = humanDealsFirst_;
         human_.emplace(*match_, driver_, options_.humanLevel, humanRandom_);
         audit_.emplace(*match_);
     }
 
-    void PlayOneMatch() {
-        if (match_ == nullptr) {
-            OpenScene();
-        }
-        roundsThisMatch_ = 0;
-        long frames = 0;
-        // A match ends when its winner is shown; the automatic player then goes on to the next.
+    MatchTable(const MatchTable&) = delete;
+    MatchTable& operator=(const MatchTable&) = delete;
+
+    // Plays until the winner is shown.
+    MatchSimulator::Result Play() {
         while (match_->gameState != GameState::GameOver) {
             human_->Act();
             driver_.Step(options_.frameTime);
-            ++frames;
+            ++result_.frames;
             if (options_.audit) {
                 std::string fault = audit_->Check();
                 if (!fault.empty()) {
-                    result_->fault = fault;
-                    return;
+                    result_.fault = std::move(fault);
+                    return result_;
                 }
             }
-            if (frames > options_.maxFramesPerMatch) {
-                result_->abandoned += 1;
-                result_->frames += frames;
-                match_ = nullptr;  // a fresh scene for the next match
-                return;
+            if (result_.frames > options_.maxFramesPerMatch) {
+                result_.abandoned = 1;
+                return result_;
             }
         }
         const auto winner = match_->playerWhoWinMatch == SceneController::TurnGame::SinglePlayer
                                 ? MatchSimulator::Human
                                 : MatchSimulator::Cpu;
-        result_->wins[winner] += 1;
-        result_->matches += 1;
-        result_->rounds += roundsThisMatch_;
-        if (result_->matches == 1 || roundsThisMatch_ < result_->minRounds) {
-            result_->minRounds = roundsThisMatch_;
-        }
-        result_->maxRounds = std::max(result_->maxRounds, roundsThisMatch_);
-        // Out of the match-over and matches-won panels, into the next match's shuffle.
-        for (int i = 0; i < 100000 && match_->gameState != GameState::Shuffling; ++i) {
-            human_->Act();
-            driver_.Step(options_.frameTime);
-            ++frames;
-            if (options_.audit) {
-                std::string fault = audit_->Check();
-                if (!fault.empty()) {
-                    result_->fault = fault;
-                    return;
-                }
-            }
-        }
-        result_->frames += frames;
+        result_.wins[winner] = 1;
+        result_.matches = 1;
+        result_.minRounds = result_.maxRounds = static_cast<int>(result_.rounds);
+        result_.humanDealtFirst = humanDealsFirst_ ? 1 : 0;
+        return result_;
     }
 
+  private:
     void RoundScored(const SceneController& m) {
         audit_->RoundScored();
-        roundsThisMatch_ += 1;
+        result_.rounds += 1;
         const int side = m.playerWhoCloseGame == SceneController::TurnGame::SinglePlayer
                              ? MatchSimulator::Human
                              : MatchSimulator::Cpu;
-        result_
-            ->closes[static_cast<std::size_t>(side)][static_cast<std::size_t>(m.closeGameType)] +=
+        result_.closes[static_cast<std::size_t>(side)][static_cast<std::size_t>(m.closeGameType)] +=
             1;
+        const int human = m.player.roundPoints;
+        const int cpu = m.cpu.roundPoints;
+        result_.roundPoints[MatchSimulator::Human] += human;
+        result_.roundPoints[MatchSimulator::Cpu] += cpu;
+        if (human != cpu) {
+            result_.roundsWon[human < cpu ? MatchSimulator::Human : MatchSimulator::Cpu] += 1;
+        }
     }
 
     const MatchSimulator::Options& options_;
@@ -154,12 +128,14 @@ class Worker {
     SeededRandom humanRandom_;
     HeadlessDriver driver_;
     SceneController* match_ = nullptr;
+    bool humanDealsFirst_ = false;
     std::optional<AutoPlayer> human_;
     std::optional<MatchAudit> audit_;
-    MatchSimulator::Result* result_ = nullptr;
-    int roundsThisMatch_ = 0;
+    MatchSimulator::Result result_;
 };
 
+// Adds one match, or a worker's matches, to a total. Every figure is a sum, a minimum or a
+// maximum, so the total does not depend on which thread played which match.
 void Merge(MatchSimulator::Result& into, const MatchSimulator::Result& part) {
     if (part.matches > 0) {
         into.minRounds =
@@ -170,14 +146,38 @@ void Merge(MatchSimulator::Result& into, const MatchSimulator::Result& part) {
     into.abandoned += part.abandoned;
     into.rounds += part.rounds;
     into.frames += part.frames;
+    into.humanDealtFirst += part.humanDealtFirst;
     for (std::size_t s = 0; s < 2; ++s) {
         into.wins[s] += part.wins[s];
+        into.roundsWon[s] += part.roundsWon[s];
+        into.roundPoints[s] += part.roundPoints[s];
         for (std::size_t k = 0; k < 3; ++k) {
             into.closes[s][k] += part.closes[s][k];
         }
     }
-    if (into.fault.empty()) {
+    if (!part.fault.empty() && (into.fault.empty() || part.faultMatch < into.faultMatch)) {
         into.fault = part.fault;
+        into.faultMatch = part.faultMatch;
+    }
+}
+
+// Plays the matches that `next` hands out until none is left or a fault was found. Matches are
+// claimed in order and every claimed match is played, so the fault of the lowest match number
+// is always among those found.
+void RunWorker(const MatchSimulator::Options& options, std::atomic<int>& next,
+               std::atomic<bool>& faulted, MatchSimulator::Result& out) {
+    while (!faulted.load()) {
+        const int number = next.fetch_add(1);
+        if (number >= options.matches) {
+            return;
+        }
+        MatchTable table(options, number);
+        MatchSimulator::Result one = table.Play();
+        if (!one.fault.empty()) {
+            one.faultMatch = number;
+            faulted.store(true);
+        }
+        Merge(out, one);
     }
 }
 
@@ -185,19 +185,17 @@ void Merge(MatchSimulator::Result& into, const MatchSimulator::Result& part) {
 
 MatchSimulator::Result MatchSimulator::Run(const Options& options) {
     const int jobs = std::max(1, std::min(options.jobs, options.matches));
-    std::atomic<int> claim{0};
+    std::atomic<int> next{0};
+    std::atomic<bool> faulted{false};
     std::vector<Result> parts(static_cast<std::size_t>(jobs));
     const auto start = std::chrono::steady_clock::now();
     if (jobs == 1) {
-        Worker worker(options, 0);
-        worker.Run(claim, parts[0]);
+        RunWorker(options, next, faulted, parts[0]);
     } else {
         std::vector<std::thread> threads;
         for (int j = 0; j < jobs; ++j) {
-            threads.emplace_back([&, j] {
-                Worker worker(options, j);
-                worker.Run(claim, parts[static_cast<std::size_t>(j)]);
-            });
+            threads.emplace_back(
+                [&, j] { RunWorker(options, next, faulted, parts[static_cast<std::size_t>(j)]); });
         }
         for (std::thread& t : threads) {
             t.join();

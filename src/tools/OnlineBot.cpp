@@ -75,6 +75,9 @@ void OnlineBot::Act() {
                 PressButton(client_.continueButton);
             }
             break;
+        case GS::TotalMatches:
+            PressButton(client_.continueButton);
+            break;
         case GS::ErrorMatch:
             if (client_.continueButton->visible) {
                 ++matchesAbandoned;

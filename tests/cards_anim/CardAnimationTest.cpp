@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "TableFixture.h"
@@ -120,6 +121,127 @@ TEST_F(CardAnimationTest, FlipFaceDownShowsTheBackAgain) {
     EXPECT_EQ(FramesUntilIdle(c), 33);
     EXPECT_EQ(c.ShownImage(), back);
     EXPECT_TRUE(c.IsFromFaceDownToFaceUp);
+}
+
+// Whatever overlaps, a card comes to rest showing the side it was last asked to show, at full
+// width and at the place of its last move.
+struct OverlapCase {
+    const char* name;
+    bool startFaceUp;      // the card shows its face before the first request
+    float flipDuration;    // duration of the flips (set by a first move)
+    float moveDuration;    // duration of the requested moves
+    const char* requests;  // one letter per request: U flip face up, D face down, M move
+    int framesBetween;     // frames stepped after each request but the last
+    bool endsFaceUp;
+};
+
+TEST_F(CardAnimationTest, CardRestsOnTheSideLastRequestedWhateverOverlaps) {
+    const OverlapCase cases[] = {
+        {"down during up, before its middle", false, 0.65f, 0.65f, "UD", 5, false},
+        {"down during up, after its middle", false, 0.65f, 0.65f, "UD", 25, false},
+        {"down during up, same frame", false, 0.65f, 0.65f, "UD", 0, false},
+        {"up during down, before its middle", true, 0.65f, 0.65f, "DU", 5, true},
+        {"up during down, after its middle", true, 0.65f, 0.65f, "DU", 25, true},
+        {"up during down, same frame", true, 0.65f, 0.65f, "DU", 0, true},
+        {"up, down, up in quick succession", false, 0.25f, 0.25f, "UDU", 3, true},
+        {"down, up, down in quick succession", true, 0.25f, 0.25f, "DUD", 3, false},
+        {"repeated face-up requests", false, 0.25f, 0.25f, "UUU", 4, true},
+        {"repeated face-down requests", true, 0.25f, 0.25f, "DDD", 4, false},
+        {"flip up started during a move", false, 0.25f, 0.25f, "MU", 5, true},
+        {"flip down started during a move", true, 0.25f, 0.25f, "MD", 5, false},
+        {"move started during a face-up flip", false, 0.65f, 0.65f, "UM", 8, true},
+        {"move started during a face-down flip", true, 0.65f, 0.65f, "DM", 8, false},
+        {"shorter move started during a flip", false, 0.65f, 0.25f, "UM", 12, true},
+        {"up during down, then a move", true, 0.25f, 0.25f, "DUM", 4, true},
+    };
+    const Vec2 targets[] = {{2.0f, 1.0f}, {-1.0f, -2.0f}, {3.0f, 0.5f}};
+    for (const OverlapCase& tc : cases) {
+        SCOPED_TRACE(tc.name);
+        Card& c = NewCard();
+        // A first move sets the duration that the flips use.
+        c.StartTransition(tc.flipDuration, {0.0f, 0.0f});
+        FramesUntilIdle(c);
+        if (tc.startFaceUp) {
+            c.StartFlipDownToUp();
+            FramesUntilIdle(c);
+            ASSERT_EQ(c.ShownImage(), c.frontCard);
+        }
+        Vec2 lastTarget = c.Position;
+        int moves = 0;
+        const std::string requests = tc.requests;
+        for (std::size_t i = 0; i < requests.size(); ++i) {
+            switch (requests[i]) {
+                case 'U':
+                    c.StartFlipDownToUp();
+                    break;
+                case 'D':
+                    c.StartFlipUpToDown();
+                    break;
+                default:
+                    lastTarget = targets[moves++ % 3];
+                    c.StartTransition(tc.moveDuration, lastTarget);
+                    break;
+            }
+            EXPECT_TRUE(c.IsAnimate());
+            if (i + 1 < requests.size()) {
+                d.Step(kDt, tc.framesBetween);
+            }
+        }
+        EXPECT_LT(FramesUntilIdle(c), 1000);
+        EXPECT_EQ(c.ShownImage(), tc.endsFaceUp ? c.frontCard : back);
+        EXPECT_EQ(c.IsFromFaceDownToFaceUp, !tc.endsFaceUp);
+        EXPECT_EQ(c.Object()->scale, Vec3(1.0f, 1.0f, 0.0f));
+        EXPECT_EQ(c.Position, lastTarget);
+        // Nothing left over starts again later.
+        d.Step(kDt, 60);
+        EXPECT_FALSE(c.IsAnimate());
+        EXPECT_EQ(c.ShownImage(), tc.endsFaceUp ? c.frontCard : back);
+    }
+}
+
+TEST_F(CardAnimationTest, AFlipTurnedBackMidwayKeepsItsWidthAndPlaysNoSecondSound) {
+    Card& c = NewCard();
+    c.StartTransition(0.65f, {0.0f, 0.0f});
+    FramesUntilIdle(c);
+    d.Backend().ClearRecords();
+    for (int framesBefore : {6, 20}) {  // narrowing, then widening
+        SCOPED_TRACE(framesBefore);
+        const bool faceUpFirst = framesBefore == 6;
+        if (faceUpFirst) {
+            c.StartFlipDownToUp();
+        } else {
+            c.StartFlipUpToDown();
+        }
+        d.Step(kDt, framesBefore);
+        const float width = c.Object()->scale.x;
+        if (faceUpFirst) {
+            c.StartFlipUpToDown();
+        } else {
+            c.StartFlipDownToUp();
+        }
+        d.Step(kDt);
+        EXPECT_NEAR(c.Object()->scale.x, width, 0.1f);
+        FramesUntilIdle(c);
+        EXPECT_EQ(c.ShownImage(), faceUpFirst ? back : c.frontCard);
+    }
+    EXPECT_EQ(d.Backend().PlayedSounds().size(), 2u);
+}
+
+TEST_F(CardAnimationTest, AFlipDuringAMoveTurnsInPlaceAndTheMoveGoesOnFromThere) {
+    Card& c = NewCard({0.0f, 0.0f});
+    c.StartTransition(0.65f, {4.0f, 0.0f});
+    d.Step(kDt, 8);  // clock 0.32 s: about halfway
+    const float reached = c.Object()->position.x;
+    ASSERT_GT(reached, 1.5f);
+    c.StartFlipDownToUp();
+    float previous = reached;
+    while (c.IsAnimate()) {
+        d.Step(kDt);
+        EXPECT_GE(c.Object()->position.x, previous);
+        previous = c.Object()->position.x;
+    }
+    EXPECT_EQ(c.Position, Vec2(4.0f, 0.0f));
+    EXPECT_EQ(c.ShownImage(), c.frontCard);
 }
 
 TEST_F(CardAnimationTest, ResetShowsTheBackAtThePlaceWithZ0AndStopsEverything) {

@@ -98,10 +98,7 @@ class ClientHarness {
         store.SetString(SettingsKeys::Lang, lang);
         deployment.connectionKey = kKey;
         if (startServer) {
-            HostSettings settings;
-            settings.key = kKey;
-            host = net.CreateHost();
-            host->Start(settings);
+            StartServer();
         }
         GameClient::Services services;
         services.store = &store;
@@ -113,6 +110,17 @@ class ClientHarness {
         Step();
         client = driver.Find("GameClient")->GetBehaviour<GameClient>();
         Step(kDt, 2);
+    }
+
+    // The scripted server's host, with the client's key unless the settings say otherwise.
+    bool StartServer(HostSettings settings = ServerSettings()) {
+        host = net.CreateHost();
+        return host->Start(settings);
+    }
+    static HostSettings ServerSettings() {
+        HostSettings settings;
+        settings.key = kKey;
+        return settings;
     }
 
     void Step(float dt = kDt, int frames = 1) {
@@ -177,6 +185,40 @@ class ClientHarness {
         w.PutInt(id);
         (void)w.PutString(rival);
         w.PutInt(round);
+        w.PutInt(own);
+        w.PutInt(other);
+        Send(w);
+    }
+
+    // The server's messages about a close and the end of a round or match (docs/protocol.md).
+    void SendClose(int type, bool mine, const std::string& card,
+                   const std::vector<std::string>& hand) {
+        NetDataWriter w;
+        w.PutInt(static_cast<std::int32_t>(NetworkTags::Close));
+        w.PutInt(type);
+        w.PutBool(mine);
+        (void)w.PutString(card);
+        (void)w.PutStringArray(hand);
+        Send(w);
+    }
+    void SendRoundEnd(int type, bool mine, int own, int other, int ownTotal, int otherTotal,
+                      const std::vector<std::string>& rivalHand) {
+        NetDataWriter w;
+        w.PutInt(static_cast<std::int32_t>(NetworkTags::RoundEnd));
+        w.PutInt(type);
+        w.PutBool(mine);
+        w.PutInt(own);
+        w.PutInt(other);
+        w.PutInt(ownTotal);
+        w.PutInt(otherTotal);
+        (void)w.PutStringArray(rivalHand);
+        Send(w);
+    }
+    void SendEndMatch(bool won, int reason, int own, int other) {
+        NetDataWriter w;
+        w.PutInt(static_cast<std::int32_t>(NetworkTags::EndMatch));
+        w.PutBool(won);
+        w.PutInt(reason);
         w.PutInt(own);
         w.PutInt(other);
         Send(w);

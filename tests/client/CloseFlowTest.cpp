@@ -8,39 +8,11 @@ namespace {
 
 using Ids = std::vector<std::string>;
 
-void SendClose(ClientHarness& h, int type, bool mine, const std::string& card, const Ids& hand) {
-    NetDataWriter w;
-    w.PutInt(static_cast<std::int32_t>(NetworkTags::Close));
-    w.PutInt(type);
-    w.PutBool(mine);
-    (void)w.PutString(card);
-    (void)w.PutStringArray(hand);
-    h.Send(w);
-}
-
+// The close is over and the round scored, in one go.
 void SendRoundEnd(ClientHarness& h, int type, bool mine, int own, int other, int ownTotal,
                   int otherTotal, const Ids& rivalHand) {
     h.SendTag(NetworkTags::FinishLayoffCard);
-    NetDataWriter w;
-    w.PutInt(static_cast<std::int32_t>(NetworkTags::RoundEnd));
-    w.PutInt(type);
-    w.PutBool(mine);
-    w.PutInt(own);
-    w.PutInt(other);
-    w.PutInt(ownTotal);
-    w.PutInt(otherTotal);
-    (void)w.PutStringArray(rivalHand);
-    h.Send(w);
-}
-
-void SendEndMatch(ClientHarness& h, bool won, int reason, int own, int other) {
-    NetDataWriter w;
-    w.PutInt(static_cast<std::int32_t>(NetworkTags::EndMatch));
-    w.PutBool(won);
-    w.PutInt(reason);
-    w.PutInt(own);
-    w.PutInt(other);
-    h.Send(w);
+    h.SendRoundEnd(type, mine, own, other, ownTotal, otherTotal, rivalHand);
 }
 
 bool FaceUp(const Card* card) {
@@ -104,7 +76,7 @@ TEST_F(CloseFlowTest, PlayerKnocksTheOpponentLaysOffAndTheNextRoundIsDealt) {
     EXPECT_FALSE(h.driver.IsVisible("knockButton"));
     // The server lays the close card it chose and sends the hand in its order.
     const Ids closerHand = {"2C", "5B", "5E", "5C", "3O", "2O", "1O"};
-    SendClose(h, 0, true, "9B", closerHand);
+    h.SendClose(0, true, "9B", closerHand);
     h.Step();
     EXPECT_EQ(h.client->usedCardsTable.back()->CardID, "9B");
     EXPECT_EQ(Sorted(h.Ids(h.client->player.handPlayer)), Sorted(closerHand));
@@ -171,7 +143,7 @@ TEST_F(CloseFlowTest, OpponentKnocksAndThePlayerLaysOff) {
     PlayerTurn("9B");
     h.SendText(NetworkTags::PickDeckCard, "3E");
     h.Step();
-    SendClose(h, 0, false, "3E", rival);
+    h.SendClose(0, false, "3E", rival);
     h.Step();
     EXPECT_EQ(h.client->gameState, GS::LayOff);
     EXPECT_EQ(h.client->playerWhoCloseGame, TG::MachinePlayer);
@@ -203,7 +175,7 @@ TEST_F(CloseFlowTest, OpponentKnocksAndThePlayerLaysOff) {
 
     // The round ends the match: the knock's points put this player over 100.
     SendRoundEnd(h, 0, false, 95, 2, 105, 2, h.Ids(h.client->cpu.handPlayer));
-    SendEndMatch(h, false, 0, 105, 2);
+    h.SendEndMatch(false, 0, 105, 2);
     h.Step();
     EXPECT_EQ(h.client->gameState, GS::RoundEnd);
     h.WaitIdle();
@@ -238,7 +210,7 @@ TEST_F(CloseFlowTest, MenosDiezWithSevenCardsTurnsTheTopDiscardDown) {
     h.Step();
     EXPECT_TRUE(Sent(NetworkTags::Close, {0x0F, 0, 0, 0, 0x01, 0, 0, 0}));
     EXPECT_EQ(h.driver.TextOf("alertMsg"), "-10");
-    SendClose(h, 1, true, "", mine);
+    h.SendClose(1, true, "", mine);
     h.Step();
     EXPECT_EQ(h.client->usedCardsTable.back()->CardID, "7C");
     EXPECT_EQ(h.server.Count(NetworkTags::ErrorMatch), 0);
@@ -259,7 +231,7 @@ TEST_F(CloseFlowTest, OpponentTolvenaNeedsNoLayOff) {
     PlayerTurn("12B");
     OpponentTurn();  // 12O
     PlayerTurn("9B");
-    SendClose(h, 2, false, "", rival);
+    h.SendClose(2, false, "", rival);
     h.Step();
     EXPECT_EQ(h.driver.TextOf("alertMsg"), "Tolvená");
     EXPECT_EQ(h.client->gameState, GS::WaitingServer);
@@ -272,7 +244,7 @@ TEST_F(CloseFlowTest, OpponentTolvenaNeedsNoLayOff) {
     h.Step();
     EXPECT_EQ(h.server.Count(NetworkTags::LayoffCard), 0);
     SendRoundEnd(h, 2, false, 101, 0, 101, 0, rival);
-    SendEndMatch(h, false, 0, 101, 0);
+    h.SendEndMatch(false, 0, 101, 0);
     h.Step();
     h.WaitIdle();
     h.Step();
@@ -317,7 +289,7 @@ TEST_F(CloseFlowTest, CloseThatDoesNotFitTheTableIsReported) {
             local.WaitIdle();
         }
         const Ids pile = local.Ids(local.client->usedCardsTable);
-        SendClose(local, c.type, c.mine, c.card, c.hand);
+        local.SendClose(c.type, c.mine, c.card, c.hand);
         local.Step();
         EXPECT_EQ(local.server.Count(NetworkTags::ErrorMatch), 1);
         EXPECT_EQ(local.client->gameState, GS::WaitingServer);
@@ -327,7 +299,7 @@ TEST_F(CloseFlowTest, CloseThatDoesNotFitTheTableIsReported) {
 
 TEST_F(CloseFlowTest, ServerTimeOutEndsTheMatchAsALoss) {
     h.StartMatch(false, ClientHarness::Order());
-    SendEndMatch(h, false, 1, 0, 0);
+    h.SendEndMatch(false, 1, 0, 0);
     h.Step();
     EXPECT_EQ(h.client->gameState, GS::GameOver);
     EXPECT_EQ(h.client->playerWhoWinMatch, TG::MachinePlayer);
@@ -351,7 +323,7 @@ TEST_F(CloseFlowTest, LayOffEndsByItselfWhenItsTimeRunsOut) {
     OpponentTurn();  // 1C
     PlayerTurn("9B");
     h.SendText(NetworkTags::PickDeckCard, "3E");
-    SendClose(h, 0, false, "3E", rival);
+    h.SendClose(0, false, "3E", rival);
     h.Step();
     ASSERT_EQ(h.client->gameState, GS::LayOff);
     h.Step(0.5f, 119);

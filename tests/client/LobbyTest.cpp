@@ -135,10 +135,7 @@ TEST(LobbyTest, ValidNameWhileNotConnectedSendsNothing) {
 
 TEST(LobbyTest, ConnectButtonRetriesOnceTheServerIsUp) {
     ClientHarness h("en", /*startServer=*/false);
-    HostSettings settings;
-    settings.key = ClientHarness::kKey;
-    h.host = h.net.CreateHost();
-    ASSERT_TRUE(h.host->Start(settings));
+    ASSERT_TRUE(h.StartServer());
     ASSERT_TRUE(h.driver.Click("connectButton"));
     EXPECT_EQ(h.client->gameState, GS::Connecting);
     EXPECT_EQ(h.driver.TextOf("netStatusText"), "Connecting");
@@ -146,16 +143,15 @@ TEST(LobbyTest, ConnectButtonRetriesOnceTheServerIsUp) {
     EXPECT_EQ(h.client->gameState, GS::FindMatch);
 }
 
-TEST(LobbyTest, WrongKeyIsAConnectionFailure) {
+TEST(LobbyTest, WrongKeyIsRefusedAndSaidSo) {
     ClientHarness h("es", false);
     HostSettings settings;
     settings.key = "otra clave";
-    h.host = h.net.CreateHost();
-    ASSERT_TRUE(h.host->Start(settings));
+    ASSERT_TRUE(h.StartServer(settings));
     h.driver.Click("connectButton");
     h.Step();
     EXPECT_EQ(h.client->gameState, GS::Disconnected);
-    EXPECT_EQ(h.driver.TextOf("netStatusText"), "Error al conectar");
+    EXPECT_EQ(h.driver.TextOf("netStatusText"), "Versión o clave incorrecta");
     EXPECT_TRUE(h.driver.IsVisible("connectButton"));
 }
 

@@ -109,13 +109,13 @@ TEST(SessionTest, CountdownColoursAndTexts) {
     ASSERT_EQ(sent.size(), 1u);
     const std::vector<std::uint8_t> expected = {0x12, 0, 0, 0, 0x02, 0x01, 0, 0};  // game id 258
     EXPECT_EQ(sent[0], expected);
-    // The online record counts only matches that end on points.
-    EXPECT_EQ(h.store.GetInt(SettingsKeys::PlayerLosesOnline, 0), 0);
+    // Running out of time is a loss in the online record.
+    EXPECT_EQ(h.store.GetInt(SettingsKeys::PlayerLosesOnline, 0), 1);
     h.WaitIdle();
     h.Step();
     EXPECT_TRUE(h.driver.IsVisible("continueButton"));
     h.driver.Click("continueButton");
-    EXPECT_EQ(h.client->gameState, GS::FindMatch);
+    EXPECT_EQ(h.client->gameState, GS::TotalMatches);
     EXPECT_FALSE(h.driver.IsVisible("trophy"));
 }
 
@@ -178,26 +178,94 @@ TEST(SessionTest, ALateDepartureOrTimeOutKeepsTheLossAlreadyShown) {
     }
 }
 
-TEST(SessionTest, ErrorMatchAbandonsTheMatch) {
+TEST(SessionTest, ErrorMatchAbandonsTheMatchAndSaysWhy) {
     struct Case {
         std::int32_t code;
-        const char* status;
+        const char* english;
+        const char* spanish;
     };
-    for (const Case& c : {Case{3, "Connected"}, Case{0, "Error match."}}) {
-        ClientHarness h;
-        h.StartMatch(false, ClientHarness::Order());
-        h.SendInt(NetworkTags::ErrorMatch, c.code);
-        h.Step();
-        EXPECT_EQ(h.client->gameState, GS::ErrorMatch);
-        EXPECT_TRUE(h.driver.IsVisible("continueButton"));
-        EXPECT_EQ(h.driver.TextOf("netStatusText"), c.status) << c.code;
-        h.driver.Click("continueButton");
-        EXPECT_EQ(h.client->gameState, GS::FindMatch);
-        EXPECT_TRUE(h.client->player.handPlayer.empty());
-        EXPECT_TRUE(h.client->cardsTable.empty());
-        h.Step();
-        EXPECT_TRUE(h.driver.IsVisible("findMatchButton"));
+    const Case cases[] = {
+        {0, "Error match.", "Error en la partida"},
+        {1, "The server refused the move.", "El servidor rechazó la jugada"},
+        {3, "The server refused the move.", "El servidor rechazó la jugada"},
+        {7, "The server refused the move.", "El servidor rechazó la jugada"},
+        {8, "Invalid name", "Nombre inválido"},
+        {42, "Match abandoned.", "Partida anulada"},
+        {-1, "Match abandoned.", "Partida anulada"},
+    };
+    for (const Case& c : cases) {
+        for (const char* lang : {"en", "es"}) {
+            SCOPED_TRACE(std::string(lang) + " code " + std::to_string(c.code));
+            ClientHarness h(lang);
+            h.StartMatch(false, ClientHarness::Order());
+            h.SendInt(NetworkTags::ErrorMatch, c.code);
+            h.Step();
+            EXPECT_EQ(h.client->gameState, GS::ErrorMatch);
+            EXPECT_TRUE(h.driver.IsVisible("continueButton"));
+            EXPECT_TRUE(h.driver.IsVisible("netStatusText"));
+            EXPECT_EQ(h.driver.TextOf("netStatusText"),
+                      std::string(lang) == "es" ? c.spanish : c.english);
+            h.driver.Click("continueButton");
+            EXPECT_EQ(h.client->gameState, GS::FindMatch);
+            EXPECT_TRUE(h.client->player.handPlayer.empty());
+            EXPECT_TRUE(h.client->cardsTable.empty());
+            h.Step();
+            EXPECT_TRUE(h.driver.IsVisible("findMatchButton"));
+        }
     }
+}
+
+TEST(SessionTest, NameRefusedByTheServerIsShownInTheLobby) {
+    ClientHarness h;
+    ASSERT_TRUE(h.driver.Click("findMatchButton"));
+    h.Step();
+    ASSERT_EQ(h.client->gameState, GS::waitingMatch);
+    h.SendInt(NetworkTags::ErrorMatch, 8);
+    h.Step();
+    EXPECT_EQ(h.driver.TextOf("netStatusText"), "Invalid name");
+    EXPECT_TRUE(h.driver.IsVisible("netStatusText"));
+}
+
+TEST(SessionTest, ServerThatEndsTheConnectionSaysWhy) {
+    struct Case {
+        DisconnectReason reason;
+        const char* english;
+        const char* spanish;
+    };
+    const Case cases[] = {
+        {DisconnectReason::TimedOut, "Connection timed out.", "Tiempo de conexión agotado"},
+        {DisconnectReason::HandshakeTimeout, "Connection timed out.", "Tiempo de conexión agotado"},
+        {DisconnectReason::ServerFull, "Server full.", "Servidor lleno"},
+        {DisconnectReason::TooManyFromAddress, "Server full.", "Servidor lleno"},
+        {DisconnectReason::WrongKey, "Wrong version or key.", "Versión o clave incorrecta"},
+        {DisconnectReason::ProtocolViolation, "Wrong version or key.",
+         "Versión o clave incorrecta"},
+        {DisconnectReason::Closed, "Connection failure", "Error al conectar"},
+        {DisconnectReason::ServerShutdown, "Connection failure", "Error al conectar"},
+    };
+    for (const Case& c : cases) {
+        for (const char* lang : {"en", "es"}) {
+            SCOPED_TRACE(std::string(lang) + " " + DisconnectReasonName(c.reason));
+            ClientHarness h(lang);
+            h.host->Disconnect(h.server.peers.back(), c.reason);
+            h.Step();
+            EXPECT_EQ(h.client->gameState, GS::Disconnected);
+            EXPECT_EQ(h.driver.TextOf("netStatusText"),
+                      std::string(lang) == "es" ? c.spanish : c.english);
+            EXPECT_TRUE(h.driver.IsVisible("connectButton"));
+        }
+    }
+}
+
+TEST(SessionTest, FullServerRefusesTheConnection) {
+    ClientHarness h("en", false);
+    HostSettings settings = ClientHarness::ServerSettings();
+    settings.maxPeers = 0;
+    ASSERT_TRUE(h.StartServer(settings));
+    h.driver.Click("connectButton");
+    h.Step();
+    EXPECT_EQ(h.client->gameState, GS::Disconnected);
+    EXPECT_EQ(h.driver.TextOf("netStatusText"), "Server full.");
 }
 
 TEST(SessionTest, LosingTheConnectionWhilePlaying) {

@@ -33,6 +33,34 @@ class TableTest : public ::testing::Test {
         h.WaitIdle();
     }
 
+    // Both sides draw and throw the card they drew until the stock is empty; then it is this
+    // player's turn to draw.
+    void EmptyTheStock() {
+        while (!h.client->cardsTable.empty()) {
+            ASSERT_EQ(h.client->turnGame, TG::SinglePlayer);
+            const std::string drawn = h.client->cardsTable.front()->CardID;
+            PlayerTurn(drawn);
+            if (h.client->cardsTable.empty()) {
+                h.SendText(NetworkTags::PickTableCard, drawn);
+                h.Step();
+                h.SendText(NetworkTags::PlayCard, drawn);
+                h.Step();
+                h.WaitIdle();
+                break;
+            }
+            OpponentTurn(h.client->cardsTable.front()->CardID);
+        }
+        ASSERT_EQ(h.client->turnGame, TG::SinglePlayer);
+        h.Step();
+    }
+    // The keys go down together in one frame.
+    void PressKeys(std::initializer_list<Key> keys) {
+        for (Key key : keys) {
+            h.driver.PressKey(key);
+        }
+        h.Step();
+    }
+
     ClientHarness h;
 };
 
@@ -211,23 +239,7 @@ TEST_F(TableTest, OpponentMovesDuringTheDealWaitForTheTable) {
 
 TEST_F(TableTest, ReshuffleGoesThroughTheServer) {
     h.StartMatch(false, kOrder);
-    // Empty the stock: both sides draw and throw the card they drew.
-    while (!h.client->cardsTable.empty()) {
-        ASSERT_EQ(h.client->turnGame, TG::SinglePlayer);
-        const std::string drawn = h.client->cardsTable.front()->CardID;
-        PlayerTurn(drawn);
-        if (h.client->cardsTable.empty()) {
-            h.SendText(NetworkTags::PickTableCard, drawn);
-            h.Step();
-            h.SendText(NetworkTags::PlayCard, drawn);
-            h.Step();
-            h.WaitIdle();
-            break;
-        }
-        OpponentTurn(h.client->cardsTable.front()->CardID);
-    }
-    ASSERT_EQ(h.client->turnGame, TG::SinglePlayer);
-    h.Step();
+    EmptyTheStock();
     ASSERT_TRUE(h.driver.IsVisible("shuffleDiscardedCardsButton"));
     const auto pile = h.Ids(h.client->usedCardsTable);
     h.driver.Click("shuffleDiscardedCardsButton");
@@ -325,4 +337,114 @@ TEST_F(TableTest, QuitDialogHoldsTheTablesInput) {
     h.Step();
     EXPECT_EQ(h.server.received.size(), before);
     EXPECT_EQ(h.client->player.handPlayer.size(), 7u);
+}
+
+TEST_F(TableTest, KeysDrawFromTheStockAndThePile) {
+    h.StartMatch(false, kOrder);
+    PressKeys({Key::S});
+    EXPECT_EQ(h.server.LastText(NetworkTags::PickDeckCard), "6O");
+    EXPECT_EQ(h.client->player.handPlayer.size(), 8u);
+    h.WaitIdle();
+    // With eight cards the keys draw nothing more.
+    PressKeys({Key::S});
+    PressKeys({Key::D});
+    EXPECT_EQ(h.server.Count(NetworkTags::PickDeckCard), 1);
+    EXPECT_EQ(h.server.Count(NetworkTags::PickTableCard), 0);
+    h.TapCard(h.InHand("10B"));
+    h.WaitIdle();
+    // Nor on the opponent's turn.
+    PressKeys({Key::S});
+    PressKeys({Key::D});
+    EXPECT_EQ(h.server.Count(NetworkTags::PickDeckCard), 1);
+    EXPECT_EQ(h.server.Count(NetworkTags::PickTableCard), 0);
+    OpponentTurn("7C");
+    PressKeys({Key::D});
+    EXPECT_EQ(h.server.LastText(NetworkTags::PickTableCard), "7C");
+    EXPECT_NE(h.InHand("7C"), nullptr);
+}
+
+TEST_F(TableTest, SWithAnEmptyStockAsksForTheReshuffle) {
+    h.StartMatch(false, kOrder);
+    EmptyTheStock();
+    ASSERT_TRUE(h.driver.IsVisible("shuffleDiscardedCardsButton"));
+    PressKeys({Key::S});
+    EXPECT_EQ(h.server.Count(NetworkTags::ShuffleDiscardedCards), 1);
+    EXPECT_EQ(h.client->gameState, GS::WaitingServer);
+}
+
+TEST(TableKeysTest, CloseKeysPressTheCloseTheHandAllowsAtThatMoment) {
+    // 1O 2O 3O, 5C 5E 5B and 2C may knock; with 4O drawn the hand closes with "-10".
+    const auto order =
+        ClientHarness::Order({"1O", "2O", "3O", "5C", "5E", "5B", "2C", "4B", "6B", "7E", "9O",
+                              "11C", "2E", "3C", "12E", "12O", "7C", "4O"});
+    struct Case {
+        const char* what;
+        std::initializer_list<Key> keys;
+        std::vector<std::uint8_t> close;  // empty: no close is sent
+    };
+    const Case cases[] = {
+        {"K knocks", {Key::K}, {0x0F, 0, 0, 0, 0, 0, 0, 0}},
+        {"M without a -10 hand", {Key::M}, {}},
+        {"T without a Tolvena hand", {Key::T}, {}},
+        {"S then K in one frame: the hand is a -10 now", {Key::S, Key::K}, {}},
+        {"S then M in one frame", {Key::S, Key::M}, {0x0F, 0, 0, 0, 0x01, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ClientHarness local;
+        local.StartMatch(false, order);
+        local.TapStock();
+        local.WaitIdle();
+        local.TapCard(local.InHand("12O"));
+        local.WaitIdle();
+        local.SendText(NetworkTags::PickDeckCard, "7C");
+        local.SendText(NetworkTags::PlayCard, "7C");
+        local.Step();
+        local.WaitIdle();
+        local.Step();
+        ASSERT_TRUE(local.driver.IsVisible("knockButton"));
+        for (Key key : c.keys) {
+            local.driver.PressKey(key);
+        }
+        local.Step();
+        const auto sent = local.server.WithTag(NetworkTags::Close);
+        if (c.close.empty()) {
+            EXPECT_TRUE(sent.empty());
+            EXPECT_NE(local.client->gameState, GS::DiscardCard);
+        } else {
+            ASSERT_EQ(sent.size(), 1u);
+            EXPECT_EQ(sent[0], c.close);
+            EXPECT_EQ(local.client->gameState, GS::DiscardCard);
+        }
+    }
+}
+
+TEST(TableKeysTest, CAndEnterContinue) {
+    for (Key key : {Key::C, Key::Enter}) {
+        ClientHarness local;
+        local.StartMatch(false, kOrder);
+        local.SendTag(NetworkTags::On_Player_Disconnected);
+        local.Step();
+        ASSERT_TRUE(local.StepUntil([&] { return local.driver.IsVisible("continueButton"); }));
+        local.driver.PressKey(key);
+        local.Step();
+        EXPECT_NE(local.client->gameState, GS::GameOver) << static_cast<int>(key);
+        EXPECT_FALSE(local.driver.IsVisible("trophy"));
+    }
+}
+
+TEST_F(TableTest, EscapeOpensTheQuitDialogAndTheTableKeysWaitForIt) {
+    h.StartMatch(false, kOrder);
+    PressKeys({Key::Escape});
+    h.Step();
+    ASSERT_TRUE(h.client->homePanel->IsShown());
+    PressKeys({Key::S});
+    PressKeys({Key::D});
+    h.Step();
+    EXPECT_EQ(h.server.received.size(), 0u);
+    PressKeys({Key::Escape});
+    h.Step();
+    EXPECT_FALSE(h.client->homePanel->IsShown());
+    PressKeys({Key::S});
+    EXPECT_EQ(h.server.LastText(NetworkTags::PickDeckCard), "6O");
 }

@@ -250,3 +250,25 @@ TEST(MatchFlowTest, SortingOrdersOfTheTableAndTheDuplicateCheck) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MatchSoundTest, SoundOffSilencesTheShuffleAndTheCardFlips) {
+    for (int sound : {1, 0}) {
+        MatchFixture f;
+        f.store.SetInt(SettingsKeys::Sound, sound);
+        f.Open();
+        ASSERT_TRUE(f.UntilPlaying());
+        const auto& played = f.driver.Backend().PlayedSounds();
+        const auto flips = std::count(played.begin(), played.end(), "Sounds/flip");
+        const auto shuffles = std::count(played.begin(), played.end(), "Sounds/shuffle");
+        if (sound == 1) {
+            EXPECT_EQ(shuffles, 1);
+            EXPECT_GE(flips, 8) << "the human's seven cards and the first discard turn over";
+        } else {
+            EXPECT_TRUE(played.empty()) << played.size() << " sounds with the sound off";
+        }
+    }
+}
+
+}  // namespace

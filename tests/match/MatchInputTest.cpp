@@ -126,12 +126,52 @@ TEST_F(MatchInputTest, TheKeyboardsChosenCardStandsOutOfTheRow) {
                m().player.handPlayer.size() == 7u && m().cardsThrowCpu == 1;
     }));
     f.Frames(1);
-    int raised = 0;
-    for (int i = 0; i < 7; ++i) {
-        raised += y(i) > row + 0.2f ? 1 : 0;
-        EXPECT_TRUE(std::fabs(y(i) - row) < 1e-4f || std::fabs(y(i) - row - 0.3f) < 1e-4f) << i;
+    // The chosen card was thrown: no card is chosen and none stands out.
+    auto raisedCount = [&] {
+        int raised = 0;
+        for (int i = 0; i < 7; ++i) {
+            raised += y(i) > row + 0.2f ? 1 : 0;
+            EXPECT_TRUE(std::fabs(y(i) - row) < 1e-4f || std::fabs(y(i) - row - 0.3f) < 1e-4f) << i;
+        }
+        return raised;
+    };
+    EXPECT_FALSE(m().keyHighlight->visible);
+    EXPECT_EQ(raisedCount(), 0);
+    Key(Key::Right);
+    EXPECT_EQ(raisedCount(), 1);
+}
+
+TEST_F(MatchInputTest, TheKeyboardHighlightFollowsItsCardThroughDrawsAndDiscards) {
+    Start(false);
+    // Rank order 1E 2O 4C 6E 8B 10O 12C: the sixth card is 10O.
+    for (int i = 0; i < 6; ++i) {
+        Key(Key::Right);
     }
-    EXPECT_EQ(raised, 1);
+    Card* chosen = f.CardById("10O");
+    ASSERT_EQ(m().player.handPlayer[5], chosen);
+    // The drawn 9C sorts in before it.
+    Key(Key::S);
+    ASSERT_TRUE(f.UntilIdle());
+    f.Frames(1);
+    ASSERT_EQ(m().player.handPlayer[6], chosen);
+    EXPECT_NEAR(m().keyHighlight->position.x, chosen->Object()->position.x, 1e-4f);
+    EXPECT_GT(chosen->Object()->position.y, -2.27f + 0.2f) << "the chosen card stands raised";
+    // A card before it is thrown by a tap: it moves one place to the left.
+    f.TapAt(At(1));
+    ASSERT_EQ(m().usedCardsTable.back()->CardID, "2O");
+    ASSERT_TRUE(f.Until([&] {
+        return m().turnGame == TurnGame::SinglePlayer && m().cardsThrowCpu == 1 &&
+               !m().CheckAnimations();
+    }));
+    f.Frames(1);
+    ASSERT_EQ(m().player.handPlayer[5], chosen);
+    // Another draw, then Space throws the card chosen at the start.
+    Key(Key::S);
+    ASSERT_EQ(m().player.handPlayer.size(), 8u);
+    ASSERT_TRUE(f.UntilIdle());
+    Key(Key::Space);
+    EXPECT_EQ(m().usedCardsTable.back(), chosen);
+    EXPECT_FALSE(m().keyHighlight->visible) << "the chosen card left the hand";
 }
 
 TEST_F(MatchInputTest, KeyboardTakesTheDiscardAndPressesTheCloseButton) {
@@ -211,6 +251,71 @@ TEST_F(MatchInputTest, ManualModeDragSwapsNeighboursAndDiscardsAboveTheMiddle) {
     EXPECT_EQ(m().player.handPlayer.size(), 7u);
     EXPECT_EQ(m().usedCardsTable.back(), card);
 }
+
+class ManualReleaseDuringAnimationTest : public ::testing::TestWithParam<bool> {};
+
+TEST_P(ManualReleaseDuringAnimationTest, LetsTheCardGoAndTheNextTapOnTheStockDraws) {
+    const bool touch = GetParam();
+    MatchFixture f;
+    f.store.SetInt(SettingsKeys::TypeJoker, 0);
+    f.store.SetInt(SettingsKeys::FreeValue, 1);
+    f.Open();
+    ASSERT_TRUE(f.UntilPlaying());
+    SceneController& m = *f.match;
+    f.Arrange(kHand, kCpu, {"10E"});
+    auto at = [&m](int i) { return m.player.handPlayer[std::size_t(i)]->Object()->position.xy(); };
+    auto press = [&](Vec2 p) {
+        touch ? f.driver.TouchAt(p, TouchPhase::Began) : f.driver.PointerDown(p);
+        f.Frames(1);
+    };
+    auto move = [&](Vec2 p) {
+        touch ? f.driver.TouchAt(p, TouchPhase::Moved) : f.driver.PointerMove(p);
+        f.Frames(1);
+    };
+    auto release = [&](Vec2 p) {
+        touch ? f.driver.TouchAt(p, TouchPhase::Ended) : f.driver.PointerUp(p);
+        f.Frames(1);
+    };
+    auto tapStock = [&] {
+        const Vec2 stock = m.cardsTable.front()->Object()->position.xy();
+        press(stock);
+        release(stock);
+    };
+    // Draw, then discard by dragging a card up.
+    tapStock();
+    ASSERT_EQ(m.player.handPlayer.size(), 8u);
+    ASSERT_TRUE(f.UntilIdle());
+    press(at(0) + Vec2{-0.3f, 0.0f});
+    move({0.0f, 0.3f});
+    release({0.0f, 0.3f});
+    ASSERT_EQ(m.player.handPlayer.size(), 7u);
+    // The discard has landed; the turn passes in the next frame.
+    ASSERT_TRUE(f.Until([&] { return !m.CheckAnimations(); }));
+    ASSERT_TRUE(m.playerThrowcard);
+
+    // The human grabs a card and lifts it while the computer starts its draw...
+    Card* held = m.player.handPlayer[2];
+    press(at(2) + Vec2{-0.3f, 0.0f});
+    ASSERT_EQ(m.touchCard, held);
+    const Vec2 lifted{held->Object()->position.x, 0.8f};
+    move(lifted);
+    ASSERT_TRUE(m.CheckAnimations()) << "the computer's draw is moving";
+    ASSERT_NEAR(held->Object()->position.y, 0.8f, 1e-4f);
+    // ...and lets go while its cards move: the release does nothing, the card goes back.
+    release(lifted);
+    EXPECT_EQ(m.touchCard, nullptr);
+    EXPECT_EQ(m.player.handPlayer.size(), 7u);
+    ASSERT_TRUE(f.Until([&] {
+        return m.turnGame == TurnGame::SinglePlayer && m.cardsThrowCpu == 1 && !m.CheckAnimations();
+    }));
+    EXPECT_NEAR(held->Object()->position.y, -2.27f, 1e-3f);
+    // The next tap on the stock draws.
+    tapStock();
+    EXPECT_EQ(m.player.handPlayer.size(), 8u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pointer, ManualReleaseDuringAnimationTest, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "touch" : "mouse"; });
 
 TEST(MatchSettingsSceneTest, TheSceneReadsAndClampsTheStoredSettings) {
     MatchFixture f;

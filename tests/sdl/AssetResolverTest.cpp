@@ -99,24 +99,33 @@ TEST(ProjectAssetsTest, EveryCardOfEveryDeckHasItsPicture) {
 
 namespace {
 
-TEST(AssetDirTest, EnvironmentThenBesideTheProgramThenInstalledThenBuiltIn) {
+TEST(AssetDirTest, EnvironmentThenInstalledThenBesideTheProgramThenThePrefix) {
     TempDir tmp;
     fs::path bin = tmp.Path() / "bin";
+    fs::path installed = tmp.Path() / "share" / "tolvena";
     fs::path beside = bin / "assets";
-    fs::path installed = tmp.Path() / "share" / "tolvena" / "assets";
-    fs::path builtIn = tmp.Path() / "src" / "assets";
+    fs::path prefix = "/usr/share/tolvena";
     fs::create_directories(bin);
-    EXPECT_EQ(AssetResolver::LocateAssetDir(bin, "/env/assets", builtIn), "/env/assets");
-    EXPECT_EQ(AssetResolver::LocateAssetDir(bin, "", builtIn), builtIn);
-    Touch(installed / "Images/Cards/Back.svg");
-    EXPECT_EQ(AssetResolver::LocateAssetDir(bin, "", builtIn), installed);
+    EXPECT_EQ(AssetResolver::LocateAssetDir(bin, "/env/assets", prefix), "/env/assets");
+    EXPECT_EQ(AssetResolver::LocateAssetDir(bin, "", prefix), prefix);
     Touch(beside / "Images/Cards/Back.svg");
-    EXPECT_EQ(AssetResolver::LocateAssetDir(bin, "", builtIn), beside);
-    // A folder named assets without the game's pictures does not count.
-    TempDir elsewhere;
-    fs::path other = elsewhere.Path() / "bin";
-    fs::create_directories(other / "assets");
-    EXPECT_EQ(AssetResolver::LocateAssetDir(other, "", builtIn), builtIn);
+    EXPECT_EQ(AssetResolver::LocateAssetDir(bin, "", prefix), beside);
+    // An installed game wins over a folder beside its program, wherever the prefix went.
+    Touch(installed / "Images/Cards/Back.svg");
+    EXPECT_EQ(AssetResolver::LocateAssetDir(bin, "", prefix), installed);
+    EXPECT_EQ(AssetResolver::LocateAssetDir(bin, "/env/assets", prefix), "/env/assets");
+    // Without the program's folder only the prefix is left.
+    EXPECT_EQ(AssetResolver::LocateAssetDir("", "", prefix), prefix);
+}
+
+TEST(AssetDirTest, FoldersWithoutTheGamesPicturesDoNotCount) {
+    TempDir tmp;
+    fs::path bin = tmp.Path() / "bin";
+    fs::create_directories(bin / "assets" / "Images");
+    Touch(tmp.Path() / "share" / "tolvena" / "Images" / "Felt.svg");
+    EXPECT_EQ(AssetResolver::LocateAssetDir(bin, "", "/usr/share/tolvena"), "/usr/share/tolvena");
+    EXPECT_FALSE(AssetResolver::HasGamePictures(bin / "assets"));
+    EXPECT_TRUE(AssetResolver::HasGamePictures(TOLVENA_SOURCE_DIR "/assets"));
 }
 
 }  // namespace

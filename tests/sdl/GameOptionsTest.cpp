@@ -1,8 +1,10 @@
 #include "GameOptions.h"
 
 #include "SdlTestSupport.h"
+#include "TolvenaVersion.h"
 
 #include <gtest/gtest.h>
+
 #include <sys/wait.h>
 
 #include <SDL.h>

@@ -97,16 +97,22 @@ bool AssetResolver::IsUserOverride(std::string_view assetPath) const {
     return IsSafeAssetPath(assetPath) && UserFace(assetPath).has_value();
 }
 
+bool AssetResolver::HasGamePictures(const fs::path& assetDir) {
+    return IsRegularFile(assetDir / "Images" / "Cards" / "Back.svg");
+}
+
 fs::path AssetResolver::LocateAssetDir(const fs::path& programDir, const fs::path& fromEnvironment,
-                                       const fs::path& builtIn) {
+                                       const fs::path& prefixDataDir) {
     if (!fromEnvironment.empty()) {
         return fromEnvironment;
     }
-    for (const fs::path& candidate :
-         {programDir / "assets", programDir / ".." / "share" / "tolvena" / "assets"}) {
-        if (!programDir.empty() && IsRegularFile(candidate / "Images" / "Cards" / "Back.svg")) {
-            return candidate.lexically_normal();
+    if (!programDir.empty()) {
+        for (const fs::path& candidate :
+             {programDir / ".." / "share" / "tolvena", programDir / "assets"}) {
+            if (HasGamePictures(candidate)) {
+                return candidate.lexically_normal();
+            }
         }
     }
-    return builtIn;
+    return prefixDataDir;
 }

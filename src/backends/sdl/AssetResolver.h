@@ -31,12 +31,14 @@ class AssetResolver {
     static std::filesystem::path UserDeckDir(const std::filesystem::path& dataDir);
 
     // The assets folder to use: `fromEnvironment` (TOLVENA_ASSETS) when given, else
-    // <program folder>/assets, else <program folder>/../share/tolvena/assets (an installed
-    // game), else the source tree's folder the program was built with. A candidate counts when
-    // it holds Images/Cards/Back.svg.
+    // <program folder>/../share/tolvena (an installed game, wherever its prefix was moved),
+    // else <program folder>/assets (the build tree links the source tree's folder there), else
+    // `prefixDataDir`, the folder of the prefix the game was configured to install into. A
+    // candidate counts when it holds the game's pictures (see HasGamePictures).
     static std::filesystem::path LocateAssetDir(const std::filesystem::path& programDir,
                                                 const std::filesystem::path& fromEnvironment,
-                                                const std::filesystem::path& builtIn);
+                                                const std::filesystem::path& prefixDataDir);
+    static bool HasGamePictures(const std::filesystem::path& assetDir);
 
   private:
     std::optional<std::filesystem::path> UserFace(std::string_view assetPath) const;

@@ -1,0 +1,242 @@
+#include "table/CardTable.h"
+
+#include "cards/Card.h"
+#include "cards/Constants.h"
+#include "cards/Deck.h"
+#include "platform/GameObject.h"
+#include "platform/Scene.h"
+
+namespace {
+
+constexpr int NUM_CARDS = Constants::NUM_CARDS;
+
+Vec2 World(float designX, float designY) {
+    Constants::Coord c = Constants::ChangeCoord(designX, designY);
+    return {c.x, c.y};
+}
+
+int Size(const CardList& list) {
+    return static_cast<int>(list.size());
+}
+
+}  // namespace
+
+CardTable::CardTable(RandomSource& random, Style style) : cpu(random), style_(style) {}
+
+// --- The deal ------------------------------------------------------------------------------------
+
+void CardTable::DealRow(Player& hand, float designY, bool faceUp) {
+    for (int i = 0; i < Constants::HANDSIZE; ++i) {
+        Card* card = deck->_deck[static_cast<std::size_t>(deck->deckIndex)];
+        if (faceUp) {
+            card->isFlipDownToUp = true;
+            card->isStartedFlip = true;
+        }
+        MoveCard(card, {Constants::CARD_WIDTH * 0.6f * static_cast<float>(i) +
+                            Constants::PLAYER_HAND_POSX + Constants::CARD_HEIGHT / 2,
+                        designY});
+        deck->deckIndex += 1;
+        hand.handPlayer.push_back(card);
+    }
+}
+
+void CardTable::DealToPlayer() {
+    DealRow(player, Constants::PLAYER_HAND_POSY, true);
+}
+
+void CardTable::DealToCpu() {
+    DealRow(cpu, Constants::MACHINE_HAND_POSY, false);
+}
+
+void CardTable::InitDeal() {
+    Card* card = deck->_deck[static_cast<std::size_t>(deck->deckIndex)];
+    card->StartTransition(timeTransition, DiscardPilePosition());
+    card->isFlipDownToUp = true;
+    card->isStartedFlip = true;
+    deck->deckIndex += 1;
+    usedCardsTable.push_back(card);
+    InitCardsTable();
+}
+
+void CardTable::InitCardsTable() {
+    for (int i = deck->deckIndex; i < Size(deck->_deck); ++i) {
+        cardsTable.push_back(deck->_deck[static_cast<std::size_t>(i)]);
+    }
+    for (int k = 0; k < Size(cardsTable); ++k) {
+        SetCardOrder(cardsTable[static_cast<std::size_t>(k)], NUM_CARDS - k);
+    }
+}
+
+// --- Rows and drawing ----------------------------------------------------------------------------
+
+void CardTable::AutoSortHandPlayer() {
+    if (sortByMelds) {
+        player.SortByMelds(sortByRank, sortBySuit);
+    } else if (sortByRank) {
+        player.SortByRank();
+    } else if (sortBySuit) {
+        player.SortBySuit();
+    }
+    SortHandPlayer();
+}
+
+void CardTable::PlaceRow(const CardList& hand, float designY) {
+    for (int i = 0; i < Size(hand); ++i) {
+        MoveCard(hand[static_cast<std::size_t>(i)],
+                 {Constants::CARD_WIDTH * 0.8f * static_cast<float>(i) +
+                      Constants::PLAYER_HAND_POSX + 10 + Constants::CARD_WIDTH / 2,
+                  designY});
+    }
+}
+
+void CardTable::SortHandPlayer() {
+    PlaceRow(player.handPlayer, Constants::PLAYER_HAND_POSY);
+}
+
+void CardTable::SortHandCpu() {
+    cpu.SortByMelds(true, false);
+    PlaceHandCpu();
+}
+
+void CardTable::PlaceHandCpu() {
+    PlaceRow(cpu.handPlayer, Constants::MACHINE_HAND_POSY);
+}
+
+void CardTable::OrderTableCards(bool liftMovingStock) {
+    for (int k = 0; k < Size(usedCardsTable); ++k) {
+        SetCardOrder(usedCardsTable[static_cast<std::size_t>(k)], style_.pileOrder + k);
+    }
+    for (int k = 0; k < Size(cardsTable); ++k) {
+        Card* card = cardsTable[static_cast<std::size_t>(k)];
+        const bool lift = liftMovingStock && card->IsAnimate();
+        SetCardOrder(card, style_.stockOrder - k + (lift ? style_.movingStockLift : 0));
+    }
+    for (const Player* hand :
+         {static_cast<const Player*>(&player), static_cast<const Player*>(&cpu)}) {
+        for (int k = 0; k < Size(hand->handPlayer); ++k) {
+            SetCardOrder(hand->handPlayer[static_cast<std::size_t>(k)], style_.handOrder + k);
+        }
+    }
+}
+
+bool CardTable::CheckAnimations() const {
+    if (alertMsg != nullptr && alertMsg->visible) {
+        return true;
+    }
+    if (deck == nullptr) {
+        return false;
+    }
+    for (const Card* card : deck->_deck) {
+        if (card->IsAnimate() || card->Object()->TweenCount() > 0) {
+            return true;
+        }
+    }
+    if (!style_.waitForShuffleSequences) {
+        return false;
+    }
+    deck->UpdateListSeq();
+    return !deck->listSeq.empty();
+}
+
+void CardTable::UsedCardToPlayerHand() {
+    Card* top = usedCardsTable.back();
+    usedCardsTable.pop_back();
+    player.handPlayer.push_back(top);
+    cpu.cardsTakenByPlayer.push_back(top);
+}
+
+// --- Scene objects -------------------------------------------------------------------------------
+
+GameObject* CardTable::CreatePicture(Scene& scene, std::string_view name, std::string_view sprite,
+                                     Vec3 at) {
+    GameObject& o = scene.CreateObject(name);
+    o.sprite = scene.LoadSprite(sprite);
+    o.sortingLayer = SortingLayer::UI;
+    o.sortingOrder = static_cast<int>(SortingLayer::UI);
+    o.position = at;
+    return &o;
+}
+
+void CardTable::CreateTableObjects(Scene& scene, const Templates& templates, bool spanish) {
+    auto make = [&scene](std::string_view tpl) -> GameObject* {
+        return &scene.Instantiate(*scene.GetTemplate(tpl));
+    };
+    auto hidden = [](GameObject* o) {
+        o->visible = false;
+        return o;
+    };
+    for (int i = 0; i < Constants::HANDSIZE; ++i) {
+        yellowCircles.push_back(hidden(make(templates.yellowCircle)));
+        whiteCircles.push_back(hidden(make(templates.whiteCircle)));
+        greenCircles.push_back(hidden(make(templates.greenCircle)));
+    }
+
+    playerIcon =
+        CreatePicture(scene, "PlayerIcon", spanish ? "Images/PlayerIcon" : "Images/PlayerIconEn",
+                      Vec3(World(60, 150), 0));
+    cpuIcon = CreatePicture(scene, "CpuIcon", "Images/CpuIcon", Vec3(World(60, 500), 0));
+    trophyPanel = hidden(CreatePicture(scene, "trophy", "Images/trophy", Vec3()));
+    totalWinsPanel = hidden(CreatePicture(scene, "TotalWins", "Images/totalwinsplayers", Vec3()));
+
+    deckAvailableAnimation = hidden(make(templates.glow));
+    deckAvailableAnimation->position = Vec3(-4.97f, 0.0f, 0.0f);
+    cardsTableAvailableAnimation = hidden(make(templates.glow));
+    cardsTableAvailableAnimation->position = Vec3(-3.14f, 0.0f, 0.0f);
+    for (GameObject* glow : {deckAvailableAnimation, cardsTableAvailableAnimation}) {
+        Tween pulse = scene.Tweens().ColorTo(*glow, Color{0.75f, 0.65f, 0.30f, 1.0f}, 1.0f);
+        pulse.SetLoops(-1, LoopType::Yoyo);
+    }
+
+    auto label = [&](std::string_view name, Vec2 at, bool visible) {
+        GameObject* o = make(templates.label);
+        o->name = std::string(name);
+        o->position = Vec3(at, 0);
+        o->visible = visible;
+        return o;
+    };
+    const int sx = Constants::SCREEN_SIZEX;
+    const int sy = Constants::SCREEN_SIZEY;
+    totalWinsPlayerLabel = label("totalwinsplayer", World(sx / 2 - 110, sy / 2 - 91), false);
+    totalWinsCpuLabel = label("totalwinscpu", World(sx / 2 + 110, sy / 2 - 91), false);
+    localizedStringWin = label("localizedStringWin", World(sx / 2, sy / 4), false);
+    playerPointsLabel = label("playerPointsLabel", {-5.1f, -2.11f}, true);
+    cpuPointsLabel = label("cpuPointsLabel", {-5.1f, 1.4f}, true);
+    roundPointsLabel = label("roundPointsLabel", {0.0f, -0.09f}, false);
+    SetText(roundPointsLabel, "0");
+}
+
+void CardTable::OrderDeckCards() {
+    for (int i = 0; i < Size(deck->_deck); ++i) {
+        SetCardOrder(deck->_deck[static_cast<std::size_t>(i)], NUM_CARDS + i);
+    }
+}
+
+// --- Helpers -------------------------------------------------------------------------------------
+
+void CardTable::MoveCard(Card* card, Vec2 designPos) {
+    card->StartTransition(timeTransition, World(designPos.x, designPos.y));
+}
+
+Vec2 CardTable::DiscardPilePosition() {
+    return World(Constants::CARD_WIDTH * 1.5f + Constants::DECK_POSX, Constants::DECK_POSY);
+}
+
+void CardTable::SetCardOrder(Card* card, int order) {
+    card->Object()->sortingOrder = order;
+}
+
+void CardTable::SetVisible(GameObject* object, bool visible) {
+    if (object != nullptr) {
+        object->visible = visible;
+    }
+}
+
+bool CardTable::IsVisible(const GameObject* object) {
+    return object != nullptr && object->visible;
+}
+
+void CardTable::SetText(GameObject* object, const std::string& text) {
+    if (object != nullptr) {
+        object->Label().text = text;
+    }
+}

@@ -1,0 +1,147 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cpu/CpuPlayer.h"
+#include "hand/Player.h"
+#include "platform/Vec.h"
+
+class Card;
+class Deck;
+class GameObject;
+class HomePanel;
+class RandomSource;
+class Scene;
+
+// What both table scenes share: the deck, the two hands and the two piles, the deal, the rows
+// of the hands, the cards' drawing orders, the animation check and the scene objects of the
+// table. The match against the computer and the online match each derive from it and keep
+// only their own state machine; the differences between the two tables come in as a Style.
+class CardTable {
+  public:
+    // Drawing orders of the cards and what the animation check waits for.
+    struct Style {
+        int pileOrder = 0;   // the discard pile's k-th card from the bottom: pileOrder + k
+        int stockOrder = 0;  // the stock's k-th card from the top: stockOrder - k
+        int handOrder = 0;   // the k-th card of either hand: handOrder + k
+        // Added to a stock card while it moves or flips, when the caller lifts moving cards.
+        int movingStockLift = 0;
+        // The deck's shuffle sequences count as animations.
+        bool waitForShuffleSequences = false;
+    };
+
+    // Names of the scene templates the table objects are made from.
+    struct Templates {
+        std::string_view label;
+        std::string_view yellowCircle;
+        std::string_view whiteCircle;
+        std::string_view greenCircle;
+        std::string_view glow;
+    };
+
+    CardTable(RandomSource& random, Style style);
+    virtual ~CardTable() = default;
+    CardTable(const CardTable&) = delete;
+    CardTable& operator=(const CardTable&) = delete;
+
+    // --- The deal ----------------------------------------------------------------------------
+    // Seven cards from the deck's next position into the human's row, turning face up.
+    void DealToPlayer();
+    // Seven cards from the deck's next position into the other row, face down.
+    void DealToCpu();
+    // The next card face up onto the discard pile, and the rest of the deck into the stock.
+    void InitDeal();
+    void InitCardsTable();
+
+    // --- Rows and drawing --------------------------------------------------------------------
+    // Orders the human's hand by the chosen ordering, then moves it into its row.
+    void AutoSortHandPlayer();
+    // Moves the human's cards to their places in hand order.
+    void SortHandPlayer();
+    // Orders the other hand by melds and moves it into its row.
+    void SortHandCpu();
+    // Moves the other hand's cards to their places in hand order.
+    void PlaceHandCpu();
+    // Drawing orders of the piles and the hands; with `liftMovingStock` a moving stock card is
+    // drawn above the piles.
+    void OrderTableCards(bool liftMovingStock);
+    // Whether a card moves, flips or tweens, or the alert shows.
+    bool CheckAnimations() const;
+    // The discard pile's top card into the human's hand; the computer remembers it.
+    void UsedCardToPlayerHand();
+
+    // --- The table -----------------------------------------------------------------------------
+    Deck* deck = nullptr;
+    CardList cardsTable;      // the stock; element 0 is drawn next
+    CardList usedCardsTable;  // the discard pile; the last element is on top
+    Player player;
+    CpuPlayer cpu;
+    Card* touchCard = nullptr;
+    Card* closeCard = nullptr;
+    float timeTransition = 1.0f;
+    bool playerIsDealer = false;
+    int cardsThrowPlayer = 0;
+    int cardsThrowCpu = 0;
+    int totalWinMatchesPlayer = 0;
+    int totalWinMatchesCpu = 0;
+    std::string lang = "en";
+    int deckSize = 48;
+    int typeJoker = 0;
+    int closeNumber = 5;
+    int sixCardsValue = 0;
+    bool sound = false;
+    bool sortByRank = true;
+    bool sortBySuit = false;
+    bool sortByManual = false;
+    bool sortByMelds = true;
+    bool colorPlayCards = true;
+
+    // --- Scene objects of the table ------------------------------------------------------------
+    GameObject* knockButton = nullptr;
+    GameObject* menosDiezButton = nullptr;
+    GameObject* runColorButton = nullptr;
+    GameObject* continueButton = nullptr;
+    GameObject* shuffleDiscardedCardsButton = nullptr;
+    GameObject* alertMsg = nullptr;
+    GameObject* deckAvailableAnimation = nullptr;
+    GameObject* cardsTableAvailableAnimation = nullptr;
+    std::vector<GameObject*> yellowCircles;
+    std::vector<GameObject*> whiteCircles;
+    std::vector<GameObject*> greenCircles;
+    GameObject* playerIcon = nullptr;
+    GameObject* cpuIcon = nullptr;
+    GameObject* playerPointsLabel = nullptr;
+    GameObject* cpuPointsLabel = nullptr;
+    GameObject* roundPointsLabel = nullptr;
+    GameObject* scorePanel = nullptr;
+    GameObject* trophyPanel = nullptr;
+    GameObject* localizedStringWin = nullptr;
+    GameObject* totalWinsPanel = nullptr;
+    GameObject* totalWinsPlayerLabel = nullptr;
+    GameObject* totalWinsCpuLabel = nullptr;
+    HomePanel* homePanel = nullptr;  // the quit dialog; the table takes no input while it shows
+
+  protected:
+    // The hidden meld markers, the icons and the trophy and total-wins panels, the two glows
+    // with their pulse, and the labels of the points and panels, in that order.
+    void CreateTableObjects(Scene& scene, const Templates& templates, bool spanish);
+    // A sprite on the UI layer.
+    static GameObject* CreatePicture(Scene& scene, std::string_view name, std::string_view sprite,
+                                     Vec3 at);
+    // Every card of the deck drawn in deck order.
+    void OrderDeckCards();
+    void MoveCard(Card* card, Vec2 designPos);
+    static Vec2 DiscardPilePosition();
+    static void SetCardOrder(Card* card, int order);
+    static void SetVisible(GameObject* object, bool visible);
+    static bool IsVisible(const GameObject* object);
+    static void SetText(GameObject* object, const std::string& text);
+
+  private:
+    void DealRow(Player& hand, float designY, bool faceUp);
+    void PlaceRow(const CardList& hand, float designY);
+
+    Style style_;
+};
