@@ -7,11 +7,11 @@
 #include "backends/headless/HeadlessDriver.h"
 #include "backends/store/MemoryPreferenceStore.h"
 #include "frontend/SettingsKeys.h"
-#include "match/AutoPlayer.h"
 #include "match/GameScene.h"
-#include "match/MatchSimulator.h"
 #include "match/SceneController.h"
 #include "platform/RandomSource.h"
+#include "tools/AutoPlayer.h"
+#include "tools/MatchSimulator.h"
 
 namespace {
 

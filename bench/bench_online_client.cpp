@@ -6,11 +6,11 @@
 #include <chrono>
 #include <memory>
 
-#include "online/BotRunner.h"
-#include "online/OnlineBot.h"
 #include "platform/LoopbackNetwork.h"
 #include "platform/RandomSource.h"
 #include "server/GameServer.h"
+#include "tools/BotRunner.h"
+#include "tools/OnlineBot.h"
 
 namespace {
 

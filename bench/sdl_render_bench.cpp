@@ -1,5 +1,6 @@
-// Costs of the SDL backend: rasterising a card's SVG, finding a cached texture, and drawing a
-// whole frame of 50 cards with the software renderer (the off-screen path).
+// Costs of the SDL backend: rasterising a card's SVG, finding a cached texture, and drawing
+// whole frames with the software renderer (the off-screen path): 50 cards spread out, and the
+// match table at rest and while the cards are dealt.
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -10,10 +11,13 @@
 #include <sstream>
 #include <string>
 
-#include "backends/sdl/DeckPreviewScene.h"
 #include "backends/sdl/SdlBackend.h"
 #include "backends/sdl/SdlTextureCache.h"
+#include "backends/store/MemoryPreferenceStore.h"
 #include "engine/Engine.h"
+#include "frontend/DeckPreviewScene.h"
+#include "match/GameScene.h"
+#include "platform/RandomSource.h"
 
 namespace {
 
@@ -60,7 +64,7 @@ BENCHMARK(BM_TextureCacheHit);
 
 void BM_DeckPreviewFrame(benchmark::State& state) {
     int w = static_cast<int>(state.range(0));
-    int h = w * 640 / 1136;
+    int h = static_cast<int>(state.range(1));
     auto backend = Offscreen(w, h);
     Engine engine(*backend);
     engine.Registry().Register(DeckPreviewScene::kName,
@@ -72,7 +76,67 @@ void BM_DeckPreviewFrame(benchmark::State& state) {
     }
     state.SetLabel(std::to_string(w) + "x" + std::to_string(h) + ", 50 cards, software");
 }
-BENCHMARK(BM_DeckPreviewFrame)->Arg(1136)->Arg(1920)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DeckPreviewFrame)
+    ->Args({1136, 640})
+    ->Args({1920, 1080})
+    ->Unit(benchmark::kMillisecond);
+
+// The match against the computer on an off-screen backend.
+struct Table {
+    Table(int w, int h) : backend(Offscreen(w, h)), engine(*backend) {
+        engine.Registry().Register("GameScene", [this](Scene& scene) {
+            SceneController::Services services;
+            services.store = &store;
+            services.random = &random;
+            BuildGameScene(scene, services);
+        });
+        engine.LoadScene("GameScene");
+    }
+    void Run(int frames) {
+        for (int i = 0; i < frames; ++i) {
+            engine.Frame(kDt);
+        }
+    }
+    static constexpr float kDt = 1.0f / 60.0f;
+    MemoryPreferenceStore store;
+    SeededRandom random{7};
+    std::unique_ptr<SdlBackend> backend;
+    Engine engine;
+};
+
+// The dealt table waiting for the human's move: nothing moves.
+void BM_TableAtRestFrame(benchmark::State& state) {
+    Table t(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    t.Run(600);  // dealt, every picture made
+    for (auto _ : state) {
+        t.engine.Frame(Table::kDt);
+    }
+    state.SetLabel(std::to_string(state.range(0)) + "x" + std::to_string(state.range(1)) +
+                   ", software");
+}
+BENCHMARK(BM_TableAtRestFrame)
+    ->Args({1136, 640})
+    ->Args({1920, 1080})
+    ->Unit(benchmark::kMillisecond);
+
+// The first three seconds of a match: the shuffle and the deal, cards moving and turning.
+void BM_TableDealFrame(benchmark::State& state) {
+    Table t(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    t.Run(180);  // the pictures of the deal are made once
+    int frame = 0;
+    for (auto _ : state) {
+        if (frame++ % 180 == 0) {
+            state.PauseTiming();
+            t.engine.LoadScene("GameScene");
+            t.engine.Frame(Table::kDt);
+            state.ResumeTiming();
+        }
+        t.engine.Frame(Table::kDt);
+    }
+    state.SetLabel(std::to_string(state.range(0)) + "x" + std::to_string(state.range(1)) +
+                   ", software");
+}
+BENCHMARK(BM_TableDealFrame)->Args({1136, 640})->Args({1920, 1080})->Unit(benchmark::kMillisecond);
 
 void BM_DeckPreviewFirstFrame(benchmark::State& state) {
     // Scene creation plus rasterising every card at its drawn size (a window resize costs the

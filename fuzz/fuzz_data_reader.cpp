@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "online/NetDataReader.h"
-#include "online/NetDataWriter.h"
+#include "protocol/NetDataReader.h"
+#include "protocol/NetDataWriter.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 1) {

@@ -2,17 +2,17 @@
 #include <charconv>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "Commands.h"
 #include "backends/enet/EnetClientEndpoint.h"
-#include "online/BotRunner.h"
+#include "platform/CommandLine.h"
 #include "platform/DataDirectory.h"
 #include "platform/DeploymentConfig.h"
 #include "platform/Log.h"
+#include "tools/BotRunner.h"
 
 namespace {
 
@@ -32,7 +32,7 @@ constexpr const char* kUsage =
     "  --port P        its UDP port (1 to 65535)\n"
     "  --count N       players to start (1 to 500)\n"
     "  --matches M     matches each player plays (1 to 10000)\n"
-    "  --level L       computer level of the players, 0 Basic .. 4 Extreme (default 3)\n"
+    "  --level L       computer level of the players, 0 Basic .. 4 Extreme, 5 Maestro (default 3)\n"
     "  --seed S        seed of the players' choices (default 1)\n"
     "  --config FILE   deployment config with the connection key (default: config.json in\n"
     "                  the data folder, as the game reads it)\n"
@@ -51,6 +51,11 @@ bool ParseNumber(std::string_view text, T& value) {
     return !text.empty() && ec == std::errc() && ptr == end;
 }
 
+// The computer level of the players.
+bool ParseLevel(std::string_view text, int& level) {
+    return ParseNumber(text, level) && level >= 0 && level <= 5;
+}
+
 struct Parsed {
     std::string server;
     int port = 0;
@@ -59,76 +64,58 @@ struct Parsed {
     int level = 3;
     std::uint64_t seed = 1;
     std::string config;
-    bool help = false;
 };
 
-// An empty answer means the options are good; otherwise the one-line error.
-std::string ParseOptions(int argc, char** argv, Parsed& out) {
+CommandLine::Outcome ParseOptions(int argc, char** argv, CommandLine& line, Parsed& out) {
     bool hasServer = false, hasPort = false, hasCount = false, hasMatches = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        if (arg == "--help" || arg == "-h") {
-            out.help = true;
-            return {};
-        }
-        if (i + 1 >= argc) {
-            return "option '" + std::string(arg) + "' needs a value";
-        }
-        const std::string_view value = argv[++i];
-        auto bad = [&] { return "bad value '" + std::string(value) + "' for " + std::string(arg); };
-        if (arg == "--server") {
-            if (value.empty()) {
-                return bad();
+    // `name`'s value goes through `parse`, which says whether it is good; `given` notes it.
+    auto add = [&line](const char* name, auto parse, bool* given = nullptr) {
+        line.AddValue(name, [=](const std::string& value) -> std::string {
+            if (!parse(value)) {
+                return "bad value '" + value + "' for " + name;
             }
-            out.server = std::string(value);
-            hasServer = true;
-        } else if (arg == "--port") {
-            if (!ParseNumber(value, out.port) || out.port < 1 || out.port > 65535) {
-                return bad();
+            if (given != nullptr) {
+                *given = true;
             }
-            hasPort = true;
-        } else if (arg == "--count") {
-            if (!ParseNumber(value, out.count) || out.count < 1 || out.count > 500) {
-                return bad();
-            }
-            hasCount = true;
-        } else if (arg == "--matches") {
-            if (!ParseNumber(value, out.matches) || out.matches < 1 || out.matches > 10000) {
-                return bad();
-            }
-            hasMatches = true;
-        } else if (arg == "--level") {
-            if (!ParseNumber(value, out.level) || out.level < 0 || out.level > 4) {
-                return bad();
-            }
-        } else if (arg == "--seed") {
-            if (!ParseNumber(value, out.seed)) {
-                return bad();
-            }
-        } else if (arg == "--config") {
-            out.config = std::string(value);
-        } else {
-            return "unknown option '" + std::string(arg) + "'";
-        }
+            return "";
+        });
+    };
+    auto within = [](int& value, int lo, int hi) {
+        return [&value, lo, hi](const std::string& text) {
+            return ParseNumber(text, value) && value >= lo && value <= hi;
+        };
+    };
+    add(
+        "--server",
+        [&out](const std::string& v) {
+            out.server = v;
+            return !v.empty();
+        },
+        &hasServer);
+    add("--port", within(out.port, 1, 65535), &hasPort);
+    add("--count", within(out.count, 1, 500), &hasCount);
+    add("--matches", within(out.matches, 1, 10000), &hasMatches);
+    add("--level", [&out](const std::string& v) { return ParseLevel(v, out.level); });
+    add("--seed", [&out](const std::string& v) { return ParseNumber(v, out.seed); });
+    add("--config", [&out](const std::string& v) {
+        out.config = v;
+        return true;
+    });
+
+    const CommandLine::Outcome outcome = line.Parse({argv + 1, argv + argc});
+    if (outcome == CommandLine::Outcome::Run && !(hasServer && hasPort && hasCount && hasMatches)) {
+        return line.Fail("--server, --port, --count and --matches are required");
     }
-    if (!hasServer || !hasPort || !hasCount || !hasMatches) {
-        return "--server, --port, --count and --matches are required";
-    }
-    return {};
+    return outcome;
 }
 
 }  // namespace
 
 int RunBotCommand(int argc, char** argv) {
     Parsed options;
-    const std::string error = ParseOptions(argc, argv, options);
-    if (!error.empty()) {
-        std::fprintf(stderr, "tolvena-cli bot: %s (try --help)\n", error.c_str());
-        return 2;
-    }
-    if (options.help) {
-        std::fputs(kUsage, stdout);
-        return 0;
+    CommandLine line("tolvena-cli bot");
+    if (auto status = line.Finish(ParseOptions(argc, argv, line, options), kUsage)) {
+        return *status;
     }
     DeploymentConfig deployment;
     if (!options.config.empty()) {

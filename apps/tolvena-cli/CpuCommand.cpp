@@ -1,10 +1,9 @@
 // tolvena-cli cpu: questions one computer player through a script read on standard input.
-#include <cstdio>
-#include <cstring>
 #include <iostream>
 
 #include "Commands.h"
 #include "cpu/CpuScript.h"
+#include "platform/CommandLine.h"
 
 namespace {
 
@@ -17,9 +16,9 @@ constexpr const char* kUsage =
     "   \"steps\":[{\"hand\":[\"1O\",\"2O\",...], \"usedCards\":[...], \"ask\":\"ThrowCard\"}, "
     "...]}\n"
     "\n"
-    "  deck 40|48 (default 48), jokers 0|1|2 (default 2), level 0 Basic .. 4 Extreme (default 3),\n"
-    "  seed of the Normal level's draw (default 1), closeLimit (default 5), sixCards 0|1\n"
-    "  (default 1).\n"
+    "  deck 40|48 (default 48), jokers 0|1|2 (default 2), level 0 Basic .. 4 Extreme or\n"
+    "  5 Maestro (default 3), seed of the Normal level's draw (default 1), closeLimit\n"
+    "  (default 5), sixCards 0|1 (default 1).\n"
     "\n"
     "A step may set \"hand\" (ids in display order), \"usedCards\" (the discard pile, oldest\n"
     "first), \"cardsTakenByPlayer\", \"totalPoints\" (the computer's), \"playerPoints\", \"draw\"\n"
@@ -36,13 +35,10 @@ constexpr const char* kUsage =
 }  // namespace
 
 int RunCpuCommand(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-            std::fputs(kUsage, stdout);
-            return 0;
-        }
-        std::fprintf(stderr, "tolvena-cli cpu: unknown option '%s' (try --help)\n", argv[i]);
-        return 2;
+    // No options but --help: the script comes on standard input.
+    CommandLine line("tolvena-cli cpu");
+    if (auto status = line.Finish(line.Parse({argv + 1, argv + argc}), kUsage)) {
+        return *status;
     }
     std::ios::sync_with_stdio(false);
     return CpuScript::Run(std::cin, std::cout, std::cerr);

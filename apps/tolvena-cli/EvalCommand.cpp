@@ -16,6 +16,7 @@
 #include "cards/DeckCatalog.h"
 #include "hand/HandReport.h"
 #include "hand/Player.h"
+#include "platform/CommandLine.h"
 
 namespace {
 
@@ -53,6 +54,12 @@ struct EvalOptions {
     std::vector<std::string_view> handIds;
 };
 
+// The texts of the command line that EvalOptions' ids point into.
+struct EvalText {
+    std::string layoff;
+    std::vector<std::string> hand;
+};
+
 bool ParseInt(std::string_view text, int& value) {
     const char* end = text.data() + text.size();
     auto [ptr, ec] = std::from_chars(text.data(), end, value);
@@ -74,81 +81,59 @@ void Split(std::string_view text, std::string_view separators,
     }
 }
 
-// Parses the options; returns an error message, or "" when they are good.
-std::string ParseOptions(int argc, char** argv, EvalOptions& options, bool& help) {
-    help = false;
-    for (int i = 1; i < argc; ++i) {
-        std::string_view arg = argv[i];
-        if (arg == "--help" || arg == "-h") {
-            help = true;
-            return "";
+// Reads the options into `options`, whose ids are views of `text`.
+CommandLine::Outcome ParseOptions(int argc, char** argv, CommandLine& line, EvalOptions& options,
+                                  EvalText& text) {
+    auto number = [](const std::string& value, const char* name, auto valid, const char* range,
+                     int& out) -> std::string {
+        int parsed = 0;
+        if (!ParseInt(value, parsed)) {
+            return "bad value '" + value + "' for " + name;
         }
-        if (arg == "--batch") {
-            options.batch = true;
-            continue;
+        if (!valid(parsed)) {
+            return "bad value '" + value + "' for " + name + " (" + range + ")";
         }
-        if (arg.size() < 2 || arg.substr(0, 2) != "--") {
-            if (!arg.empty() && arg[0] == '-') {
-                return "unknown option '" + std::string(arg) + "'";
-            }
-            options.handIds.push_back(arg);
-            continue;
-        }
-        // --name value or --name=value
-        std::string_view name = arg;
-        std::string_view value;
-        bool hasValue = false;
-        if (const std::size_t eq = arg.find('='); eq != std::string_view::npos) {
-            name = arg.substr(0, eq);
-            value = arg.substr(eq + 1);
-            hasValue = true;
-        }
-        const bool known = name == "--deck" || name == "--jokers" || name == "--close-limit" ||
-                           name == "--six-cards" || name == "--layoff";
-        if (!known) {
-            return "unknown option '" + std::string(name) + "'";
-        }
-        if (!hasValue) {
-            if (i + 1 >= argc) {
-                return "option " + std::string(name) + " needs a value";
-            }
-            value = argv[++i];
-        }
-        int number = 0;
-        if (name == "--layoff") {
-            options.withLayoff = true;
-            Split(value, ",", options.layoffIds);
-        } else if (!ParseInt(value, number)) {
-            return "bad value '" + std::string(value) + "' for " + std::string(name);
-        } else if (name == "--deck") {
-            if (!DeckCatalog::IsValidDeckSize(number)) {
-                return "bad value '" + std::string(value) + "' for --deck (40 or 48)";
-            }
-            options.deckSize = number;
-        } else if (name == "--jokers") {
-            if (!DeckCatalog::IsValidJokerScheme(number)) {
-                return "bad value '" + std::string(value) + "' for --jokers (0, 1 or 2)";
-            }
-            options.typeJoker = number;
-        } else if (name == "--close-limit") {
-            if (number < 0) {
-                return "bad value '" + std::string(value) + "' for --close-limit (0 or more)";
-            }
-            options.closeLimit = number;
-        } else {
-            if (number != 0 && number != 1) {
-                return "bad value '" + std::string(value) + "' for --six-cards (0 or 1)";
-            }
-            options.sixCards = number;
-        }
+        out = parsed;
+        return "";
+    };
+    line.AddValue("--deck", [&](const std::string& v) {
+        return number(v, "--deck", DeckCatalog::IsValidDeckSize, "40 or 48", options.deckSize);
+    });
+    line.AddValue("--jokers", [&](const std::string& v) {
+        return number(v, "--jokers", DeckCatalog::IsValidJokerScheme, "0, 1 or 2",
+                      options.typeJoker);
+    });
+    line.AddValue("--close-limit", [&](const std::string& v) {
+        return number(
+            v, "--close-limit", [](int n) { return n >= 0; }, "0 or more", options.closeLimit);
+    });
+    line.AddValue("--six-cards", [&](const std::string& v) {
+        return number(
+            v, "--six-cards", [](int n) { return n == 0 || n == 1; }, "0 or 1", options.sixCards);
+    });
+    line.AddValue("--layoff", [&](const std::string& v) -> std::string {
+        options.withLayoff = true;
+        text.layoff = v;
+        return "";
+    });
+    line.AddFlag("--batch", [&] { options.batch = true; });
+    line.AddArguments([&](const std::string& id) -> std::string {
+        text.hand.push_back(id);
+        return "";
+    });
+    const CommandLine::Outcome outcome = line.Parse({argv + 1, argv + argc});
+    if (outcome != CommandLine::Outcome::Run) {
+        return outcome;
     }
-    if (options.batch && !options.handIds.empty()) {
-        return "give the hands either as ids or with --batch, not both";
+    if (options.batch && !text.hand.empty()) {
+        return line.Fail("give the hands either as ids or with --batch, not both");
     }
-    if (!options.batch && options.handIds.empty()) {
-        return "no cards given (see 'tolvena-cli eval --help')";
+    if (!options.batch && text.hand.empty()) {
+        return line.Fail("no cards given");
     }
-    return "";
+    Split(text.layoff, ",", options.layoffIds);
+    options.handIds.assign(text.hand.begin(), text.hand.end());
+    return outcome;
 }
 
 // The deck's cards built once, the hands evaluated on one reused player.
@@ -235,13 +220,11 @@ int Fail(const std::string& message) {
 
 int RunEvalCommand(int argc, char** argv) {
     EvalOptions options;
-    bool help = false;
-    if (std::string error = ParseOptions(argc, argv, options, help); !error.empty()) {
-        return Fail(error);
-    }
-    if (help) {
-        std::fputs(kUsage, stdout);
-        return 0;
+    EvalText text;
+    CommandLine commandLine("tolvena-cli eval");
+    if (auto status =
+            commandLine.Finish(ParseOptions(argc, argv, commandLine, options, text), kUsage)) {
+        return *status;
     }
 
     Evaluator evaluator(options);

@@ -12,7 +12,8 @@
 #include <nlohmann/json.hpp>
 
 #include "Commands.h"
-#include "match/MatchSimulator.h"
+#include "platform/CommandLine.h"
+#include "tools/MatchSimulator.h"
 
 namespace {
 
@@ -29,8 +30,8 @@ constexpr const char* kUsage =
     "Settings and totals live in memory only; the player's own settings are never read or\n"
     "written.\n"
     "\n"
-    "  --human-level A   level of the human's seat: 0-4 or basic, normal, hard, veryhard,\n"
-    "                    extreme\n"
+    "  --human-level A   level of the human's seat: 0-5 or basic, normal, hard, veryhard,\n"
+    "                    extreme, maestro\n"
     "  --cpu-level B     level of the computer, as above\n"
     "  --matches N       matches to play (1 to 1000000)\n"
     "  --seed S          seed of every random choice (default: drawn at random and printed);\n"
@@ -44,8 +45,10 @@ constexpr const char* kUsage =
     "\n"
     "Exit status: 0 on success, 2 for bad options.\n";
 
-constexpr const char* kLevelNames[] = {"Basic", "Normal", "Hard", "Very hard", "Extreme"};
-constexpr const char* kLevelKeys[] = {"basic", "normal", "hard", "veryhard", "extreme"};
+constexpr const char* kLevelNames[] = {"Basic",     "Normal",  "Hard",
+                                       "Very hard", "Extreme", "Maestro"};
+constexpr const char* kLevelKeys[] = {"basic", "normal", "hard", "veryhard", "extreme", "maestro"};
+constexpr int kLevelCount = 6;
 constexpr const char* kCloseNames[] = {"knock", "menosdiez", "runcolor"};
 constexpr const char* kCloseLabels[] = {"knock", "-10", "Tolvena"};
 
@@ -58,12 +61,12 @@ bool ParseNumber(std::string_view text, T& value) {
 
 bool ParseLevel(std::string_view text, int& level) {
     if (ParseNumber(text, level)) {
-        return level >= 0 && level <= 4;
+        return level >= 0 && level < kLevelCount;
     }
     std::string lower(text);
     std::transform(lower.begin(), lower.end(), lower.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < kLevelCount; ++i) {
         if (lower == kLevelKeys[i]) {
             level = i;
             return true;
@@ -75,88 +78,64 @@ bool ParseLevel(std::string_view text, int& level) {
 struct Parsed {
     MatchSimulator::Options options;
     bool json = false;
-    bool help = false;
 };
 
-// Returns an error message, or "" when the options are good.
-std::string ParseOptions(int argc, char** argv, Parsed& out) {
+CommandLine::Outcome ParseOptions(int argc, char** argv, CommandLine& line, Parsed& out) {
     bool human = false, cpu = false, matches = false, seed = false, jobs = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        if (arg == "--help" || arg == "-h") {
-            out.help = true;
+    MatchSimulator::Options& o = out.options;
+    // `name`'s value goes through `parse`, which says whether it is good; `given` notes it.
+    auto add = [&line](const char* name, const char* what, auto parse, bool* given = nullptr) {
+        line.AddValue(name, [=](const std::string& value) -> std::string {
+            if (!parse(value)) {
+                return "bad value '" + value + "' for " + name + " (" + what + ")";
+            }
+            if (given != nullptr) {
+                *given = true;
+            }
             return "";
-        }
-        if (arg == "--json") {
-            out.json = true;
-            continue;
-        }
-        if (i + 1 >= argc) {
-            return arg.rfind("--", 0) == 0 ? "option " + std::string(arg) + " needs a value"
-                                           : "unexpected argument '" + std::string(arg) + "'";
-        }
-        const std::string_view value = argv[++i];
-        auto bad = [&](const char* what) {
-            return "bad value '" + std::string(value) + "' for " + std::string(arg) + " (" + what +
-                   ")";
+        });
+    };
+    // ParseNumber, then a range check.
+    auto within = [](auto& value, long lo, long hi) {
+        return [&value, lo, hi](const std::string& text) {
+            return ParseNumber(text, value) && value >= lo && value <= hi;
         };
-        MatchSimulator::Options& o = out.options;
-        if (arg == "--human-level") {
-            if (!ParseLevel(value, o.humanLevel)) {
-                return bad("0-4 or basic, normal, hard, veryhard, extreme");
-            }
-            human = true;
-        } else if (arg == "--cpu-level") {
-            if (!ParseLevel(value, o.cpuLevel)) {
-                return bad("0-4 or basic, normal, hard, veryhard, extreme");
-            }
-            cpu = true;
-        } else if (arg == "--matches") {
-            if (!ParseNumber(value, o.matches) || o.matches < 1 || o.matches > 1000000) {
-                return bad("1 to 1000000");
-            }
-            matches = true;
-        } else if (arg == "--seed") {
-            if (!ParseNumber(value, o.seed)) {
-                return bad("a non-negative integer");
-            }
-            seed = true;
-        } else if (arg == "--jobs") {
-            if (!ParseNumber(value, o.jobs) || o.jobs < 1 || o.jobs > 1024) {
-                return bad("1 to 1024");
-            }
-            jobs = true;
-        } else if (arg == "--deck") {
-            if (!ParseNumber(value, o.deckSize) || (o.deckSize != 40 && o.deckSize != 48)) {
-                return bad("40 or 48");
-            }
-        } else if (arg == "--jokers") {
-            if (!ParseNumber(value, o.typeJoker) || o.typeJoker < 0 || o.typeJoker > 2) {
-                return bad("0, 1 or 2");
-            }
-        } else if (arg == "--close-limit") {
-            if (!ParseNumber(value, o.closeLimit) || o.closeLimit < 3 || o.closeLimit > 5) {
-                return bad("3 to 5");
-            }
-        } else if (arg == "--six-cards") {
-            if (!ParseNumber(value, o.sixCards) || o.sixCards < 0 || o.sixCards > 1) {
-                return bad("0 or 1");
-            }
-        } else {
-            return "unknown option '" + std::string(arg) + "'";
-        }
+    };
+    const char* levels = "0-5 or basic, normal, hard, veryhard, extreme, maestro";
+    add(
+        "--human-level", levels, [&o](const std::string& v) { return ParseLevel(v, o.humanLevel); },
+        &human);
+    add(
+        "--cpu-level", levels, [&o](const std::string& v) { return ParseLevel(v, o.cpuLevel); },
+        &cpu);
+    add("--matches", "1 to 1000000", within(o.matches, 1, 1000000), &matches);
+    add(
+        "--seed", "a non-negative integer",
+        [&o](const std::string& v) { return ParseNumber(v, o.seed); }, &seed);
+    add("--jobs", "1 to 1024", within(o.jobs, 1, 1024), &jobs);
+    add("--deck", "40 or 48", [&o](const std::string& v) {
+        return ParseNumber(v, o.deckSize) && (o.deckSize == 40 || o.deckSize == 48);
+    });
+    add("--jokers", "0, 1 or 2", within(o.typeJoker, 0, 2));
+    add("--close-limit", "3 to 5", within(o.closeLimit, 3, 5));
+    add("--six-cards", "0 or 1", within(o.sixCards, 0, 1));
+    line.AddFlag("--json", [&out] { out.json = true; });
+
+    const CommandLine::Outcome outcome = line.Parse({argv + 1, argv + argc});
+    if (outcome != CommandLine::Outcome::Run) {
+        return outcome;
     }
     if (!human || !cpu || !matches) {
-        return "--human-level, --cpu-level and --matches are required";
+        return line.Fail("--human-level, --cpu-level and --matches are required");
     }
     if (!seed) {
-        out.options.seed =
+        o.seed =
             (static_cast<std::uint64_t>(std::random_device{}()) << 32) ^ std::random_device{}();
     }
     if (!jobs) {
-        out.options.jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+        o.jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     }
-    return "";
+    return outcome;
 }
 
 void PrintJson(const MatchSimulator::Options& o, const MatchSimulator::Result& r) {
@@ -231,14 +210,9 @@ void PrintTable(const MatchSimulator::Options& o, const MatchSimulator::Result& 
 
 int RunSimCommand(int argc, char** argv) {
     Parsed parsed;
-    const std::string error = ParseOptions(argc, argv, parsed);
-    if (!error.empty()) {
-        std::fprintf(stderr, "tolvena-cli sim: %s (try 'tolvena-cli sim --help')\n", error.c_str());
-        return 2;
-    }
-    if (parsed.help) {
-        std::fputs(kUsage, stdout);
-        return 0;
+    CommandLine line("tolvena-cli sim");
+    if (auto status = line.Finish(ParseOptions(argc, argv, line, parsed), kUsage)) {
+        return *status;
     }
     const MatchSimulator::Result result = MatchSimulator::Run(parsed.options);
     if (parsed.json) {

@@ -1,9 +1,9 @@
 // tolvena-cli: tools around the game's rules. `tolvena-cli <command> ...`; see --help.
 #include <cstdio>
-#include <cstring>
+#include <string>
 
 #include "Commands.h"
-#include "TolvenaVersion.h"
+#include "platform/CommandLine.h"
 
 namespace {
 
@@ -21,38 +21,43 @@ constexpr Command kCommands[] = {
     {"bot", RunBotCommand, "headless online players against a game server"},
 };
 
-void PrintUsage(std::FILE* to) {
-    std::fprintf(to, "usage: tolvena-cli <command> [options...]\n\ncommands:\n");
+std::string Usage() {
+    std::string text = "usage: tolvena-cli <command> [options...]\n\ncommands:\n";
     for (const Command& command : kCommands) {
-        std::fprintf(to, "  %-8s %s\n", command.name, command.summary);
+        char line[128];
+        std::snprintf(line, sizeof line, "  %-8s %s\n", command.name, command.summary);
+        text += line;
     }
-    std::fprintf(to,
-                 "\n'tolvena-cli <command> --help' describes a command's options;\n"
-                 "'tolvena-cli --version' shows the version.\n");
+    return text +
+           "\n'tolvena-cli <command> --help' describes a command's options;\n"
+           "'tolvena-cli --version' shows the version.\n";
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        PrintUsage(stderr);
+        std::fputs(Usage().c_str(), stderr);
         return 2;
     }
-    const char* name = argv[1];
-    if (std::strcmp(name, "--help") == 0 || std::strcmp(name, "-h") == 0 ||
-        std::strcmp(name, "help") == 0) {
-        PrintUsage(stdout);
-        return 0;
-    }
-    if (std::strcmp(name, "--version") == 0) {
-        std::printf("tolvena-cli %s\n", TOLVENA_VERSION);
-        return 0;
-    }
     for (const Command& command : kCommands) {
-        if (std::strcmp(name, command.name) == 0) {
+        if (std::string(argv[1]) == command.name) {
             return command.run(argc - 1, argv + 1);
         }
     }
-    std::fprintf(stderr, "tolvena-cli: unknown command '%s' (try 'tolvena-cli --help')\n", name);
-    return 2;
+    // Not a command: the first word is one of the program's own options, "help" or a mistake.
+    // The words after it would belong to a command.
+    CommandLine line("tolvena-cli");
+    line.AddVersion();
+    std::string word;
+    line.AddArguments([&word](const std::string& w) {
+        word = w;
+        return std::string();
+    });
+    CommandLine::Outcome outcome = line.Parse({argv[1]});
+    if (outcome == CommandLine::Outcome::Run) {
+        outcome = word == "help" ? CommandLine::Outcome::Help
+                                 : line.Fail("unknown command '" + word + "'");
+    }
+    return line.Finish(outcome, Usage()).value_or(0);
 }

@@ -33,12 +33,12 @@
 #include <vector>
 
 #include "ProcessUsage.h"
-#include "TolvenaVersion.h"
 #include "backends/enet/EnetClientEndpoint.h"
 #include "backends/enet/EnetFlooder.h"
+#include "platform/CommandLine.h"
 #include "platform/DeploymentConfig.h"
 #include "platform/Log.h"
-#include "server/LoadTestBot.h"
+#include "tools/LoadTestBot.h"
 
 namespace {
 
@@ -100,63 +100,46 @@ bool ParseRange(const std::string& text, int& low, int& high) {
            ParseInt(text.substr(dash + 1), 0, 60000, high) && low <= high;
 }
 
-bool Parse(int argc, char** argv, Options& o, std::string& error) {
-    for (int i = 1; i < argc; ++i) {
-        const std::string flag = argv[i];
-        if (flag == "--flood") {
-            o.flood = true;
-            continue;
-        }
-        if (flag == "--help") {
-            std::cout << kUsage;
-            std::exit(0);
-        }
-        if (flag == "--version") {
-            std::cout << "tolvena-loadtest " TOLVENA_VERSION "\n";
-            std::exit(0);
-        }
-        if (i + 1 >= argc) {
-            error = flag.rfind("--", 0) == 0 ? flag + " needs a value" : "unknown option " + flag;
-            return false;
-        }
-        const std::string value = argv[++i];
-        bool ok = true;
-        if (flag == "--server") {
-            o.server = value;
-        } else if (flag == "--port") {
-            ok = ParseInt(value, 1, 65535, o.port);
-        } else if (flag == "--key") {
-            o.key = value;
-        } else if (flag == "--spawn") {
-            o.spawn = value;
-        } else if (flag == "--server-pid") {
-            ok = ParseInt(value, 1, 1 << 30, o.serverPid);
-        } else if (flag == "--clients") {
-            ok = ParseInt(value, 2, 4000, o.clients);
-        } else if (flag == "--seconds") {
-            ok = ParseInt(value, 1, 3600, o.seconds);
-        } else if (flag == "--warmup-seconds") {
-            ok = ParseInt(value, 1, 600, o.warmupSeconds);
-        } else if (flag == "--pace-ms") {
-            ok = ParseRange(value, o.paceMinMs, o.paceMaxMs);
-        } else if (flag == "--connect-rate") {
-            ok = ParseInt(value, 1, 100000, o.connectRate);
-        } else if (flag == "--rate") {
-            ok = ParseInt(value, 1, 1000000, o.floodRate);
-        } else {
-            error = "unknown option " + flag;
-            return false;
-        }
-        if (!ok) {
-            error = "bad value for " + flag;
-            return false;
-        }
+CommandLine::Outcome Parse(int argc, char** argv, CommandLine& line, Options& o) {
+    line.AddVersion();
+    // `name`'s value goes through `parse`, which says whether it is good.
+    auto add = [&line](const char* name, auto parse) {
+        line.AddValue(name, [=](const std::string& value) -> std::string {
+            return parse(value) ? "" : std::string("bad value for ") + name;
+        });
+    };
+    auto text = [](std::string& out) {
+        return [&out](const std::string& value) {
+            out = value;
+            return true;
+        };
+    };
+    auto within = [](int& out, int low, int high) {
+        return
+            [&out, low, high](const std::string& value) { return ParseInt(value, low, high, out); };
+    };
+    add("--server", text(o.server));
+    add("--port", within(o.port, 1, 65535));
+    add("--key", [&o](const std::string& value) {
+        o.key = value;
+        return true;
+    });
+    add("--spawn", text(o.spawn));
+    add("--server-pid", within(o.serverPid, 1, 1 << 30));
+    add("--clients", within(o.clients, 2, 4000));
+    add("--seconds", within(o.seconds, 1, 3600));
+    add("--warmup-seconds", within(o.warmupSeconds, 1, 600));
+    add("--pace-ms",
+        [&o](const std::string& value) { return ParseRange(value, o.paceMinMs, o.paceMaxMs); });
+    add("--connect-rate", within(o.connectRate, 1, 100000));
+    add("--rate", within(o.floodRate, 1, 1000000));
+    line.AddFlag("--flood", [&o] { o.flood = true; });
+
+    const CommandLine::Outcome outcome = line.Parse({argv + 1, argv + argc});
+    if (outcome == CommandLine::Outcome::Run && !o.spawn.empty() && o.serverPid != 0) {
+        return line.Fail("--spawn and --server-pid exclude each other");
     }
-    if (!o.spawn.empty() && o.serverPid != 0) {
-        error = "--spawn and --server-pid exclude each other";
-        return false;
-    }
-    return true;
+    return outcome;
 }
 
 double Percentile(std::vector<double> values, double p) {
@@ -463,10 +446,9 @@ int RunLoad(const Options& o) {
 
 int main(int argc, char** argv) {
     Options options;
-    std::string error;
-    if (!Parse(argc, argv, options, error)) {
-        std::cerr << "tolvena-loadtest: " << error << "\n" << kUsage;
-        return 2;
+    CommandLine line("tolvena-loadtest");
+    if (auto status = line.Finish(Parse(argc, argv, line, options), kUsage)) {
+        return *status;
     }
     Log::SetLevel(LogLevel::Warning);
     return options.flood ? RunFlood(options) : RunLoad(options);

@@ -13,6 +13,7 @@
 
 #include "TolvenaVersion.h"
 #include "backends/enet/EnetServerHost.h"
+#include "platform/CommandLine.h"
 #include "platform/DeploymentConfig.h"
 #include "platform/Log.h"
 #include "server/ChaCha20Random.h"
@@ -67,8 +68,7 @@ int main(int argc, char** argv) {
             std::cout << "tolvena-server " TOLVENA_VERSION "\n";
             return 0;
         case ServerOptions::Parse::Error:
-            std::cerr << "tolvena-server: " << error << "\nTry 'tolvena-server --help'.\n";
-            return 2;
+            return CommandLine::UsageError("tolvena-server", error);
         case ServerOptions::Parse::Run:
             break;
     }

@@ -1,7 +1,8 @@
 #include "GameOptions.h"
 
 #include <charconv>
-#include <functional>
+
+#include "platform/CommandLine.h"
 
 namespace {
 
@@ -45,7 +46,7 @@ bool IsHost(std::string_view text) {
 }
 
 // HOST or HOST:PORT.
-std::optional<std::string> ParseServer(std::string_view v, GameOptions& o) {
+std::string ParseServer(std::string_view v, GameOptions& o) {
     std::string_view host = v;
     std::optional<int> port;
     if (auto colon = v.rfind(':'); colon != std::string_view::npos) {
@@ -63,11 +64,11 @@ std::optional<std::string> ParseServer(std::string_view v, GameOptions& o) {
     }
     o.serverHost = host;
     o.serverPort = port;
-    return std::nullopt;
+    return "";
 }
 
 // FRAME:X,Y for --tap.
-std::optional<std::string> ParseTap(std::string_view v, GameOptions& o) {
+std::string ParseTap(std::string_view v, GameOptions& o) {
     GameOptions::Tap tap;
     auto colon = v.find(':');
     auto comma = v.find(',');
@@ -79,118 +80,18 @@ std::optional<std::string> ParseTap(std::string_view v, GameOptions& o) {
                std::string(v) + "'";
     }
     o.taps.push_back(tap);
-    return std::nullopt;
+    return "";
 }
 
-using Handler = std::function<std::optional<std::string>(GameOptions&, std::string_view)>;
-
-struct Option {
-    std::string_view name;
-    bool takesValue;
-    Handler apply;
-};
-
-// Every option the program knows. To add one, add a row.
-const std::vector<Option>& Options() {
-    static const std::vector<Option> table =
-        {
-            {"--scene", true,
-             [](GameOptions& o, std::string_view v) -> std::optional<std::string> {
-                 if (v.empty()) {
-                     return "--scene needs a scene name";
-                 }
-                 o.scene = v;
-                 return std::nullopt;
-             }},
-            {"--data-dir", true,
-             [](GameOptions& o, std::string_view v) -> std::optional<std::string> {
-                 if (v.empty()) {
-                     return "--data-dir needs a folder";
-                 }
-                 o.dataDir = v;
-                 return std::nullopt;
-             }},
-            {"--windowed", true,
-             [](GameOptions& o, std::string_view v) -> std::optional<std::string> {
-                 if (!ParseSize(v, o.windowWidth, o.windowHeight)) {
-                     return "--windowed wants WIDTHxHEIGHT between 200 and 16384, e.g. 1136x640, "
-                            "not '" +
-                            std::string(v) + "'";
-                 }
-                 o.windowSizeGiven = true;
-                 return std::nullopt;
-             }},
-            {"--fullscreen", false,
-             [](GameOptions& o, std::string_view) -> std::optional<std::string> {
-                 o.fullscreen = true;
-                 return std::nullopt;
-             }},
-            {"--screenshot", true,
-             [](GameOptions& o, std::string_view v) -> std::optional<std::string> {
-                 if (v.empty()) {
-                     return "--screenshot needs a file name";
-                 }
-                 o.screenshotFile = v;
-                 return std::nullopt;
-             }},
-            {"--frames", true,
-             [](GameOptions& o, std::string_view v) -> std::optional<std::string> {
-                 if (!ParseInt(v, 1, 1000000, o.frames)) {
-                     return "--frames wants a whole number from 1 to 1000000, not '" +
-                            std::string(v) + "'";
-                 }
-                 return std::nullopt;
-             }},
-            {"--deck-preview", false,
-             [](GameOptions& o, std::string_view) -> std::optional<std::string> {
-                 o.deckPreview = true;
-                 return std::nullopt;
-             }},
-            {"--deck", true,
-             [](GameOptions& o, std::string_view v) -> std::optional<std::string> {
-                 if (v != "40" && v != "48") {
-                     return "--deck wants 40 or 48, not '" + std::string(v) + "'";
-                 }
-                 o.deckSize = v == "40" ? 40 : 48;
-                 return std::nullopt;
-             }},
-            {"--jokers", true,
-             [](GameOptions& o, std::string_view v) -> std::optional<std::string> {
-                 if (!ParseInt(v, 0, 2, o.jokers) || v.size() != 1) {
-                     return "--jokers wants 0, 1 or 2, not '" + std::string(v) + "'";
-                 }
-                 return std::nullopt;
-             }},
-            {"--lang", true,
-             [](GameOptions& o, std::string_view v) -> std::optional<std::string> {
-                 if (v != "es" && v != "en") {
-                     return "--lang wants es or en, not '" + std::string(v) + "'";
-                 }
-                 o.lang = v;
-                 return std::nullopt;
-             }},
-            {"--server", true,
-             [](GameOptions& o, std::string_view v) -> std::optional<std::string> {
-                 return ParseServer(v, o);
-             }},
-            {"--tap", true,
-             [](GameOptions& o, std::string_view v) -> std::optional<std::string> {
-                 return ParseTap(v, o);
-             }},
-            {"--help", false,
-             [](GameOptions& o,
-                std::string_view) -> std::
-                                      optional<std::string> {
-                                          o.help = true;
-                                          return std::nullopt;
-                                      }},
-            {"--version", false,
-             [](GameOptions& o, std::string_view) -> std::optional<std::string> {
-                 o.version = true;
-                 return std::nullopt;
-             }},
-        };
-    return table;
+// A value that must not be empty.
+CommandLine::ValueHandler NonEmpty(std::string& out, const char* error) {
+    return [&out, error](const std::string& v) -> std::string {
+        if (v.empty()) {
+            return error;
+        }
+        out = v;
+        return "";
+    };
 }
 
 }  // namespace
@@ -199,53 +100,64 @@ GameOptions::Result GameOptions::Parse(const std::vector<std::string_view>& args
     Result result;
     GameOptions& o = result.options;
     bool deckGiven = false;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        std::string_view arg = args[i];
-        std::string_view name = arg;
-        std::optional<std::string_view> inlineValue;
-        if (auto eq = arg.find('='); arg.starts_with("--") && eq != std::string_view::npos) {
-            name = arg.substr(0, eq);
-            inlineValue = arg.substr(eq + 1);
+    CommandLine line("tolvena");
+    line.AddVersion();
+    line.AddValue("--scene", NonEmpty(o.scene, "--scene needs a scene name"));
+    line.AddValue("--data-dir", NonEmpty(o.dataDir, "--data-dir needs a folder"));
+    line.AddValue("--windowed", [&o](const std::string& v) -> std::string {
+        if (!ParseSize(v, o.windowWidth, o.windowHeight)) {
+            return "--windowed wants WIDTHxHEIGHT between 200 and 16384, e.g. 1136x640, not '" + v +
+                   "'";
         }
-        if (name == "-h") {
-            name = "--help";
+        o.windowSizeGiven = true;
+        return "";
+    });
+    line.AddFlag("--fullscreen", [&o] { o.fullscreen = true; });
+    line.AddValue("--screenshot", NonEmpty(o.screenshotFile, "--screenshot needs a file name"));
+    line.AddValue("--frames", [&o](const std::string& v) -> std::string {
+        if (!ParseInt(v, 1, 1000000, o.frames)) {
+            return "--frames wants a whole number from 1 to 1000000, not '" + v + "'";
         }
-        const Option* option = nullptr;
-        for (const Option& candidate : Options()) {
-            if (candidate.name == name) {
-                option = &candidate;
-                break;
-            }
+        return "";
+    });
+    line.AddFlag("--deck-preview", [&o] { o.deckPreview = true; });
+    line.AddValue("--deck", [&o, &deckGiven](const std::string& v) -> std::string {
+        if (v != "40" && v != "48") {
+            return "--deck wants 40 or 48, not '" + v + "'";
         }
-        if (option == nullptr) {
-            result.error = arg.starts_with("-") ? "unknown option '" + std::string(arg) + "'"
-                                                : "unexpected argument '" + std::string(arg) + "'";
+        o.deckSize = v == "40" ? 40 : 48;
+        deckGiven = true;
+        return "";
+    });
+    line.AddValue("--jokers", [&o, &deckGiven](const std::string& v) -> std::string {
+        if (!ParseInt(v, 0, 2, o.jokers) || v.size() != 1) {
+            return "--jokers wants 0, 1 or 2, not '" + v + "'";
+        }
+        deckGiven = true;
+        return "";
+    });
+    line.AddValue("--lang", [&o](const std::string& v) -> std::string {
+        if (v != "es" && v != "en") {
+            return "--lang wants es or en, not '" + v + "'";
+        }
+        o.lang = v;
+        return "";
+    });
+    line.AddValue("--server", [&o](const std::string& v) { return ParseServer(v, o); });
+    line.AddValue("--tap", [&o](const std::string& v) { return ParseTap(v, o); });
+
+    switch (line.Parse(std::vector<std::string>(args.begin(), args.end()))) {
+        case CommandLine::Outcome::Help:
+            o.help = true;
             return result;
-        }
-        std::string_view value;
-        if (option->takesValue) {
-            if (inlineValue) {
-                value = *inlineValue;
-            } else if (i + 1 < args.size()) {
-                value = args[++i];
-            } else {
-                result.error = std::string(name) + " needs a value";
-                return result;
-            }
-        } else if (inlineValue) {
-            result.error = std::string(name) + " takes no value";
+        case CommandLine::Outcome::Version:
+            o.version = true;
             return result;
-        }
-        if (name == "--deck" || name == "--jokers") {
-            deckGiven = true;
-        }
-        if (auto error = option->apply(o, value)) {
-            result.error = *error;
+        case CommandLine::Outcome::Error:
+            result.error = line.Error();
             return result;
-        }
-    }
-    if (o.help || o.version) {
-        return result;
+        case CommandLine::Outcome::Run:
+            break;
     }
     if (o.fullscreen && o.windowSizeGiven) {
         result.error = "--windowed and --fullscreen exclude each other";

@@ -16,13 +16,14 @@
 #include "TolvenaVersion.h"
 #include "ads/AdConfig.h"
 #include "ads/DesktopAdService.h"
-#include "backends/sdl/DeckPreviewScene.h"
 #include "backends/sdl/SdlBackend.h"
 #include "backends/store/JsonPreferenceStore.h"
 #include "backends/store/MemoryPreferenceStore.h"
 #include "cards/DeckCatalog.h"
 #include "engine/Engine.h"
+#include "frontend/DeckPreviewScene.h"
 #include "frontend/SettingsKeys.h"
+#include "platform/CommandLine.h"
 #include "platform/DataDirectory.h"
 #include "platform/DeploymentConfig.h"
 #include "platform/Log.h"
@@ -83,9 +84,7 @@ int main(int argc, char** argv) {
     std::vector<std::string_view> args(argv + 1, argv + argc);
     GameOptions::Result parsed = GameOptions::Parse(args);
     if (parsed.error) {
-        std::cerr << "tolvena: " << *parsed.error
-                  << "\nTry 'tolvena --help' for more information.\n";
-        return 2;
+        return CommandLine::UsageError("tolvena", *parsed.error);
     }
     const GameOptions& opt = parsed.options;
     if (opt.help) {
@@ -185,6 +184,8 @@ int main(int argc, char** argv) {
     // shows the same moment on every machine; a window runs against the clock.
     int frames = opt.frames > 0 ? opt.frames : (capture ? 1 : 0);
     bool offscreen = backend->Window().Offscreen();
+    // At rest a window draws nothing and waits for input between frame steps.
+    engine.SetSkipUnchangedFrames(!(offscreen && frames > 0));
     double last = backend->NowSeconds();
     for (int i = 1; (frames == 0 || i <= frames) && !engine.QuitRequested(); ++i) {
         int fps = engine.TargetFrameRate() > 0 ? engine.TargetFrameRate() : 60;
@@ -200,7 +201,7 @@ int main(int argc, char** argv) {
         double start = backend->NowSeconds();
         engine.Frame(static_cast<float>(std::min(start - last, 0.1)));
         last = start;
-        backend->SleepUntil(start + 1.0 / fps);
+        engine.WaitForNextFrame(start);
     }
     if (capture && !backend->CaptureDone()) {
         std::string why =

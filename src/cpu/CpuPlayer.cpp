@@ -32,6 +32,11 @@ void CpuPlayer::SetAIDifficulty(int _value) {
     selectedAI = SelectedAIFromNumber(_value);
 }
 
+void CpuPlayer::Reset() {
+    Player::Reset();
+    maestroAI.NewRound();
+}
+
 bool CpuPlayer::IsValidCard(Card* card, const CardList& usedCards) {
     ++turns;
     if (card->Suit == "J") {
@@ -66,6 +71,8 @@ bool CpuPlayer::IsValidCard(Card* card, const CardList& usedCards) {
             return extremeAI.IsValidCard(card, bestPlayCards.melds, multiList,
                                          almostCombineCardsList, GetDeadwood(), throwCard->points);
         }
+        case SelectedAI::Maestro:
+            return maestroAI.IsValidCard(*this, card, usedCards, cardsTakenByPlayer);
     }
     return false;
 }
@@ -117,6 +124,8 @@ Card* CpuPlayer::ThrowCard(const CardList& usedCards, int playerPoints) {
             }
             return veryHardAI.ThrowCard(melds, handPlayerAux, multiList, almostCombineCardsList,
                                         usedCards);
+        case SelectedAI::Maestro:
+            return maestroAI.ThrowCard(*this, usedCards, cardsTakenByPlayer, playerPoints);
     }
     return nullptr;
 }
@@ -124,6 +133,9 @@ Card* CpuPlayer::ThrowCard(const CardList& usedCards, int playerPoints) {
 bool CpuPlayer::CpuCanClose() {
     if (selectedAI == SelectedAI::Basic && turns < kBasicFirstClosingTurn) {
         return false;
+    }
+    if (selectedAI == SelectedAI::Maestro) {
+        return CanClose() && maestroAI.WantsToClose(*this);
     }
     return CanClose();
 }

@@ -8,6 +8,7 @@
 #include "cpu/ExtremeAI.h"
 #include "cpu/HandQueries.h"
 #include "cpu/HardAI.h"
+#include "cpu/MaestroAI.h"
 #include "cpu/NormalAI.h"
 #include "cpu/SelectedAI.h"
 #include "cpu/VeryHardAI.h"
@@ -29,7 +30,8 @@
 //  - cardsTakenByPlayer: append each card the opponent takes from the discard pile; when the
 //    opponent discards, remove the first entry whose CardID equals the new top card. Never clear
 //    it (not at a new round, not at a reshuffle of the pile).
-//  - Reset() (inherited) at each new round sets turns to 0. totalPoints is the CPU's match total.
+//  - Reset() at each new round sets turns to 0. totalPoints is the CPU's match total.
+//  - SetDeck with the match's deck; only the Maestro level reads it.
 //  - SetAIDifficulty once after creation. Levels, behaviours, triangleCards and the grid's
 //    combType carry over from turn to turn and from round to round.
 class CpuPlayer : public Player {
@@ -49,11 +51,16 @@ class CpuPlayer : public Player {
     HardAI hardAI;
     VeryHardAI veryHardAI;  // also serves the Extreme level's fallback and seven-card check
     ExtremeAI extremeAI;
+    MaestroAI maestroAI;
     std::vector<AlmostCombine> almostCombineCardsList;
     CardInfoGrid cardInfo;
 
-    // 0 Basic, 1 Normal, 2 Hard, 3 VeryHard, any other number InsaneAI.
+    // 0 Basic, 1 Normal, 2 Hard, 3 VeryHard, 5 Maestro, any other number InsaneAI.
     void SetAIDifficulty(int _value);
+    // The deck of the match: 40 or 48 cards, joker scheme 0, 1 or 2.
+    void SetDeck(int deckSize, int typeJoker) { maestroAI.SetDeck(deckSize, typeJoker); }
+    // Empty hand for a new round; also ends the round's memory of the Maestro level.
+    void Reset();
     // Whether to take card, the top of the discard pile usedCards, instead of drawing.
     bool IsValidCard(Card* card, const CardList& usedCards);
     // The card of the hand to discard, or none when every card lies in the chosen melds.

@@ -180,8 +180,8 @@ class ScriptReader {
             }
         }
         if (script.level < static_cast<int>(SelectedAI::Basic) ||
-            script.level > static_cast<int>(SelectedAI::InsaneAI)) {
-            throw ScriptError("\"level\" must be 0 to 4");
+            script.level > static_cast<int>(SelectedAI::Maestro)) {
+            throw ScriptError("\"level\" must be 0 to 5");
         }
         if (!DeckCatalog::IsValidDeckSize(script.deck)) {
             throw ScriptError("\"deck\" must be 40 or 48");
@@ -358,6 +358,7 @@ void Execute(const Script& script, std::ostream& out) {
     ScriptRandom random(script.seed);
     CpuPlayer cpu(random);
     cpu.SetAIDifficulty(script.level);
+    cpu.SetDeck(script.deck, script.jokers);
     cpu.CloseLimitNumber = script.closeLimit;
     cpu.SixCardsLimit = script.sixCards;
     Ask ask = Ask::None;

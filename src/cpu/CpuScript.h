@@ -17,7 +17,7 @@
 //
 // Returns 0, or 2 after one error line on err for bad JSON (a number beyond a double, nesting
 // deeper than 16 levels included), an unknown key, id or "ask", a value of the wrong type, a
-// level outside 0 to 4, a repeated id or more than eight cards in a hand. The line shows only
+// level outside 0 to 5, a repeated id or more than eight cards in a hand. The line shows only
 // the start of a long bad value. On an error nothing is printed on out.
 class CpuScript {
   public:

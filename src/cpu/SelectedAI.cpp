@@ -10,6 +10,8 @@ SelectedAI SelectedAIFromNumber(int value) {
             return SelectedAI::Hard;
         case 3:
             return SelectedAI::VeryHard;
+        case 5:
+            return SelectedAI::Maestro;
         default:
             return SelectedAI::InsaneAI;
     }

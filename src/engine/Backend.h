@@ -33,4 +33,9 @@ class Backend {
     // Monotonic clock in seconds, and a wait until that clock reaches `seconds` (frame pacing).
     virtual double NowSeconds() const = 0;
     virtual void SleepUntil(double seconds) = 0;
+    // Waits until the clock reaches `seconds` or input arrives, whichever comes first.
+    virtual void WaitForInput(double seconds) { SleepUntil(seconds); }
+    // Whether the last frame drawn must be drawn again although the draw list looks the same
+    // (the window was uncovered, a stand-in picture was drawn, a caret blinks, a capture waits).
+    virtual bool WantsRedraw() const { return false; }
 };

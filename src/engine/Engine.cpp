@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "engine/FrameLook.h"
 #include "platform/GameObject.h"
 #include "platform/Log.h"
 
@@ -87,7 +88,23 @@ void Engine::Frame(float dt) {
         scene.FlushDestroyed();
     }
     BuildDrawList();
-    backend_.Draw(drawList_);
+    std::uint64_t look = skipUnchanged_ ? FrameLook(drawList_) : 0;
+    drawn_ = !skipUnchanged_ || !everDrawn_ || look != drawnLook_ || backend_.WantsRedraw();
+    if (drawn_) {
+        backend_.Draw(drawList_);
+        drawnLook_ = look;
+        everDrawn_ = true;
+    }
+}
+
+void Engine::WaitForNextFrame(double frameStart) {
+    int fps = targetFrameRate_ > 0 ? targetFrameRate_ : 60;
+    double next = frameStart + 1.0 / fps;
+    if (drawn_) {
+        backend_.SleepUntil(next);
+    } else {
+        backend_.WaitForInput(next);
+    }
 }
 
 void Engine::BuildDrawList() {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/Engine.h"
+#include "engine/SceneHost.h"
 
 namespace {
 
@@ -18,7 +18,7 @@ Rect PixelViewport(const Camera& cam, Vec2i screen) {
 
 }  // namespace
 
-SceneWorld::SceneWorld(Engine& engine, std::string name)
+SceneWorld::SceneWorld(SceneHost& engine, std::string name)
     : engine_(engine), name_(std::move(name)) {}
 
 SceneWorld::~SceneWorld() {

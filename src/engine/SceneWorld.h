@@ -8,13 +8,13 @@
 #include "platform/GameObject.h"
 #include "platform/Scene.h"
 
-class Engine;
+class SceneHost;
 
 // The engine's implementation of a running scene: owns its objects, behaviours, templates and
 // tweens, and runs the behaviours' calls in attach order.
 class SceneWorld final : public Scene {
   public:
-    SceneWorld(Engine& engine, std::string name);
+    SceneWorld(SceneHost& engine, std::string name);
     ~SceneWorld() override;
 
     std::string_view Name() const override { return name_; }
@@ -67,7 +67,7 @@ class SceneWorld final : public Scene {
     GameObject& Build(const ObjectTemplate& tpl, Vec3 position, GameObject* parent);
     void MarkDestroyed(GameObject& object);
 
-    Engine& engine_;
+    SceneHost& engine_;
     std::string name_;
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::vector<std::unique_ptr<Behaviour>> behaviours_;

@@ -10,6 +10,8 @@ std::string_view FrontendTexts::LevelName(int level, bool spanish) {
             return spanish ? "Difícil" : "Hard";
         case 3:
             return spanish ? "Muy difícil" : "Very hard";
+        case 5:
+            return "Maestro";
         default:
             return spanish ? "Extrema" : "Extreme";
     }

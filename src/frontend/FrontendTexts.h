@@ -12,8 +12,8 @@ class FrontendTexts {
 
     static bool IsSpanish(std::string_view lang) { return lang == "es"; }
 
-    // Name of a CPU level, from trunc(difficulty slider value * 10); anything above 3 or
-    // below 0 is the top level.
+    // Name of a CPU level, from trunc(difficulty slider value * 10): 5 is Maestro, and any other
+    // number above 3 or below 0 is Extreme.
     static std::string_view LevelName(int level, bool spanish);
 
     // The knock limit as shown next to its slider: the number, then three spaces and a word.

@@ -24,7 +24,8 @@ void HomePanel::Awake() {
                                   buttonPosition_, {1.3f, 0.56f}, 26.0f);
     backButton->sortingOrder = kSortingOrder;
 
-    // The veil is a button so that clicks beside the buttons reach no widget under it.
+    // The veil is a button so that clicks beside the buttons reach no widget under it; keys
+    // reach none either, since it covers them. Without a handler it takes no focus itself.
     veil_ = &FrontendStyle::AddImage(scene, "homeVeil", "Images/Felt", {0.0f, 0.0f, 0.0f},
                                      {11.36f, 6.4f}, kSortingOrder + 1);
     veil_->color = {0.0f, 0.0f, 0.0f, 0.55f};
@@ -35,12 +36,13 @@ void HomePanel::Awake() {
     textPanel = &FrontendStyle::AddText(scene, "textPanel", FrontendTexts::QuitQuestion(quit, true),
                                         {0.0f, 0.55f, 0.0f}, 48.0f);
     textPanel->sortingOrder = kSortingOrder + 3;
-    yesButton =
-        &FrontendStyle::AddButton(scene, "yesButton", "Sí", {-1.1f, -0.65f, 0.0f}, {1.7f, 0.7f});
-    yesButton->sortingOrder = kSortingOrder + 3;
+    // No comes first in the Tab order, so a stray Enter or Space after Tab stays.
     noButton =
         &FrontendStyle::AddButton(scene, "noButton", "No", {1.1f, -0.65f, 0.0f}, {1.7f, 0.7f});
     noButton->sortingOrder = kSortingOrder + 3;
+    yesButton =
+        &FrontendStyle::AddButton(scene, "yesButton", "Sí", {-1.1f, -0.65f, 0.0f}, {1.7f, 0.7f});
+    yesButton->sortingOrder = kSortingOrder + 3;
 }
 
 void HomePanel::Start() {

@@ -18,9 +18,10 @@ class OptionsController : public Behaviour {
   public:
     static constexpr float kVelocityMin = 0.15f;
     static constexpr float kVelocityMax = 1.0f;
-    // trunc(value * 10) gives the levels 0 to 4, each over a tenth of the range.
+    // trunc(value * 10) gives the levels 0 to 5, each over a tenth of the range. Maestro takes
+    // the tenth above Extreme, which no earlier slider could store.
     static constexpr float kDifficultyMin = 0.0f;
-    static constexpr float kDifficultyMax = 0.49f;
+    static constexpr float kDifficultyMax = 0.59f;
     static constexpr float kCloseMin = 3.0f;
     static constexpr float kCloseMax = 5.0f;
 

@@ -130,6 +130,20 @@ void RulesController::HandleInput() {
     if (input.GetKeyDown(Key::Up)) {
         scroll_.ScrollBy(-kLineStep);
     }
+    // A page keeps two lines of the one before, so no line straddling its edge goes unseen.
+    const float page = viewTop_ - viewBottom_ - 2.0f * kLineStep;
+    if (input.GetKeyDown(Key::PageDown)) {
+        scroll_.ScrollBy(page);
+    }
+    if (input.GetKeyDown(Key::PageUp)) {
+        scroll_.ScrollBy(-page);
+    }
+    if (input.GetKeyDown(Key::Home)) {
+        scroll_.ScrollTo(0.0f);
+    }
+    if (input.GetKeyDown(Key::End)) {
+        scroll_.ScrollTo(scroll_.MaxOffset());
+    }
     if (input.wheelY != 0.0f) {
         // Wheel up (away from the player) goes back towards the top.
         scroll_.ScrollBy(-input.wheelY * kLineStep * 3.0f);

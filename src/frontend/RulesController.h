@@ -13,7 +13,8 @@ class PreferenceStore;
 
 // The rules screen ("RulesScene"): the rules in Spanish (`es_text`) and in English
 // (`en_text`), one of them shown by the stored language. The text scrolls with the mouse
-// wheel, by dragging, and with the Up and Down keys; lines outside the reading area hide.
+// wheel, by dragging, with the Up and Down keys, a page at a time with PageUp and PageDown,
+// and to either end with Home and End; lines outside the reading area hide.
 class RulesController : public Behaviour {
   public:
     // The reading area on the design screen, in world units. A taller window gets a taller

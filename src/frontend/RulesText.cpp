@@ -75,8 +75,11 @@ const std::vector<RulesText::Section>& SpanishSections() {
           "seis cartas, y cada turno dura como mucho 60 segundos.",
           "Con el orden libre colocas tú las cartas de tu mano arrastrándolas."}},
         {"El teclado",
-         {"En los menús, Tab y las flechas pasan de un control a otro, e Intro o Espacio lo "
-          "pulsa. Escape abre el diálogo para salir.",
+         {"En los menús, Tab y Mayús+Tab pasan de un control a otro, las flechas arriba y "
+          "abajo recorren una columna, izquierda y derecha pasan de una opción a otra de un "
+          "grupo o mueven un deslizador, e Intro o Espacio lo pulsa. Aquí las flechas, Re Pág, "
+          "Av Pág, Inicio y Fin desplazan el texto. Escape abre el diálogo para salir; mientras "
+          "se ve, las teclas solo llegan a él.",
           "En la mesa, las flechas izquierda y derecha eligen una carta de tu mano y Espacio la "
           "juega (la descarta o la coloca). S roba del mazo, o lo rehace con el montón cuando "
           "está vacío, y D toma la carta de arriba del montón. K cierra, M cierra con -10, T "
@@ -159,8 +162,11 @@ const std::vector<RulesText::Section>& EnglishSections() {
           "and each turn lasts at most 60 seconds.",
           "With the free order you arrange your hand yourself by dragging the cards."}},
         {"The keyboard",
-         {"In the menus, Tab and the arrow keys move from one control to the next, and Enter or "
-          "Space presses it. Escape opens the dialog to leave.",
+         {"In the menus, Tab and Shift+Tab move from one control to the next, Up and Down move "
+          "within a column, Left and Right move between the choices of a group or move a "
+          "slider, and Enter or Space presses it. Here the arrows, Page Up, Page Down, Home and "
+          "End scroll the text. Escape opens the dialog to leave; while it shows, the keys "
+          "reach only the dialog.",
           "At the table, Left and Right choose a card of your hand and Space plays it (discards "
           "it or lays it off). S draws from the stock, or rebuilds it from the discard pile when "
           "it is empty, and D takes the top card of the pile. K knocks, M closes with -10, T "

@@ -9,14 +9,6 @@ bool MeldIndexList::operator==(const MeldIndexList& other) const {
     return std::equal(begin(), end(), other.begin(), other.end());
 }
 
-void PlayCards::Reset(int pointsHand) {
-    melds.clear();
-    numCards = 0;
-    unusedCards = 0;
-    numJokers = 0;
-    deadwood = pointsHand;
-}
-
 void PlayCards::CalculateStats(const GroupList& multiList, const CardList& handPlayer,
                                int totalPointsHand) {
     numJokers = 0;

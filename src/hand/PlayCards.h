@@ -55,7 +55,13 @@ class PlayCards {
     explicit PlayCards(int pointsHand) { Reset(pointsHand); }
 
     // No melds, no cards, no jokers, deadwood `pointsHand`.
-    void Reset(int pointsHand);
+    void Reset(int pointsHand) {
+        melds.clear();
+        numCards = 0;
+        unusedCards = 0;
+        numJokers = 0;
+        deadwood = pointsHand;
+    }
 
     // Fills numCards, unusedCards, numJokers and deadwood from the groups named in `melds`.
     // handPlayer is the evaluated hand (sorted copy); with eight cards the highest unmelded

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdint>
+#include <limits>
 #include <string>
+#include <utility>
 
 #include "cards/Card.h"
 #include "platform/Log.h"
@@ -45,6 +48,32 @@ int SuitCode(const std::string& suit) {
     return suit.size() == 1 ? kCodes[static_cast<unsigned char>(suit[0])] : -1;
 }
 
+// The 19 comparators that sort eight items.
+constexpr std::array<std::pair<std::size_t, std::size_t>, 19> kEightNetwork = {{
+    {0, 2}, {1, 3}, {4, 6}, {5, 7}, {0, 4}, {1, 5}, {2, 6}, {3, 7}, {0, 1}, {2, 3},
+    {4, 5}, {6, 7}, {2, 4}, {3, 5}, {1, 4}, {3, 6}, {1, 2}, {3, 4}, {5, 6},
+}};
+
+template <std::size_t... I>
+void SortEight(std::array<std::int64_t, 8>& keys, std::index_sequence<I...>) {
+    // Unrolled: each comparator takes the smaller key to its first place, without a branch.
+    (
+        [&keys] {
+            constexpr auto a = kEightNetwork[I].first;
+            constexpr auto b = kEightNetwork[I].second;
+            const std::int64_t low = std::min(keys[a], keys[b]);
+            keys[b] = std::max(keys[a], keys[b]);
+            keys[a] = low;
+        }(),
+        ...);
+}
+
+void SortEight(std::array<std::int64_t, 8>& keys) {
+    SortEight(keys, std::make_index_sequence<kEightNetwork.size()>{});
+}
+
+constexpr std::size_t kJokerSuitCode = 4;
+
 }  // namespace
 
 Player::Player() {
@@ -52,11 +81,8 @@ Player::Player() {
     handPlayerAux.reserve(kHandCapacity);
     multiList.reserve(kGroupCapacity);
     spareGroups_.reserve(kGroupCapacity);
-    summaries_.reserve(kGroupCapacity);
-    meldGroups_.reserve(kGroupCapacity);
-    meldMasks_.reserve(kGroupCapacity);
-    partners_.reserve(kGroupCapacity);
-    discardOrder_.reserve(MAX_EVALUATED_CARDS);
+    melds_.reserve(kGroupCapacity);
+    partnerRows_.reserve(kGroupCapacity * 2);
     playCards.reserve(kPlayCapacity);
     bestPlayCards.Reset(0);
 }
@@ -70,11 +96,11 @@ void Player::FindBestPlay() {
     IsMenosDiez = false;
     IsKnock = false;
     InitPlayerHandAux();
-    ResetMultiList(multiList);
 
     if (handPlayerAux.size() > static_cast<std::size_t>(MAX_EVALUATED_CARDS)) {
         Log::Warning("FindBestPlay: hand of " + std::to_string(handPlayerAux.size()) +
                      " cards is too large to evaluate");
+        ResetMultiList(multiList);
         SetPointsHand();
         playCards.clear();
         bestPlayCards.Reset(handPoints);
@@ -82,9 +108,13 @@ void Player::FindBestPlay() {
     }
 
     PrepareHandTables();
+    // The groups are written over the lists of the previous evaluation and the lists left
+    // over are emptied at the end: multiList ends as if emptied first and refilled.
+    StartGroups();
     BuildNaturalGroups();
     BuildJokerRuns();
-    FindPlays();
+    EndGroups();
+    FormPlays();
     SetBestPlay();
     DetectCloses();
 }
@@ -96,7 +126,8 @@ void Player::InitPlayerHandAux() {
 
 void Player::ResetMultiList(GroupList& groups) {
     if (&groups == &multiList) {
-        summaries_.clear();
+        melds_.clear();
+        groupCount_ = 0;
     }
     for (CardList& group : groups) {
         group.clear();
@@ -169,131 +200,202 @@ void Player::SetPointsHand() {
 
 void Player::PrepareHandTables() {
     const CardList& h = handPlayerAux;
+    handSize_ = static_cast<int>(std::min(h.size(), static_cast<std::size_t>(MAX_EVALUATED_CARDS)));
     jokerCount_ = 0;
-    for (std::size_t p = 0; p < h.size(); ++p) {
-        value_[p] = h[p]->Value;
-        joker_[p] = h[p]->IsJoker();
-        if (joker_[p]) {
-            jokerPositions_[static_cast<std::size_t>(jokerCount_++)] = static_cast<int>(p);
-        }
-        // Equal codes for equal suit texts: the suit index for the four suits and the jokers;
-        // any other text gets 5 + the position of the first card with the same text.
-        int code = SuitCode(h[p]->Suit);
+    jokerMask_ = 0;
+    // Clear the suit tables of the previous hand: the five letters, and any other suit text.
+    for (std::size_t code = 0; code <= kJokerSuitCode; ++code) {
+        valuesOfSuit_[code] = 0;
+        suitMask_[code] = 0;
+    }
+    for (; otherSuits_ != 0; otherSuits_ &= otherSuits_ - 1) {
+        const auto code = static_cast<std::size_t>(std::countr_zero(otherSuits_));
+        valuesOfSuit_[code] = 0;
+        suitMask_[code] = 0;
+    }
+    for (int p = 0; p < handSize_; ++p) {
+        const Card& card = *h[static_cast<std::size_t>(p)];
+        const auto i = static_cast<std::size_t>(p);
+        // Equal codes for equal suit texts; the joker letter has its own code.
+        int code = SuitCode(card.Suit);
         if (code < 0) {
             std::size_t first = 0;
-            while (h[first]->Suit != h[p]->Suit) {
+            while (h[first]->Suit != card.Suit) {
                 ++first;
             }
             code = 5 + static_cast<int>(first);
+            otherSuits_ |= std::uint32_t{1} << code;
         }
-        suit_[p] = code;
+        value_[i] = card.Value;
+        suit_[i] = code;
+        points_[i] = card.points;
+        joker_[i] = code == static_cast<int>(kJokerSuitCode);
+        jokerPositions_[static_cast<std::size_t>(jokerCount_)] = p;
+        jokerCount_ += joker_[i] ? 1 : 0;
+        jokerMask_ |= static_cast<Mask>(joker_[i]) << p;
+        const auto s = static_cast<std::size_t>(code);
+        suitMask_[s] |= Mask{1} << p;
+        const auto v = static_cast<unsigned>(card.Value);
+        if (v < TABLE_VALUES && (valuesOfSuit_[s] >> v & 1) == 0) {
+            valuesOfSuit_[s] |= std::uint64_t{1} << v;
+            positionOf_[s][v] = static_cast<std::int8_t>(p);
+        }
+    }
+    // Eight cards: the most points among the unmelded cards is read from two tables, one for
+    // each half of the hand.
+    if (handSize_ == static_cast<int>(kHandCapacity)) {
+        mostPointsLow_[0] = std::numeric_limits<int>::min();
+        mostPointsHigh_[0] = std::numeric_limits<int>::min();
+        for (unsigned m = 1; m < 16; ++m) {
+            const auto p = static_cast<std::size_t>(std::countr_zero(m));
+            mostPointsLow_[m] = std::max(mostPointsLow_[m & (m - 1)], points_[p]);
+            mostPointsHigh_[m] = std::max(mostPointsHigh_[m & (m - 1)], points_[p + 4]);
+        }
+    }
+    // H is in value order: the cards of one value stand together, from the first position of
+    // the value to the last.
+    std::array<int, MAX_EVALUATED_CARDS> first;
+    for (int p = 0; p < handSize_; ++p) {
+        const auto i = static_cast<std::size_t>(p);
+        first[i] = p > 0 && value_[i] == value_[i - 1] ? first[i - 1] : p;
+    }
+    for (int p = handSize_ - 1; p >= 0; --p) {
+        const auto i = static_cast<std::size_t>(p);
+        nextValue_[i] = p + 1 < handSize_ && value_[i + 1] == value_[i] ? nextValue_[i + 1] : p + 1;
+        sameValue_[i] = ((Mask{1} << nextValue_[i]) - 1) & ~((Mask{1} << first[i]) - 1);
     }
 }
 
-void Player::AddGroup(const Draft& draft) {
+inline int Player::PositionOf(int value, int suitCode) const {
+    const auto s = static_cast<std::size_t>(suitCode);
+    const auto v = static_cast<unsigned>(value);
+    if (v < TABLE_VALUES) {
+        return (valuesOfSuit_[s] >> v & 1) != 0 ? positionOf_[s][v] : -1;
+    }
+    for (int p = 0; p < handSize_; ++p) {
+        if (value_[static_cast<std::size_t>(p)] == value &&
+            suit_[static_cast<std::size_t>(p)] == suitCode) {
+            return p;
+        }
+    }
+    return -1;
+}
+
+void Player::StartGroups() {
+    groupCount_ = 0;
+    melds_.clear();
+}
+
+inline void Player::Extend(Draft& draft, int p) const {
+    const auto i = static_cast<std::size_t>(p);
+    draft.cards[static_cast<std::size_t>(draft.size++)] = handPlayerAux[i];
+    draft.mask |= Mask{1} << p;
+    draft.points += points_[i];
+    draft.jokers += joker_[i] ? 1 : 0;
+}
+
+void Player::GrowGroups() {
     if (spareGroups_.empty()) {
         multiList.emplace_back();
     } else {
         multiList.push_back(std::move(spareGroups_.back()));
         spareGroups_.pop_back();
     }
-    CardList& group = multiList.back();
-    GroupSummary summary;
-    summary.size = draft.size;
-    for (int i = 0; i < draft.size; ++i) {
-        const std::size_t p = draft.pos[static_cast<std::size_t>(i)];
-        Card* card = handPlayerAux[p];
-        group.push_back(card);
-        summary.cards |= Mask{1} << p;
-        summary.points += card->points;
-        summary.jokers += joker_[p] ? 1 : 0;
+    multiList.back().reserve(MAX_EVALUATED_CARDS);
+}
+
+void Player::AddGroup(const Draft& draft) {
+    if (groupCount_ == multiList.size()) [[unlikely]] {
+        GrowGroups();
     }
-    summaries_.push_back(summary);
+    CardList& group = multiList[groupCount_++];
+    group.clear();
+    group.insert(group.end(), draft.cards.begin(), draft.cards.begin() + draft.size);
+    if (draft.size >= 3) {
+        melds_.push_back(Meld{static_cast<int>(groupCount_ - 1),
+                              GroupSummary{draft.mask, draft.points, draft.jokers, draft.size}});
+    }
+}
+
+void Player::EndGroups() {
+    for (std::size_t g = groupCount_; g < multiList.size(); ++g) {
+        multiList[g].clear();
+        spareGroups_.push_back(std::move(multiList[g]));
+    }
+    multiList.resize(groupCount_);
 }
 
 void Player::BuildNaturalGroups() {
-    const int n = static_cast<int>(handPlayerAux.size());
-    auto natural = [this](int p) { return !joker_[static_cast<std::size_t>(p)]; };
-    auto value = [this](int p) { return value_[static_cast<std::size_t>(p)]; };
-    // RunCards on positions: values one apart, same suit.
-    auto neighbours = [&](int p, int q) {
-        const int diff = value(p) - value(q);
-        return (diff == 1 || diff == -1) &&
-               suit_[static_cast<std::size_t>(p)] == suit_[static_cast<std::size_t>(q)];
+    const int n = handSize_;
+    const Mask naturals = ((Mask{1} << n) - 1) & ~jokerMask_;
+    auto after = [](int p) { return ~((Mask{2} << p) - 1); };
+    auto addJoker = [this](Draft& draft, int j) {
+        Extend(draft, jokerPositions_[static_cast<std::size_t>(j)]);
+        AddGroup(draft);
     };
-    Draft run;
-    Draft set;
-    Draft withJokers;
+    Draft& set = drafts_[0];
+    Draft& withJokers = drafts_[1];
+    Draft& run = drafts_[2];
+    Draft& triple = drafts_[3];
     for (int p = 0; p + 1 < n; ++p) {
-        if (!natural(p)) {
+        const auto i = static_cast<std::size_t>(p);
+        if (joker_[i]) {
             continue;
         }
 
         // Sets with H[p]: the pair, the pair with each joker and with both, then the pair grown
         // by later cards of the same value, each step also with the jokers added one by one.
-        for (int q = p + 1; q < n; ++q) {
-            if (!natural(q) || value(q) != value(p)) {
-                continue;
-            }
+        const Mask sameAfter = sameValue_[i] & naturals & after(p);
+        for (Mask qs = sameAfter; qs != 0; qs &= qs - 1) {
+            const int q = std::countr_zero(qs);
             set.Clear();
-            set.Add(p);
-            set.Add(q);
+            Extend(set, p);
+            Extend(set, q);
             AddGroup(set);
-            if (jokerCount_ > 0) {
-                withJokers = set;
-                for (int j = 0; j < jokerCount_; ++j) {
-                    Draft triple = set;
-                    triple.Add(jokerPositions_[static_cast<std::size_t>(j)]);
-                    AddGroup(triple);
-                    withJokers.Add(jokerPositions_[static_cast<std::size_t>(j)]);
-                    AddGroup(withJokers);
-                }
+            withJokers = set;
+            for (int j = 0; j < jokerCount_; ++j) {
+                triple = set;
+                addJoker(triple, j);
+                addJoker(withJokers, j);
             }
-            for (int r = q + 1; r < n; ++r) {
-                if (!natural(r) || value(r) != value(q)) {
-                    continue;
-                }
-                set.Add(r);
+            for (Mask rs = sameAfter & after(q); rs != 0; rs &= rs - 1) {
+                Extend(set, std::countr_zero(rs));
                 AddGroup(set);
                 withJokers = set;
                 for (int j = 0; j < jokerCount_; ++j) {
-                    withJokers.Add(jokerPositions_[static_cast<std::size_t>(j)]);
-                    AddGroup(withJokers);
+                    addJoker(withJokers, j);
                 }
             }
         }
 
-        // Runs from H[p]: every prefix grown upwards from each neighbour of H[p].
-        for (int q = p + 1; q < n; ++q) {
-            if (!natural(q) || !neighbours(p, q)) {
-                continue;
-            }
+        // Runs from H[p]: from each card of its suit one value higher, grown upwards. Every
+        // card of the next value lies after the run's last card, so the first of them in H
+        // continues the run.
+        const int next = nextValue_[i];
+        if (next >= n || value_[static_cast<std::size_t>(next)] != value_[i] + 1) {
+            continue;
+        }
+        const int suit = suit_[i];
+        for (Mask qs = sameValue_[static_cast<std::size_t>(next)] &
+                       suitMask_[static_cast<std::size_t>(suit)];
+             qs != 0; qs &= qs - 1) {
+            const int q = std::countr_zero(qs);
             run.Clear();
-            run.Add(p);
-            run.Add(q);
+            Extend(run, p);
+            Extend(run, q);
             AddGroup(run);
-            for (int r = q + 1; r < n; ++r) {
-                if (neighbours(run.Last(), r)) {
-                    run.Add(r);
-                    AddGroup(run);
-                }
+            for (int r = PositionOf(value_[static_cast<std::size_t>(q)] + 1, suit); r >= 0;
+                 r = PositionOf(value_[static_cast<std::size_t>(r)] + 1, suit)) {
+                Extend(run, r);
+                AddGroup(run);
             }
         }
     }
-}
-
-int Player::PositionOf(int value, int suitCode) const {
-    for (std::size_t p = 0; p < handPlayerAux.size(); ++p) {
-        if (value_[p] == value && suit_[p] == suitCode) {
-            return static_cast<int>(p);
-        }
-    }
-    return -1;
 }
 
 void Player::BuildJokerRuns() {
-    const int n = static_cast<int>(handPlayerAux.size());
-    Draft run;
+    const int n = handSize_;
+    Draft& run = drafts_[0];
     // Each pass places the remaining jokers, the first one at the lowest gap; then the first
     // joker is dropped and the rest are placed again.
     for (int first = 0; first < jokerCount_; ++first) {
@@ -306,24 +408,24 @@ void Player::BuildJokerRuns() {
             // The value the run has reached: a natural card sets it, a joker adds one.
             int top = value_[static_cast<std::size_t>(t)];
             run.Clear();
-            run.Add(t);
+            Extend(run, t);
             int placed = 0;
             while (true) {
                 const int next = PositionOf(top + 1, suit);
                 if (next >= 0) {
-                    run.Add(next);
+                    Extend(run, next);
                     top = value_[static_cast<std::size_t>(next)];
                     AddGroup(run);
                     continue;
                 }
-                run.Add(jokerPositions_[static_cast<std::size_t>(first + placed)]);
+                Extend(run, jokerPositions_[static_cast<std::size_t>(first + placed)]);
                 ++top;
                 AddGroup(run);
                 ++placed;
                 if (placed == k) {
                     for (int above = PositionOf(top + 1, suit); above >= 0;
                          above = PositionOf(top + 1, suit)) {
-                        run.Add(above);
+                        Extend(run, above);
                         top = value_[static_cast<std::size_t>(above)];
                         AddGroup(run);
                     }
@@ -335,18 +437,14 @@ void Player::BuildJokerRuns() {
 }
 
 void Player::SummarizeGroups() {
-    // The search summarised each group as it built it; a group changed since (or a list filled
-    // from outside) is summarised again from its cards.
     const CardList& h = handPlayerAux;
-    const std::size_t m = multiList.size();
-    summaries_.resize(m);
-    for (std::size_t g = 0; g < m; ++g) {
+    melds_.clear();
+    for (std::size_t g = 0; g < multiList.size(); ++g) {
         const CardList& group = multiList[g];
-        GroupSummary& s = summaries_[g];
-        if (s.size == static_cast<int>(group.size()) && s.size > 0) {
+        if (group.size() < 3) {
             continue;
         }
-        s = GroupSummary{};
+        GroupSummary s;
         s.size = static_cast<int>(group.size());
         for (const Card* card : group) {
             s.points += card->points;
@@ -357,119 +455,178 @@ void Player::SummarizeGroups() {
                 s.cards |= Mask{1} << p;
             }
         }
+        melds_.push_back(Meld{static_cast<int>(g), s});
     }
+    groupCount_ = multiList.size();
 }
 
 void Player::FindPlays() {
+    PrepareHandTables();
+    SummarizeGroups();
+    FormPlays();
+}
+
+void Player::FormPlays() {
     SetPointsHand();
     playCards.clear();
     bestPlayCards.Reset(handPoints);
     if (handPlayerAux.size() > static_cast<std::size_t>(MAX_EVALUATED_CARDS)) {
         return;
     }
-    SummarizeGroups();
+    FindFewestMeldCards();
+    PairMelds();
 
-    // With eight cards the discard is the first unmelded card in this order: highest points
-    // first, hand order among equals.
-    const std::size_t n = handPlayerAux.size();
-    discardOrder_.clear();
-    for (std::size_t p = 0; p < n; ++p) {
-        discardOrder_.push_back(static_cast<int>(p));
-    }
-    StableSort(discardOrder_, [this](int a, int b) {
-        return handPlayerAux[static_cast<std::size_t>(a)]->points >
-               handPlayerAux[static_cast<std::size_t>(b)]->points;
-    });
-
-    // Only groups of three or more are melds; the disjointness tests are mask operations.
-    meldGroups_.clear();
-    meldMasks_.clear();
-    int fewestMeldCards = MAX_EVALUATED_CARDS + 1;
-    for (std::size_t g = 0; g < summaries_.size(); ++g) {
-        if (summaries_[g].size >= 3) {
-            meldGroups_.push_back(static_cast<int>(g));
-            meldMasks_.push_back(summaries_[g].cards);
-            fewestMeldCards = std::min(fewestMeldCards, std::popcount(summaries_[g].cards));
-        }
-    }
-    const Mask handMask = (Mask{1} << n) - 1;
-    const std::size_t count = meldGroups_.size();
-    partners_.resize(count);
-    for (std::size_t a = 0; a < count; ++a) {
-        const int i = meldGroups_[a];
-        const GroupSummary& gi = summaries_[static_cast<std::size_t>(i)];
-        // The melds disjoint from this one, in order; gathered without a branch per test.
-        std::size_t found = 0;
-        for (std::size_t b = 0; b < count; ++b) {
-            partners_[found] = b;
-            found += (b != a && (gi.cards & meldMasks_[b]) == 0) ? 1 : 0;
-        }
-        for (std::size_t f = 0; f < found; ++f) {
-            const std::size_t b = partners_[f];
-            const int j = meldGroups_[b];
-            const GroupSummary& gj = summaries_[static_cast<std::size_t>(j)];
-            PlayCards& play = playCards.emplace_back(handPoints);
-            play.melds.push_back(i);
-            play.melds.push_back(j);
-            Mask melded = gi.cards | gj.cards;
-            int meldPoints = gi.points + gj.points;
-            play.numCards = gi.size + gj.size;
-            play.numJokers = gi.jokers + gj.jokers;
-            // Later melds that fit beside the first two, taken in order; none can fit when
-            // fewer hand cards are free than the smallest meld holds.
-            int freeCards = std::popcount(handMask & ~melded);
-            for (std::size_t c = b + 1;
-                 c < count && !play.melds.full() && freeCards >= fewestMeldCards; ++c) {
-                if ((melded & meldMasks_[c]) != 0) {
-                    continue;
-                }
-                freeCards -= std::popcount(meldMasks_[c]);
-                const GroupSummary& gk = summaries_[static_cast<std::size_t>(meldGroups_[c])];
-                play.melds.push_back(meldGroups_[c]);
-                melded |= gk.cards;
-                meldPoints += gk.points;
-                play.numCards += gk.size;
-                play.numJokers += gk.jokers;
+    // For each meld: a play with each meld that shares no card with it, in multiList order,
+    // then the meld alone. A pair thus gives two plays, one from each of its melds.
+    for (std::size_t a = 0; a < melds_.size(); ++a) {
+        const std::uint64_t* row = &partnerRows_[a * rowWords_];
+        for (std::size_t w = 0; w < rowWords_; ++w) {
+            for (std::uint64_t bits = row[w]; bits != 0; bits &= bits - 1) {
+                AddPairPlay(a, w * 64 + static_cast<std::size_t>(std::countr_zero(bits)));
             }
-            ScorePlay(play, melded, meldPoints);
         }
-        PlayCards& single = playCards.emplace_back(handPoints);
-        single.melds.push_back(i);
-        single.numCards = gi.size;
-        single.numJokers = gi.jokers;
-        ScorePlay(single, gi.cards, gi.points);
+        AddSinglePlay(a);
     }
 }
 
-void Player::ScorePlay(PlayCards& play, Mask melded, int meldPoints) const {
-    play.unusedCards = Constants::HANDSIZE - play.numCards;
-    if (handPlayerAux.size() != kHandCapacity) {
-        play.deadwood = handPoints - meldPoints;
-        return;
+void Player::FindFewestMeldCards() {
+    fewestMeldCards_ = MAX_EVALUATED_CARDS + 1;
+    for (const Meld& meld : melds_) {
+        fewestMeldCards_ = std::min(fewestMeldCards_, std::popcount(meld.summary.cards));
     }
-    // Eight cards: the highest unmelded card is the one to be discarded and does not count.
-    if (play.unusedCards == 0) {
-        play.deadwood = 0;
-        return;
-    }
-    for (int p : discardOrder_) {
-        if ((melded & (Mask{1} << p)) == 0) {
-            play.deadwood =
-                handPoints - meldPoints - handPlayerAux[static_cast<std::size_t>(p)]->points;
-            return;
+}
+
+void Player::PairMelds() {
+    const std::size_t count = melds_.size();
+    const std::size_t words = std::max<std::size_t>(1, (count + 63) / 64);
+    rowWords_ = words;
+    partnerRows_.assign(count * words, 0);
+    std::uint64_t* rows = partnerRows_.data();
+    if (handSize_ <= 8 && count <= 64) {
+        PairMeldsOfShortHand();
+    } else {
+        for (std::size_t a = 0; a < count; ++a) {
+            const Mask cards = melds_[a].summary.cards;
+            std::uint64_t* row = rows + a * words;
+            for (std::size_t b = 0; b < count; ++b) {
+                const bool disjoint = (cards & melds_[b].summary.cards) == 0;
+                row[b / 64] |= static_cast<std::uint64_t>(disjoint) << (b % 64);
+            }
         }
     }
-    // All eight melded: the start value stays, so the play never becomes the best one.
+    // Only real melds (padding reads as disjoint), and never the meld itself (not even one
+    // with no card of the hand).
+    const std::size_t inLastWord = count - (words - 1) * 64;
+    const std::uint64_t lastWord =
+        inLastWord >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << inLastWord) - 1;
+    for (std::size_t a = 0; a < count; ++a) {
+        std::uint64_t* row = rows + a * words;
+        row[words - 1] &= lastWord;
+        row[a / 64] &= ~(std::uint64_t{1} << (a % 64));
+    }
+}
+
+void Player::PairMeldsOfShortHand() {
+    // Up to eight cards and 64 melds: a meld's cards fit a byte and its partners a word.
+    // First, for each hand position, the melds that hold it: the meld bytes packed eight to a
+    // word, bit p of every byte gathered into one byte by a multiply.
+    constexpr std::uint64_t kEachByte = 0x0101010101010101;
+    constexpr std::uint64_t kGather = 0x0102040810204080;
+    const std::size_t count = melds_.size();
+    std::array<std::uint64_t, 8> bytes{};
+    for (std::size_t a = 0; a < count; ++a) {
+        bytes[a / 8] |= std::uint64_t{melds_[a].summary.cards} << (8 * (a % 8));
+    }
+    std::array<std::uint64_t, 8> holding{};
+    for (std::size_t k = 0; k < (count + 7) / 8; ++k) {
+        for (std::size_t p = 0; p < 8; ++p) {
+            holding[p] |= ((((bytes[k] >> p) & kEachByte) * kGather) >> 56) << (8 * k);
+        }
+    }
+    // Then the melds that hold any card of a 4-bit mask of positions 0-3, and of 4-7.
+    std::array<std::uint64_t, 16> low;
+    std::array<std::uint64_t, 16> high;
+    low[0] = 0;
+    high[0] = 0;
+    for (unsigned m = 1; m < 16; ++m) {
+        const auto p = static_cast<std::size_t>(std::countr_zero(m));
+        low[m] = low[m & (m - 1)] | holding[p];
+        high[m] = high[m & (m - 1)] | holding[p + 4];
+    }
+    for (std::size_t a = 0; a < count; ++a) {
+        const Mask cards = melds_[a].summary.cards;
+        partnerRows_[a] = ~(low[cards & 15] | high[cards >> 4 & 15]);
+    }
+}
+
+void Player::AddPairPlay(std::size_t first, std::size_t second) {
+    const GroupSummary& gi = melds_[first].summary;
+    const GroupSummary& gj = melds_[second].summary;
+    PlayCards& play = playCards.emplace_back(handPoints);
+    play.melds.push_back(melds_[first].group);
+    play.melds.push_back(melds_[second].group);
+    Mask melded = gi.cards | gj.cards;
+    int meldPoints = gi.points + gj.points;
+    play.numCards = gi.size + gj.size;
+    play.numJokers = gi.jokers + gj.jokers;
+    // Later melds that fit beside the first two, taken in order; none can fit when fewer hand
+    // cards are free than the smallest meld holds (always so in a hand of eight or fewer).
+    const Mask handMask = (Mask{1} << handSize_) - 1;
+    int freeCards = std::popcount(handMask & ~melded);
+    for (std::size_t c = second + 1;
+         c < melds_.size() && !play.melds.full() && freeCards >= fewestMeldCards_; ++c) {
+        const GroupSummary& gk = melds_[c].summary;
+        if ((melded & gk.cards) != 0) {
+            continue;
+        }
+        freeCards -= std::popcount(gk.cards);
+        play.melds.push_back(melds_[c].group);
+        melded |= gk.cards;
+        meldPoints += gk.points;
+        play.numCards += gk.size;
+        play.numJokers += gk.jokers;
+    }
+    play.unusedCards = Constants::HANDSIZE - play.numCards;
+    play.deadwood = Deadwood(melded, meldPoints, play.numCards);
+}
+
+void Player::AddSinglePlay(std::size_t meld) {
+    const GroupSummary& s = melds_[meld].summary;
+    PlayCards& play = playCards.emplace_back(handPoints);
+    play.melds.push_back(melds_[meld].group);
+    play.numCards = s.size;
+    play.numJokers = s.jokers;
+    play.unusedCards = Constants::HANDSIZE - s.size;
+    play.deadwood = Deadwood(s.cards, s.points, s.size);
+}
+
+inline int Player::Deadwood(Mask melded, int meldPoints, int numCards) const {
+    if (handSize_ != static_cast<int>(kHandCapacity)) {
+        return handPoints - meldPoints;
+    }
+    // Eight cards: the highest unmelded card is the one to be discarded and does not count.
+    if (numCards == Constants::HANDSIZE) {
+        return 0;
+    }
+    const Mask unmelded = ((Mask{1} << kHandCapacity) - 1) & ~melded;
+    if (unmelded == 0) {
+        // All eight melded: the start value stays, so the play never becomes the best one.
+        return handPoints;
+    }
+    const int discard =
+        std::max(mostPointsLow_[unmelded & 15], mostPointsHigh_[unmelded >> 4 & 15]);
+    return handPoints - meldPoints - discard;
 }
 
 void Player::SetBestPlay() {
     const PlayCards* best = &bestPlayCards;
     for (const PlayCards& play : playCards) {
-        if (play.deadwood < best->deadwood ||
-            (play.deadwood == best->deadwood &&
-             (play.numJokers < best->numJokers || play.melds.size() < best->melds.size()))) {
-            best = &play;
-        }
+        // Written without short-circuits, so that the choice needs no branch.
+        const bool better =
+            (play.deadwood < best->deadwood) |
+            ((play.deadwood == best->deadwood) &
+             ((play.numJokers < best->numJokers) | (play.melds.size() < best->melds.size())));
+        best = better ? &play : best;
     }
     if (best != &bestPlayCards) {
         bestPlayCards = *best;
@@ -679,7 +836,25 @@ bool Player::CardCanCombineWithClosePlay(Card* card) {
 // Sorting
 
 void Player::SortOneList(CardList& cardsList) {
-    StableSort(cardsList, [](const Card* a, const Card* b) { return a->Value < b->Value; });
+    const std::size_t n = cardsList.size();
+    if (n > kHandCapacity) {
+        StableSort(cardsList, [](const Card* a, const Card* b) { return a->Value < b->Value; });
+        return;
+    }
+    // A hand: a sorting network over keys of value and list position (the position keeps the
+    // sort stable), padded to eight with keys above any card.
+    std::array<Card*, kHandCapacity> cards{};
+    std::array<std::int64_t, kHandCapacity> keys;
+    keys.fill(std::numeric_limits<std::int64_t>::max());
+    for (std::size_t i = 0; i < n; ++i) {
+        cards[i] = cardsList[i];
+        keys[i] = static_cast<std::int64_t>(cards[i]->Value) * (std::int64_t{1} << 32) +
+                  static_cast<std::int64_t>(i);
+    }
+    SortEight(keys);
+    for (std::size_t i = 0; i < n; ++i) {
+        cardsList[i] = cards[static_cast<std::size_t>(keys[i] & 0xFFFFFFFF)];
+    }
 }
 
 void Player::SortOneListBySuit(CardList& cardsList) {

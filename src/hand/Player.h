@@ -90,14 +90,26 @@ class Player {
   private:
     using Mask = std::uint32_t;
     static_assert(MAX_EVALUATED_CARDS <= 32, "hand positions must fit a mask");
+    // Values with an entry in the value/suit position table; any other value is scanned for.
+    static constexpr int TABLE_VALUES = 64;
+    // Suit codes: the suit index for the four suits and the jokers, 5 + the position of the
+    // first card with the same text for any other suit text.
+    static constexpr int SUIT_CODES = 5 + MAX_EVALUATED_CARDS;
 
-    // A group under construction, as positions in handPlayerAux.
+    // A candidate group being grown: its cards in order and what the play search needs of it.
+    // Only the first `size` cards count; Clear leaves the array as it is.
     struct Draft {
-        std::array<std::uint8_t, MAX_EVALUATED_CARDS> pos{};
+        std::array<Card*, MAX_EVALUATED_CARDS> cards{};
+        Mask mask = 0;
         int size = 0;
-        void Clear() { size = 0; }
-        void Add(int p) { pos[static_cast<std::size_t>(size++)] = static_cast<std::uint8_t>(p); }
-        int Last() const { return pos[static_cast<std::size_t>(size - 1)]; }
+        int points = 0;
+        int jokers = 0;
+        void Clear() {
+            mask = 0;
+            size = 0;
+            points = 0;
+            jokers = 0;
+        }
     };
     // What the play search needs of one group of multiList.
     struct GroupSummary {
@@ -106,35 +118,75 @@ class Player {
         int jokers = 0;
         int size = 0;
     };
+    // A group of three or more cards: a meld the plays may use.
+    struct Meld {
+        int group = 0;
+        GroupSummary summary;
+    };
 
+    // Steps of FindBestPlay.
     void PrepareHandTables();
+    void StartGroups();
     void BuildNaturalGroups();
     void BuildJokerRuns();
+    void EndGroups();
+    void FormPlays();
+    void DetectCloses();
+
+    void Extend(Draft& draft, int p) const;
     void AddGroup(const Draft& draft);
+    void GrowGroups();
     // First position of handPlayerAux with this value and suit code, or -1.
     int PositionOf(int value, int suitCode) const;
+    // melds_ from multiList as it stands, from its cards.
     void SummarizeGroups();
-    void ScorePlay(PlayCards& play, Mask melded, int meldPoints) const;
-    void DetectCloses();
+    // fewestMeldCards_: the fewest hand cards of a meld.
+    void FindFewestMeldCards();
+    // partnerRows_: for each meld, the melds that share no card with it.
+    void PairMelds();
+    void PairMeldsOfShortHand();
+    void AddPairPlay(std::size_t first, std::size_t second);
+    void AddSinglePlay(std::size_t meld);
+    int Deadwood(Mask melded, int meldPoints, int numCards) const;
     void LogBestPlay() const;
     bool InBestMelds(const Card* card) const;
     void OrderHandLike(const CardList& order);
 
+    // Groups under construction, kept here so that the search never clears their arrays.
+    std::array<Draft, 4> drafts_{};
     // Per position of handPlayerAux for the current evaluation.
+    int handSize_ = 0;
     std::array<int, MAX_EVALUATED_CARDS> value_{};
     std::array<int, MAX_EVALUATED_CARDS> suit_{};
+    std::array<int, MAX_EVALUATED_CARDS> points_{};
     std::array<bool, MAX_EVALUATED_CARDS> joker_{};
     std::array<int, MAX_EVALUATED_CARDS> jokerPositions_{};
     int jokerCount_ = 0;
-    // One entry per group of multiList.
-    std::vector<GroupSummary> summaries_;
-    // Positions of the groups of three or more cards, their masks, and scratch for the
-    // melds disjoint from one of them.
-    std::vector<int> meldGroups_;
-    std::vector<Mask> meldMasks_;
-    std::vector<std::size_t> partners_;
-    // Positions of handPlayerAux by points, highest first.
-    std::vector<int> discardOrder_;
+    Mask jokerMask_ = 0;
+    // The positions holding the card's value, and the first position of a higher value.
+    std::array<Mask, MAX_EVALUATED_CARDS> sameValue_{};
+    std::array<int, MAX_EVALUATED_CARDS> nextValue_{};
+    // The positions of each suit code.
+    std::array<Mask, SUIT_CODES> suitMask_{};
+    // The codes above the joker's in use (suit texts other than the five letters).
+    std::uint32_t otherSuits_ = 0;
+    // Eight cards: the most points among the cards at the positions of a 4-bit mask, over
+    // positions 0-3 and 4-7.
+    std::array<int, 16> mostPointsLow_{};
+    std::array<int, 16> mostPointsHigh_{};
+    // First position of each value of each suit; an entry is valid where the suit's value mask
+    // has the value's bit.
+    std::array<std::uint64_t, SUIT_CODES> valuesOfSuit_{};
+    std::array<std::array<std::int8_t, TABLE_VALUES>, SUIT_CODES> positionOf_{};
+    // Groups of multiList filled by the current search; the lists beyond are left over from
+    // the previous one.
+    std::size_t groupCount_ = 0;
+    // The groups of three or more cards, in multiList order.
+    std::vector<Meld> melds_;
+    // For each meld, rowWords_ words: bit b set when meld b shares no card with it.
+    std::size_t rowWords_ = 0;
+    std::vector<std::uint64_t> partnerRows_;
+    int fewestMeldCards_ = 0;
     // Emptied groups kept for reuse, so a warm evaluation does not allocate.
     GroupList spareGroups_;
 };

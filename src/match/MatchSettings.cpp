@@ -26,7 +26,7 @@ float MatchSettings::TimeTransition(float velocity) {
 }
 
 int MatchSettings::CpuLevel(float difficulty) {
-    // Any level number other than 0..3 plays Extreme.
+    // 5 plays Maestro; any other level number outside 0..3 plays Extreme.
     return TruncOr(difficulty * 10.0f, 4);
 }
 

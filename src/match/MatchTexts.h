@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "match/MatchRules.h"
+#include "table/MatchRules.h"
 
 // Player-facing texts of the match against the computer in the current language: Spanish when
 // the stored language is exactly "es", English otherwise.

@@ -92,6 +92,7 @@ void SceneController::Awake() {
     const TableRules rules(closeNumber, sixCardsValue);
     rules.Apply(player);
     rules.Apply(cpu);
+    cpu.SetDeck(deckSize, typeJoker);
     GameObject& deckObject = scene.Instantiate(*scene.GetTemplate(GameSceneTemplates::DeckObject));
     deck = &deckObject.AddBehaviour<Deck>();
     deck->random = services_.random;

@@ -9,12 +9,12 @@
 
 #include "cpu/CpuPlayer.h"
 #include "hand/Player.h"
-#include "match/MatchRules.h"
 #include "match/MatchSettings.h"
 #include "match/MatchTexts.h"
 #include "platform/Behaviour.h"
 #include "platform/Vec.h"
 #include "table/CardTable.h"
+#include "table/MatchRules.h"
 
 #include "platform/AdService.h"
 

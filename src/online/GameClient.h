@@ -12,12 +12,12 @@
 #include "cpu/CpuPlayer.h"
 #include "hand/Player.h"
 #include "online/Config.h"
-#include "online/NetDataWriter.h"
-#include "online/NetworkTags.h"
 #include "online/OnlineTexts.h"
 #include "platform/Behaviour.h"
 #include "platform/NetworkEndpoint.h"
 #include "platform/Vec.h"
+#include "protocol/NetDataWriter.h"
+#include "protocol/NetworkTags.h"
 #include "table/CardTable.h"
 
 class AdService;

@@ -1,6 +1,6 @@
 #include "online/OnlineTexts.h"
 
-#include "server/ServerError.h"
+#include "protocol/ServerError.h"
 
 const char* OnlineTexts::ShuffleAlert(bool playerIsDealer) const {
     if (playerIsDealer) {

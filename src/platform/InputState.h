@@ -55,6 +55,11 @@ enum class Key {
     Num7,
     Num8,
     Num9,
+    Shift,  // either Shift key
+    PageUp,
+    PageDown,
+    Home,
+    End,
     Count
 };
 

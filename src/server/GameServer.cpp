@@ -4,16 +4,14 @@
 #include <utility>
 #include <vector>
 
-#include "online/NetDataReader.h"
-#include "online/NetDataWriter.h"
-#include "online/NetworkTags.h"
 #include "platform/Log.h"
+#include "protocol/NetDataReader.h"
+#include "protocol/NetDataWriter.h"
+#include "protocol/NetworkTags.h"
 #include "server/DeckShuffler.h"
 #include "server/PlayerNameRule.h"
 
 namespace {
-
-constexpr std::int32_t kProtocolVersion = 1;
 
 // Reasons carried by EndMatch.
 constexpr std::int32_t kEndByPoints = 0;
@@ -101,7 +99,7 @@ void GameServer::OnPeerConnected(NetPeerId peer) {
     sessions_[peer] = std::move(session);
     NetDataWriter welcome = Message(NetworkTags::Welcome);
     (void)welcome.PutString(settings_.serverName);
-    welcome.PutInt(kProtocolVersion);
+    welcome.PutInt(ProtocolVersion);
     Send(peer, welcome);
     Log::Debug("server: " + PeerText(peer) + " connected");
 }

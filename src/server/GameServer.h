@@ -15,9 +15,9 @@
 
 #include "platform/NetworkEndpoint.h"
 #include "platform/RandomSource.h"
+#include "platform/RateLimiter.h"
+#include "protocol/ServerError.h"
 #include "server/MatchTable.h"
-#include "server/RateLimiter.h"
-#include "server/ServerError.h"
 
 class NetDataReader;
 class NetDataWriter;

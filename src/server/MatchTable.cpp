@@ -4,8 +4,8 @@
 #include <set>
 
 #include "cards/DeckCatalog.h"
-#include "match/MatchRules.h"
 #include "server/DeckShuffler.h"
+#include "table/MatchRules.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "cards/Card.h"
 #include "hand/Player.h"
 #include "platform/RandomSource.h"
-#include "server/ServerError.h"
+#include "protocol/ServerError.h"
 #include "table/TableRules.h"
 
 // The authoritative table of one online match, over all its rounds: the deck order, the stock,

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "online/OnlineNameRule.h"
+#include "protocol/OnlineNameRule.h"
 
 static_assert(PlayerNameRule::MaxLength == static_cast<std::size_t>(OnlineNameRule::MaxLength));
 

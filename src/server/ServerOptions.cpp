@@ -3,6 +3,9 @@
 #include <arpa/inet.h>
 
 #include <charconv>
+#include <type_traits>
+
+#include "platform/CommandLine.h"
 
 namespace {
 
@@ -40,112 +43,74 @@ const char* ServerOptions::Usage() {
 
 ServerOptions::Parse ServerOptions::FromArguments(const std::vector<std::string>& args,
                                                   ServerOptions& options, std::string& error) {
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        std::string flag = args[i];
-        std::optional<std::string> inlineValue;
-        if (const auto eq = flag.find('='); flag.rfind("--", 0) == 0 && eq != std::string::npos) {
-            inlineValue = flag.substr(eq + 1);
-            flag = flag.substr(0, eq);
+    CommandLine line("tolvena-server");
+    line.AddVersion();
+    // A whole number within [low, high] for `out`; the message names the flag, never the value.
+    auto number = [&line](const std::string& flag, long long low, long long high, auto& out,
+                          std::string message) {
+        line.AddValue(flag, [low, high, &out, message](const std::string& text) -> std::string {
+            long long value = 0;
+            if (!ParseInt(text, low, high, value)) {
+                return message;
+            }
+            out = static_cast<std::remove_reference_t<decltype(out)>>(value);
+            return "";
+        });
+    };
+    line.AddValue("--bind", [&options](const std::string& text) -> std::string {
+        in_addr parsed{};
+        if (inet_pton(AF_INET, text.c_str(), &parsed) != 1) {
+            return "--bind must be an IPv4 address such as 0.0.0.0";
         }
-        if (flag == "--help" || flag == "-h") {
+        options.bindAddress = text;
+        return "";
+    });
+    number("--port", 1, 65535, options.port, "--port must be a number from 1 to 65535");
+    line.AddValue("--key", [&options](const std::string& text) -> std::string {
+        if (text.empty() || text.size() > 65534) {
+            return "--key must not be empty";
+        }
+        options.key = text;
+        return "";
+    });
+    line.AddValue("--config", [&options](const std::string& text) -> std::string {
+        options.configPath = text;
+        return "";
+    });
+    number("--max-peers", 2, 4095, options.maxPeers, "--max-peers must be a number from 2 to 4095");
+    number("--peers-per-address", 1, 4095, options.peersPerAddress,
+           "--peers-per-address must be a number from 1 to 4095");
+    number("--turn-seconds", 10, 600, options.turnSeconds,
+           "--turn-seconds must be a number from 10 to 600");
+    number("--batch-us", 0, 20000, options.batchMicroseconds,
+           "--batch-us must be a number from 0 to 20000");
+    number("--stats-seconds", 0, 86400, options.statsSeconds,
+           "--stats-seconds must be a number from 0 to 86400");
+    line.AddValue("--log-level", [&options](const std::string& text) -> std::string {
+        if (!Log::ParseLevel(text, options.logLevel)) {
+            return "--log-level must be debug, info, warning, error or off";
+        }
+        return "";
+    });
+    line.AddValue("--seed", [&options](const std::string& text) -> std::string {
+        long long value = 0;
+        if (!ParseInt(text, 0, INT64_MAX, value)) {
+            return "--seed must be a non-negative number";
+        }
+        options.seed = static_cast<std::uint64_t>(value);
+        return "";
+    });
+
+    switch (line.Parse(args)) {
+        case CommandLine::Outcome::Help:
             return Parse::Help;
-        }
-        if (flag == "--version") {
+        case CommandLine::Outcome::Version:
             return Parse::Version;
-        }
-        auto value = [&](std::string& out) {
-            if (inlineValue) {
-                out = *inlineValue;
-                return true;
-            }
-            if (i + 1 >= args.size()) {
-                error = flag + " needs a value";
-                return false;
-            }
-            out = args[++i];
-            return true;
-        };
-        std::string text;
-        long long number = 0;
-        if (flag == "--bind") {
-            if (!value(text)) {
-                return Parse::Error;
-            }
-            in_addr parsed{};
-            if (inet_pton(AF_INET, text.c_str(), &parsed) != 1) {
-                error = "--bind must be an IPv4 address such as 0.0.0.0";
-                return Parse::Error;
-            }
-            options.bindAddress = text;
-        } else if (flag == "--port") {
-            if (!value(text) || !ParseInt(text, 1, 65535, number)) {
-                error = error.empty() ? "--port must be a number from 1 to 65535" : error;
-                return Parse::Error;
-            }
-            options.port = static_cast<int>(number);
-        } else if (flag == "--key") {
-            if (!value(text)) {
-                return Parse::Error;
-            }
-            if (text.empty() || text.size() > 65534) {
-                error = "--key must not be empty";
-                return Parse::Error;
-            }
-            options.key = text;
-        } else if (flag == "--config") {
-            if (!value(text)) {
-                return Parse::Error;
-            }
-            options.configPath = text;
-        } else if (flag == "--max-peers") {
-            if (!value(text) || !ParseInt(text, 2, 4095, number)) {
-                error = error.empty() ? "--max-peers must be a number from 2 to 4095" : error;
-                return Parse::Error;
-            }
-            options.maxPeers = static_cast<int>(number);
-        } else if (flag == "--peers-per-address") {
-            if (!value(text) || !ParseInt(text, 1, 4095, number)) {
-                error =
-                    error.empty() ? "--peers-per-address must be a number from 1 to 4095" : error;
-                return Parse::Error;
-            }
-            options.peersPerAddress = static_cast<int>(number);
-        } else if (flag == "--turn-seconds") {
-            if (!value(text) || !ParseInt(text, 10, 600, number)) {
-                error = error.empty() ? "--turn-seconds must be a number from 10 to 600" : error;
-                return Parse::Error;
-            }
-            options.turnSeconds = static_cast<int>(number);
-        } else if (flag == "--batch-us") {
-            if (!value(text) || !ParseInt(text, 0, 20000, number)) {
-                error = error.empty() ? "--batch-us must be a number from 0 to 20000" : error;
-                return Parse::Error;
-            }
-            options.batchMicroseconds = static_cast<int>(number);
-        } else if (flag == "--stats-seconds") {
-            if (!value(text) || !ParseInt(text, 0, 86400, number)) {
-                error = error.empty() ? "--stats-seconds must be a number from 0 to 86400" : error;
-                return Parse::Error;
-            }
-            options.statsSeconds = static_cast<int>(number);
-        } else if (flag == "--log-level") {
-            if (!value(text)) {
-                return Parse::Error;
-            }
-            if (!Log::ParseLevel(text, options.logLevel)) {
-                error = "--log-level must be debug, info, warning, error or off";
-                return Parse::Error;
-            }
-        } else if (flag == "--seed") {
-            if (!value(text) || !ParseInt(text, 0, INT64_MAX, number)) {
-                error = error.empty() ? "--seed must be a non-negative number" : error;
-                return Parse::Error;
-            }
-            options.seed = static_cast<std::uint64_t>(number);
-        } else {
-            error = "unknown option " + flag;
+        case CommandLine::Outcome::Error:
+            error = line.Error();
             return Parse::Error;
-        }
+        case CommandLine::Outcome::Run:
+            break;
     }
     if (options.key && options.configPath) {
         error = "give either --key or --config, not both";

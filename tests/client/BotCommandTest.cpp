@@ -40,7 +40,7 @@ TEST(BotCommandTest, BadOptionsGiveOneLineAndStatusTwo) {
         "--server 127.0.0.1 --port 70000 --count 2 --matches 1",
         "--server 127.0.0.1 --port 15500 --count 0 --matches 1",
         "--server 127.0.0.1 --port 15500 --count 2 --matches x",
-        "--server 127.0.0.1 --port 15500 --count 2 --matches 1 --level 5",
+        "--server 127.0.0.1 --port 15500 --count 2 --matches 1 --level 6",
         "--server 127.0.0.1 --port 15500 --count 2 --matches 1 --seed -1",
         "--server 127.0.0.1 --port 15500 --count 2 --matches 1 --colour red",
         "--server 127.0.0.1 --port 15500 --count 2 --matches",

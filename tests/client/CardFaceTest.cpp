@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "cards/Card.h"
-#include "online/BotRunner.h"
 #include "online/GameClient.h"
-#include "online/OnlineBot.h"
 #include "platform/LoopbackNetwork.h"
 #include "platform/RandomSource.h"
 #include "server/GameServer.h"
+#include "tools/BotRunner.h"
+#include "tools/OnlineBot.h"
 
 namespace {
 

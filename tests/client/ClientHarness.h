@@ -15,15 +15,15 @@
 #include "frontend/SettingsKeys.h"
 #include "online/GameClient.h"
 #include "online/MultiplayerScene.h"
-#include "online/NetDataReader.h"
-#include "online/NetDataWriter.h"
-#include "online/NetworkTags.h"
 #include "platform/DeploymentConfig.h"
 #include "platform/GameObject.h"
 #include "platform/Log.h"
 #include "platform/LoopbackNetwork.h"
 #include "platform/RandomSource.h"
 #include "platform/Scene.h"
+#include "protocol/NetDataReader.h"
+#include "protocol/NetDataWriter.h"
+#include "protocol/NetworkTags.h"
 
 // A scripted server on the in-process network: it records what the client sends and sends
 // whatever a test tells it to.

@@ -9,14 +9,14 @@
 
 #include "backends/enet/EnetClientEndpoint.h"
 #include "backends/enet/EnetServerHost.h"
-#include "online/BotRunner.h"
 #include "online/GameClient.h"
-#include "online/OnlineBot.h"
 #include "platform/GameObject.h"
 #include "platform/LoopbackNetwork.h"
 #include "platform/RandomSource.h"
 #include "server/DeckShuffler.h"
 #include "server/GameServer.h"
+#include "tools/BotRunner.h"
+#include "tools/OnlineBot.h"
 
 using GS = GameClient::GameState;
 using namespace std::chrono_literals;

@@ -1,5 +1,5 @@
 #include "ClientHarness.h"
-#include "online/OnlineNameRule.h"
+#include "protocol/OnlineNameRule.h"
 
 using GS = GameClient::GameState;
 

@@ -7,8 +7,8 @@ TEST(SetAIDifficulty, MapsLevelNumbers) {
         int number;
         SelectedAI level;
     } cases[] = {{0, SelectedAI::Basic},    {1, SelectedAI::Normal},   {2, SelectedAI::Hard},
-                 {3, SelectedAI::VeryHard}, {4, SelectedAI::InsaneAI}, {9, SelectedAI::InsaneAI},
-                 {-1, SelectedAI::InsaneAI}};
+                 {3, SelectedAI::VeryHard}, {4, SelectedAI::InsaneAI}, {5, SelectedAI::Maestro},
+                 {6, SelectedAI::InsaneAI}, {9, SelectedAI::InsaneAI}, {-1, SelectedAI::InsaneAI}};
     for (const auto& c : cases) {
         ScriptedRandom random;
         CpuPlayer cpu(random);

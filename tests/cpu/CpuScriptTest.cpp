@@ -228,8 +228,8 @@ TEST(CpuCommand, RunsThroughTolvenaCli) {
     EXPECT_NE(r.out.find("usage: tolvena-cli cpu"), std::string::npos);
 }
 
-TEST(CpuCommand, EveryLevelFromBasicToExtremeRuns) {
-    for (int level = 0; level <= 4; ++level) {
+TEST(CpuCommand, EveryLevelFromBasicToMaestroRuns) {
+    for (int level = 0; level <= 5; ++level) {
         const CliResult r = RunCpuCli(
             "", R"({"level":)" + std::to_string(level) + R"(, "steps":[{"ask":"CpuCanClose"}]})");
         EXPECT_EQ(r.status, 0) << level << ": " << r.err;
@@ -259,8 +259,8 @@ TEST(CpuCommand, EveryBadScriptExitsTwoWithOneShortLine) {
         {"steps nested deep", R"({"steps":)" + deep + "}", "nested"},
         {"object nested deep", std::string(100000, '{') + std::string(100000, '}'), "JSON"},
         {"level below Basic", R"({"level":-1})", "\"level\""},
-        {"level above Extreme", R"({"level":99})", "\"level\""},
-        {"level just above Extreme", R"({"level":5})", "\"level\""},
+        {"level above Maestro", R"({"level":99})", "\"level\""},
+        {"level just above Maestro", R"({"level":6})", "\"level\""},
         {"huge card id", R"({"steps":[{"hand":[")" + huge + R"("]}]})", "unknown card id 'xxx"},
         {"huge key", R"({")" + huge + R"(":1})", "unknown key \"xxx"},
         {"huge step key", R"({"steps":[{")" + huge + R"(":1}]})", "unknown key \"xxx"},

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <map>
+#include <string>
+
 #include "backends/headless/HeadlessDriver.h"
 #include "platform/GameObject.h"
 #include "platform/Scene.h"
@@ -93,6 +96,94 @@ TEST_F(WidgetInputTest, KeyboardFocusAndEnterClick) {
     d.PressKey(Key::Enter);
     d.Step(1.0f / 60.0f, 2);
     EXPECT_EQ(clicks, 1);
+}
+
+// Three buttons in a column and, over them when it shows, a veil without a handler carrying a
+// button of its own: the shape of a modal dialog.
+class FocusTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        d.Registry().Register("Menu", [this](Scene& s) {
+            for (const char* name : {"a", "b", "c"}) {
+                GameObject& o = s.CreateObject(name);
+                o.position = {0.0f, static_cast<float>(1 - static_cast<int>(clicks.size())), 0.0f};
+                o.SetHitSize(2.0f, 0.8f);
+                clicks[name] = 0;
+                o.GetButton().onClick = [this, name] { ++clicks[name]; };
+            }
+            GameObject& veil = s.CreateObject("veil");
+            veil.SetHitSize(20.0f, 20.0f);
+            veil.sortingOrder = 5;
+            veil.GetButton();
+            GameObject& ok = s.CreateObject("ok");
+            ok.position = {3.0f, 0.0f, 0.0f};
+            ok.SetHitSize(1.0f, 0.8f);
+            ok.sortingOrder = 6;
+            ok.parent = &veil;
+            ok.GetButton().onClick = [this] { ++clicks["ok"]; };
+            veil.visible = false;
+        });
+        d.LoadScene("Menu");
+        d.Step();
+    }
+    void Press(Key key, bool shift = false) {
+        if (shift) {
+            d.PressKey(Key::Shift);
+        }
+        d.PressKey(key);
+        d.Step(1.0f / 60.0f, 2);
+    }
+    std::string Focused() {
+        for (const char* name : {"a", "b", "c", "veil", "ok"}) {
+            if (d.Find(name)->button->focused) {
+                return name;
+            }
+        }
+        return "";
+    }
+    HeadlessDriver d;
+    std::map<std::string, int> clicks;
+};
+
+TEST_F(FocusTest, ShiftTabWalksBackwards) {
+    for (const char* expected : {"c", "b", "a", "c"}) {
+        Press(Key::Tab, true);
+        EXPECT_EQ(Focused(), expected);
+    }
+    Press(Key::Tab);
+    EXPECT_EQ(Focused(), "a");
+}
+
+TEST_F(FocusTest, WidgetsUnderTheVeilTakeNoKeys) {
+    Press(Key::Tab);
+    Press(Key::Tab);
+    ASSERT_EQ(Focused(), "b");
+    d.Find("veil")->visible = true;
+    d.Step();
+    EXPECT_EQ(Focused(), "");
+    for (Key key : {Key::Enter, Key::Space, Key::Up, Key::Down}) {
+        Press(key);
+    }
+    EXPECT_EQ(clicks["b"], 0);
+    // Tab and Shift+Tab reach only the veil's button; the veil itself does nothing and is passed.
+    for (bool shift : {false, true, false}) {
+        Press(Key::Tab, shift);
+        EXPECT_EQ(Focused(), "ok");
+    }
+    Press(Key::Enter);
+    EXPECT_EQ(clicks["ok"], 1);
+    EXPECT_EQ(clicks["a"] + clicks["b"] + clicks["c"], 0);
+
+    // Once the veil goes, the focus left behind it is given back when nothing moved it.
+    d.Find("veil")->visible = false;
+    Press(Key::Tab);
+    EXPECT_EQ(Focused(), "a");
+    Press(Key::Tab);
+    d.Find("veil")->visible = true;
+    d.Step();
+    d.Find("veil")->visible = false;
+    d.Step();
+    EXPECT_EQ(Focused(), "b");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "backends/headless/HeadlessDriver.h"
 #include "backends/store/MemoryPreferenceStore.h"
+#include "engine/SceneWorld.h"
 #include "frontend/FrontendScenes.h"
 #include "frontend/SettingsKeys.h"
 #include "platform/DeploymentConfig.h"
@@ -49,6 +50,36 @@ class FrontendSceneFixture : public ::testing::Test {
     bool ButtonUsable(std::string_view name) {
         GameObject* o = driver.Find(name);
         return o != nullptr && o->button && o->button->enabled && o->button->interactable;
+    }
+
+    // A key pressed in one frame and released in the next; with `shift`, Shift is held with it.
+    void Press(Key key, bool shift = false) {
+        if (shift) {
+            driver.PressKey(Key::Shift);
+        }
+        driver.PressKey(key);
+        driver.Step(1.0f / 60.0f, 2);
+    }
+
+    // Name of the widget with the keyboard focus, "" when none has it.
+    std::string Focused() {
+        for (const auto& o : driver.GetEngine().CurrentScene()->Objects()) {
+            const bool focused =
+                (o->button && o->button->focused) || (o->toggle && o->toggle->focused) ||
+                (o->slider && o->slider->focused) || (o->inputField && o->inputField->focused);
+            if (focused) {
+                return o->name;
+            }
+        }
+        return "";
+    }
+
+    // Tabs until `name` has the focus; false when a whole round of Tabs never reached it.
+    bool TabTo(std::string_view name) {
+        for (int i = 0; i < 40 && Focused() != name; ++i) {
+            Press(Key::Tab);
+        }
+        return Focused() == name;
     }
 
     // Nothing written is left unsaved.

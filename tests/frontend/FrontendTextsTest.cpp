@@ -14,7 +14,7 @@ TEST(FrontendTextsTest, LevelNamesInBothLanguages) {
     const LevelCase cases[] = {
         {0, "Básica", "Basic"},          {1, "Normal", "Normal"},   {2, "Difícil", "Hard"},
         {3, "Muy difícil", "Very hard"}, {4, "Extrema", "Extreme"}, {10, "Extrema", "Extreme"},
-        {-1, "Extrema", "Extreme"},
+        {-1, "Extrema", "Extreme"},      {5, "Maestro", "Maestro"}, {6, "Extrema", "Extreme"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(FrontendTexts::LevelName(c.level, true), c.spanish) << c.level;

@@ -1,6 +1,10 @@
 #include "FrontendSceneFixture.h"
 #include "frontend/HomePanel.h"
 
+#include <string>
+#include <utility>
+#include <vector>
+
 namespace {
 
 class HomePanelTest : public FrontendSceneFixture {
@@ -67,6 +71,86 @@ TEST_F(HomePanelTest, ClicksBesideTheDialogReachNothingUnderIt) {
     driver.Step();
     EXPECT_FALSE(ToggleOn("soundToggle"));
     EXPECT_EQ(store.GetInt(SettingsKeys::Sound, -1), 0);
+}
+
+// Every control of the options screen as it shows.
+std::string OptionControls(HeadlessDriver& driver) {
+    std::string out;
+    for (const auto& o : driver.GetEngine().CurrentScene()->Objects()) {
+        if (o->toggle) {
+            out += o->name + (o->toggle->IsOn() ? "=on " : "=off ");
+        } else if (o->slider) {
+            out += o->name + "=" + std::to_string(o->slider->Value()) + " ";
+        }
+    }
+    return out;
+}
+
+TEST_F(HomePanelTest, KeysWithTheDialogOpenReachNothingBehindIt) {
+    struct Case {
+        const char* what;
+        std::vector<std::pair<Key, bool>> keys;  // key, with Shift
+        bool closes = false;
+    };
+    const Case cases[] = {
+        {"Tab", {{Key::Tab, false}, {Key::Tab, false}, {Key::Tab, false}}},
+        {"Shift+Tab", {{Key::Tab, true}, {Key::Tab, true}, {Key::Tab, true}}},
+        {"Space", {{Key::Space, false}}},
+        {"Enter", {{Key::Enter, false}}},
+        {"arrows", {{Key::Left, false}, {Key::Right, false}, {Key::Up, false}, {Key::Down, false}}},
+        {"Tab, then Space presses No", {{Key::Tab, false}, {Key::Space, false}}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        store.SetString(SettingsKeys::Lang, "en");
+        Open("OptionsScene");
+        ASSERT_TRUE(TabTo("sixCardsToggle"));
+        Press(Key::Escape);
+        ASSERT_TRUE(DialogShown());
+        EXPECT_EQ(Focused(), "");  // the control behind lost the focus
+        const std::string controls = OptionControls(driver);
+        const int writes = store.WriteCount();
+
+        for (const auto& [key, shift] : c.keys) {
+            Press(key, shift);
+            const std::string focused = Focused();
+            EXPECT_TRUE(focused.empty() || focused == "yesButton" || focused == "noButton")
+                << focused;
+        }
+        driver.Step();
+        EXPECT_EQ(DialogShown(), !c.closes);
+        EXPECT_EQ(OptionControls(driver), controls);
+        EXPECT_EQ(store.WriteCount(), writes);
+        EXPECT_EQ(driver.CurrentSceneName(), "OptionsScene");
+    }
+}
+
+TEST_F(HomePanelTest, EscapeClosesTheDialogAndGivesTheFocusBack) {
+    store.SetString(SettingsKeys::Lang, "en");
+    Open("OptionsScene");
+    ASSERT_TRUE(TabTo("sixCardsToggle"));
+    const int writes = store.WriteCount();
+    Press(Key::Escape);
+    ASSERT_TRUE(DialogShown());
+    Press(Key::Escape);
+    EXPECT_FALSE(DialogShown());
+    EXPECT_EQ(Focused(), "sixCardsToggle");
+    EXPECT_EQ(store.WriteCount(), writes);
+}
+
+TEST_F(HomePanelTest, TabInTheDialogStartsOnNoAndStaysInIt) {
+    store.SetString(SettingsKeys::Lang, "en");
+    Open("OptionsScene");
+    ASSERT_TRUE(driver.Click("backButton"));
+    for (const char* expected : {"noButton", "yesButton", "noButton"}) {
+        Press(Key::Tab);
+        EXPECT_EQ(Focused(), expected);
+    }
+    Press(Key::Tab, true);
+    EXPECT_EQ(Focused(), "yesButton");
+    Press(Key::Enter);
+    driver.Step();
+    EXPECT_EQ(driver.CurrentSceneName(), "MainScene");
 }
 
 TEST_F(HomePanelTest, TheVeilCoversWhatTheCameraSeesAndNoMore) {

@@ -2,6 +2,9 @@
 #include "TolvenaVersion.h"
 #include "frontend/MainMenuController.h"
 
+#include <string>
+#include <vector>
+
 namespace {
 
 class MainMenuTest : public FrontendSceneFixture {};
@@ -95,39 +98,39 @@ TEST_F(MainMenuTest, ButtonsLoadTheirScenes) {
     }
 }
 
-TEST_F(MainMenuTest, ArrowKeysMoveBetweenButtonsAndEnterPresses) {
+TEST_F(MainMenuTest, TabWalksForwardsAndShiftTabBackwards) {
     store.SetString(SettingsKeys::Lang, "en");
     Open("MainScene");
-    auto focused = [&](const char* name) { return driver.Find(name)->button->focused; };
-    driver.PressKey(Key::Down);
-    driver.Step(1.0f / 60.0f, 2);
-    EXPECT_TRUE(focused("playButton"));
-    driver.PressKey(Key::Down);
-    driver.Step(1.0f / 60.0f, 2);
-    EXPECT_TRUE(focused("multiplayerButton"));
-    driver.PressKey(Key::Down);
-    driver.Step(1.0f / 60.0f, 2);
-    driver.PressKey(Key::Up);
-    driver.Step(1.0f / 60.0f, 2);
-    EXPECT_TRUE(focused("multiplayerButton"));
-    EXPECT_FALSE(focused("optionsButton"));
-    // Up from the first wraps round to the last usable button, the quit dialog's; the disabled
-    // English button is passed over on the way back.
-    driver.PressKey(Key::Up);
-    driver.Step(1.0f / 60.0f, 2);
-    driver.PressKey(Key::Up);
-    driver.Step(1.0f / 60.0f, 2);
-    EXPECT_TRUE(focused("backButton"));
-    driver.PressKey(Key::Up);
-    driver.Step(1.0f / 60.0f, 2);
-    EXPECT_TRUE(focused("esButton"));
-    driver.PressKey(Key::Down);
-    driver.Step(1.0f / 60.0f, 2);
-    driver.PressKey(Key::Down);
-    driver.Step(1.0f / 60.0f, 2);
-    EXPECT_TRUE(focused("playButton"));
-    driver.PressKey(Key::Enter);
-    driver.Step(1.0f / 60.0f, 2);
+    // The disabled English button is passed over.
+    const std::vector<std::string> order = {"playButton",  "multiplayerButton", "optionsButton",
+                                            "rulesButton", "esButton",          "backButton"};
+    for (const std::string& name : order) {
+        Press(Key::Tab);
+        EXPECT_EQ(Focused(), name);
+    }
+    Press(Key::Tab);
+    EXPECT_EQ(Focused(), "playButton");
+    for (auto it = order.rbegin(); it != order.rend(); ++it) {
+        Press(Key::Tab, true);
+        EXPECT_EQ(Focused(), *it);
+    }
+    EXPECT_EQ(driver.CurrentSceneName(), "MainScene");
+}
+
+TEST_F(MainMenuTest, UpAndDownStayInTheColumnOfButtonsAndEnterPresses) {
+    store.SetString(SettingsKeys::Lang, "en");
+    Open("MainScene");
+    for (const char* expected :
+         {"playButton", "multiplayerButton", "optionsButton", "rulesButton", "rulesButton"}) {
+        Press(Key::Down);
+        EXPECT_EQ(Focused(), expected);
+    }
+    for (const char* expected :
+         {"optionsButton", "multiplayerButton", "playButton", "playButton"}) {
+        Press(Key::Up);
+        EXPECT_EQ(Focused(), expected);
+    }
+    Press(Key::Enter);
     EXPECT_EQ(driver.CurrentSceneName(), "GameScene");
 }
 

@@ -1,4 +1,6 @@
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "FrontendSceneFixture.h"
 #include "frontend/FrontendTexts.h"
@@ -26,6 +28,26 @@ class OptionsTest : public FrontendSceneFixture {
         store.Save();
     }
     float SliderValue(std::string_view name) { return driver.Find(name)->GetSlider().Value(); }
+
+    struct FocusMove {
+        const char* from;
+        Key key;
+        const char* to;
+    };
+    // Each move from a fresh screen: the focus lands where expected and no setting changes.
+    void ExpectFocusMoves(const std::vector<FocusMove>& moves) {
+        store.SetString(SettingsKeys::Lang, "en");
+        for (const FocusMove& m : moves) {
+            SCOPED_TRACE(std::string(m.from) + " -> " + m.to);
+            Open("OptionsScene");
+            ASSERT_TRUE(TabTo(m.from));
+            const int writes = store.WriteCount();
+            Press(m.key);
+            EXPECT_EQ(Focused(), m.to);
+            driver.Step();
+            EXPECT_EQ(store.WriteCount(), writes);
+        }
+    }
 };
 
 TEST_F(OptionsTest, OpeningWritesNothingAndShowsTheStoredValues) {
@@ -76,6 +98,10 @@ TEST_F(OptionsTest, SlidersWriteThroughAndRelabel) {
     EXPECT_EQ(driver.TextOf("textDifficulty"), "Normal");
     ASSERT_TRUE(driver.SetSlider("difficultySlider", 0.45f));
     EXPECT_EQ(driver.TextOf("textDifficulty"), "Extrema");
+    ASSERT_TRUE(driver.SetSlider("difficultySlider", 0.55f));
+    EXPECT_EQ(driver.TextOf("textDifficulty"), "Maestro");
+    ASSERT_TRUE(driver.SetSlider("difficultySlider", 1.0f));  // the end of the range
+    EXPECT_EQ(driver.TextOf("textDifficulty"), "Maestro");
     ASSERT_TRUE(driver.SetSlider("difficultySlider", 0.0f));
     EXPECT_EQ(driver.TextOf("textDifficulty"), "Básica");
 
@@ -94,7 +120,7 @@ TEST_F(OptionsTest, SliderRangesGiveWhatTheMatchExpects) {
     const auto& c = Controller<OptionsController>("OptionsController");
     const Slider& difficulty = c.difficultySlider->GetSlider();
     EXPECT_EQ(static_cast<int>(std::trunc(difficulty.minValue * 10.0f)), 0);
-    EXPECT_EQ(static_cast<int>(std::trunc(difficulty.maxValue * 10.0f)), 4);
+    EXPECT_EQ(static_cast<int>(std::trunc(difficulty.maxValue * 10.0f)), 5);  // Maestro
     EXPECT_LT(c.velocitySlider->GetSlider().maxValue, 1.15f);
     EXPECT_GT(c.velocitySlider->GetSlider().minValue, 0.0f);
     EXPECT_TRUE(c.closeSlider->GetSlider().wholeNumbers);
@@ -142,6 +168,39 @@ TEST_F(OptionsTest, KeyboardReachesAndChangesTheControls) {
     driver.PressKey(Key::Space);
     driver.Step(1.0f / 60.0f, 2);
     EXPECT_EQ(store.Saved().GetInt(SettingsKeys::Sound, -1), 0);
+}
+
+TEST_F(OptionsTest, LeftAndRightMoveWithinAGroupOfToggles) {
+    ExpectFocusMoves({
+        {"toggle40", Key::Right, "toggle48"},
+        {"toggle48", Key::Right, "toggle48"},
+        {"toggle48", Key::Left, "toggle40"},
+        {"toggle40", Key::Left, "toggle40"},
+        {"nojokersToggle", Key::Right, "asJokerToggle"},
+        {"asJokerToggle", Key::Right, "jokersToggle"},
+        {"jokersToggle", Key::Left, "asJokerToggle"},
+        {"rankToggle", Key::Right, "suitToggle"},
+        {"freeToggle", Key::Left, "suitToggle"},
+        {"soundToggle", Key::Right, "soundToggle"},
+    });
+}
+
+TEST_F(OptionsTest, UpAndDownMoveWithinAColumn) {
+    ExpectFocusMoves({
+        {"velocitySlider", Key::Down, "difficultySlider"},
+        {"closeSlider", Key::Down, "soundToggle"},
+        {"soundToggle", Key::Up, "closeSlider"},
+        {"sixCardsToggle", Key::Down, "privacyButton"},
+        {"toggle48", Key::Down, "asJokerToggle"},
+        {"asJokerToggle", Key::Down, "suitToggle"},
+        {"jokersToggle", Key::Up, "toggle48"},
+        {"freeToggle", Key::Down, "meldsToggle"},
+        {"meldsToggle", Key::Up, "rankToggle"},
+        {"colorToggle", Key::Down, "privacyButton"},
+        {"velocitySlider", Key::Up, "backButton"},
+        {"toggle40", Key::Up, "toggle40"},
+        {"privacyButton", Key::Down, "privacyButton"},
+    });
 }
 
 TEST_F(OptionsTest, OrderingIsOneChoiceOfThree) {

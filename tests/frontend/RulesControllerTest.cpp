@@ -1,6 +1,9 @@
 #include "FrontendSceneFixture.h"
 #include "frontend/RulesController.h"
 
+#include <set>
+#include <vector>
+
 namespace {
 
 class RulesTest : public FrontendSceneFixture {
@@ -100,6 +103,56 @@ TEST_F(RulesTest, KeysWheelAndDragScrollWithinTheEnds) {
         }
     }
     EXPECT_EQ(lines.back(), lastEnglish);
+}
+
+TEST_F(RulesTest, PageKeysTurnAPageAndHomeAndEndGoToTheEnds) {
+    store.SetString(SettingsKeys::Lang, "en");
+    Open("RulesScene");
+    const ScrollRange& scroll = Rules().Scroll();
+    const float view = Rules().ViewTop() - Rules().ViewBottom();
+    ASSERT_GT(scroll.MaxOffset(), 3.0f * view) << "the rules are expected to fill pages";
+
+    Press(Key::PageUp);  // already at the top
+    EXPECT_FLOAT_EQ(scroll.Offset(), 0.0f);
+    // Each page goes most of a view further and skips no line unseen.
+    std::set<GameObject*> seen;
+    for (int i = 0; i < 3; ++i) {
+        for (GameObject* line : VisibleLines()) {
+            seen.insert(line);
+        }
+        const float before = scroll.Offset();
+        Press(Key::PageDown);
+        EXPECT_GT(scroll.Offset() - before, view / 2.0f);
+    }
+    const auto now = VisibleLines();
+    seen.insert(now.begin(), now.end());
+    bool reached = false;
+    for (GameObject* line : driver.FindAll("rulesLine")) {
+        if (line->parent != Rules().en_text || reached) {
+            continue;
+        }
+        EXPECT_TRUE(seen.count(line) == 1) << "skipped: " << line->Label().text;
+        reached = line == now.back();
+    }
+    const float page = scroll.Offset() / 3.0f;
+    Press(Key::PageUp);
+    EXPECT_NEAR(scroll.Offset(), 2.0f * page, 1e-4f);
+    Press(Key::PageDown);
+    EXPECT_NEAR(scroll.Offset(), 3.0f * page, 1e-4f);
+
+    Press(Key::End);
+    EXPECT_FLOAT_EQ(scroll.Offset(), scroll.MaxOffset());
+    Press(Key::PageDown);
+    EXPECT_FLOAT_EQ(scroll.Offset(), scroll.MaxOffset());
+    Press(Key::Home);
+    EXPECT_FLOAT_EQ(scroll.Offset(), 0.0f);
+    EXPECT_EQ(Focused(), "");  // none of these keys moves the focus
+
+    ASSERT_TRUE(driver.Click("backButton"));
+    for (Key key : {Key::PageDown, Key::End}) {
+        Press(key);
+        EXPECT_FLOAT_EQ(scroll.Offset(), 0.0f);
+    }
 }
 
 TEST_F(RulesTest, TheQuitDialogPausesScrolling) {

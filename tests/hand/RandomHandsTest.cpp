@@ -155,8 +155,9 @@ bool ContainsGroup(const GroupList& groups, const CardList& wanted) {
     return std::find(groups.begin(), groups.end(), wanted) != groups.end();
 }
 
-void CheckHand(const CardList& hand, std::uint64_t seed) {
-    Player p;
+// `p` evaluates one hand after another, as in a match: nothing of the previous evaluation
+// may show in the next.
+void CheckHand(Player& p, const CardList& hand, std::uint64_t seed) {
     p.CloseLimitNumber = 5;
     p.SixCardsLimit = static_cast<int>(seed % 2);
     p.handPlayer = hand;
@@ -224,6 +225,27 @@ void CheckHand(const CardList& hand, std::uint64_t seed) {
         }
     }
 
+    // The best play: the first of the lowest deadwood, replaced on a tie by one with fewer
+    // jokers or fewer melds; then the flags that follow from it.
+    PlayCards best(p.handPoints);
+    for (const PlayCards& play : reference) {
+        if (play.deadwood < best.deadwood ||
+            (play.deadwood == best.deadwood &&
+             (play.numJokers < best.numJokers || play.melds.size() < best.melds.size()))) {
+            best = play;
+        }
+    }
+    ASSERT_EQ(p.bestPlayCards.melds, best.melds) << where;
+    ASSERT_EQ(p.bestPlayCards.deadwood, best.deadwood) << where;
+    ASSERT_EQ(p.bestPlayCards.numCards, best.numCards) << where;
+    ASSERT_EQ(p.bestPlayCards.numJokers, best.numJokers) << where;
+    if (!p.IsRunColor) {
+        ASSERT_EQ(p.IsMenosDiez, best.deadwood == 0) << where;
+        ASSERT_EQ(p.IsKnock, best.deadwood != 0 && best.deadwood <= p.CloseLimitNumber &&
+                                 (p.SixCardsLimit == 0 || best.numCards >= 6))
+            << where;
+    }
+
     ASSERT_LE(p.bestPlayCards.deadwood, p.handPoints) << where;
     ASSERT_GE(p.bestPlayCards.deadwood, 0) << where;
     for (const PlayCards& play : p.playCards) {
@@ -254,6 +276,7 @@ TEST(RandomHands, InvariantsHoldForEveryDeckAndJokerScheme) {
     for (int deckSize : {40, 48}) {
         for (int typeJoker : {0, 1, 2}) {
             TestDeck deck(deckSize, typeJoker);
+            Player player;
             std::vector<Card*> cards;
             for (const auto& c : deck.All()) {
                 cards.push_back(c.get());
@@ -266,7 +289,7 @@ TEST(RandomHands, InvariantsHoldForEveryDeckAndJokerScheme) {
                 // Mostly seven and eight cards, some shorter hands.
                 const std::size_t size = i % 10 == 0 ? static_cast<std::size_t>(i / 10 % 7)
                                                      : static_cast<std::size_t>(7 + i % 2);
-                CheckHand(CardList(cards.begin(), cards.begin() + size), seed);
+                CheckHand(player, CardList(cards.begin(), cards.begin() + size), seed);
                 if (HasFatalFailure()) {
                     return;
                 }
@@ -283,10 +306,12 @@ TEST(RandomHands, DenseHandsWithBothJokers) {
                            "7O", "3C", "4B"}) {
         pool.push_back(deck.Get(id));
     }
+    Player player;
     for (std::uint64_t seed = 1; seed <= 2000; ++seed) {
         std::mt19937_64 rng(seed);
         std::shuffle(pool.begin(), pool.end(), rng);
-        CheckHand(CardList(pool.begin(), pool.begin() + 7 + static_cast<long>(seed % 2)), seed);
+        CheckHand(player, CardList(pool.begin(), pool.begin() + 7 + static_cast<long>(seed % 2)),
+                  seed);
         if (HasFatalFailure()) {
             return;
         }

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "match/AutoPlayer.h"
 #include "match/MatchFixture.h"
+#include "tools/AutoPlayer.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "ads/AdConfig.h"
-#include "match/AutoPlayer.h"
 #include "match/MatchFixture.h"
 #include "platform/Log.h"
+#include "tools/AutoPlayer.h"
 
 namespace {
 

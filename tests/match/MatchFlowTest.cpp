@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "match/AutoPlayer.h"
 #include "match/MatchFixture.h"
 #include "platform/Log.h"
+#include "tools/AutoPlayer.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "match/MatchRules.h"
 #include "match/MatchSettings.h"
 #include "match/MatchTexts.h"
+#include "table/MatchRules.h"
 
 #include <gtest/gtest.h>
 

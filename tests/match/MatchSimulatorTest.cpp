@@ -4,7 +4,7 @@
 
 #include <utility>
 
-#include "match/MatchSimulator.h"
+#include "tools/MatchSimulator.h"
 
 namespace {
 

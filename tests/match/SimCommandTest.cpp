@@ -1,17 +1,13 @@
 // tolvena-cli sim run as a process: its options, its exit statuses and its output.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
+
+#include "install/ProgramRun.h"
 
 namespace {
 
@@ -26,26 +22,8 @@ struct SimRun {
 SimRun Sim(const std::string& args) {
     const fs::path exe = fs::path(TOLVENA_BINARY_DIR) / "tolvena-cli";
     EXPECT_TRUE(fs::exists(exe)) << exe << " is not built";
-    const fs::path err = fs::temp_directory_path() / ("tolvena-sim-" + std::to_string(::getpid()));
-    const std::string command = exe.string() + " sim " + args + " 2> " + err.string();
     SimRun run;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (pipe == nullptr) {
-        ADD_FAILURE() << "cannot run " << command;
-        return run;
-    }
-    char buffer[4096];
-    std::size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) {
-        run.out.append(buffer, n);
-    }
-    const int status = ::pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::ifstream in(err);
-    std::stringstream text;
-    text << in.rdbuf();
-    run.err = text.str();
-    fs::remove(err);
+    run.status = RunCommand(exe.string() + " sim " + args, run.out, run.err);
     return run;
 }
 
@@ -53,7 +31,7 @@ TEST(SimCommandTest, BadOptionsGiveOneLineAndStatusTwo) {
     const char* bad[] = {
         "",
         "--human-level 4 --cpu-level 4",
-        "--human-level 5 --cpu-level 4 --matches 1",
+        "--human-level 6 --cpu-level 4 --matches 1",
         "--human-level expert --cpu-level 4 --matches 1",
         "--human-level 4 --cpu-level 4 --matches 0",
         "--human-level 4 --cpu-level 4 --matches 1 --deck 44",
@@ -143,6 +121,16 @@ TEST(SimCommandTest, TablePrintsWinsClosesRoundsAndSpeed) {
           "closes: -10", "closes: Tolvena", "rounds won", "mean round points", "rounds per match",
           "matches per second", "seed 5, 2 jobs"}) {
         EXPECT_NE(run.out.find(text), std::string::npos) << text << "\n" << run.out;
+    }
+}
+
+TEST(SimCommandTest, MaestroPlaysInEitherSeatByNumberOrName) {
+    for (const char* args : {"--human-level maestro --cpu-level 3 --matches 2 --seed 3 --jobs 1",
+                             "--human-level 4 --cpu-level 5 --matches 2 --seed 3 --jobs 1"}) {
+        const SimRun run = Sim(args);
+        ASSERT_EQ(run.status, 0) << args << ": " << run.err;
+        EXPECT_NE(run.out.find("Maestro"), std::string::npos) << run.out;
+        EXPECT_NE(run.out.find("matches played                  2"), std::string::npos) << run.out;
     }
 }
 

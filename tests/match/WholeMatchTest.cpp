@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "match/AutoPlayer.h"
-#include "match/MatchAudit.h"
 #include "match/MatchFixture.h"
-#include "match/MatchSimulator.h"
 #include "platform/Log.h"
+#include "tools/AutoPlayer.h"
+#include "tools/MatchAudit.h"
+#include "tools/MatchSimulator.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "online/Config.h"
-#include "online/NetDataReader.h"
-#include "online/NetDataWriter.h"
-#include "online/NetworkTags.h"
 #include "platform/DeploymentConfig.h"
+#include "protocol/NetDataReader.h"
+#include "protocol/NetDataWriter.h"
+#include "protocol/NetworkTags.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include <tuple>
 
 #include "SdlTestSupport.h"
-#include "backends/sdl/DeckPreviewScene.h"
 #include "backends/sdl/SdlDrawer.h"
 #include "backends/sdl/SdlTextureCache.h"
 #include "engine/Engine.h"
+#include "frontend/DeckPreviewScene.h"
 #include "platform/GameObject.h"
 #include "platform/Scene.h"
 
@@ -393,6 +393,40 @@ TEST(SdlTextureCacheTest, RequestedRastersAreMadeInTheBackgroundAndWaitedFor) {
     EXPECT_EQ(cache.Count(), faces.size());
     cache.Finish();
     EXPECT_EQ(cache.Count(), faces.size());
+}
+
+}  // namespace
+
+namespace {
+
+// The cloth fills its whole canvas: at every raster size, even one whose width was rounded up so
+// that its last column is only partly covered, it is copied without blending. Cards, with their
+// round corners, still blend. Rasters come in the renderer's own pixel format.
+TEST(SdlTextureCacheTest, APictureThatFillsItsCanvasIsCopiedWithoutBlending) {
+    auto backend = MakeOffscreenBackend(320, 240);
+    ASSERT_TRUE(backend);
+    AssetResolver assets(TOLVENA_SOURCE_DIR "/assets");
+    SdlTextureCache cache(backend->Window().Renderer(), assets);
+    struct Case {
+        const char* path;
+        int w;
+        int h;
+        SDL_BlendMode blend;
+    };
+    for (const Case& c : {Case{"Images/Felt", 1136, 640, SDL_BLENDMODE_NONE},
+                          Case{"Images/Felt", 1937, 1097, SDL_BLENDMODE_NONE},
+                          Case{"Images/Felt", 2045, 1152, SDL_BLENDMODE_NONE},
+                          Case{"Images/Felt", 701, 395, SDL_BLENDMODE_NONE},
+                          Case{"Images/Cards/Back", 212, 320, SDL_BLENDMODE_BLEND}}) {
+        SDL_Texture* t = cache.Get(c.path, c.w, c.h);
+        ASSERT_NE(t, nullptr) << c.path;
+        SDL_BlendMode blend = SDL_BLENDMODE_INVALID;
+        SDL_GetTextureBlendMode(t, &blend);
+        EXPECT_EQ(blend, c.blend) << c.path << " at " << c.w << "x" << c.h;
+        Uint32 format = 0;
+        SDL_QueryTexture(t, &format, nullptr, nullptr, nullptr);
+        EXPECT_EQ(format, SDL_PIXELFORMAT_ARGB8888) << SDL_GetPixelFormatName(format);
+    }
 }
 
 }  // namespace

@@ -157,7 +157,8 @@ TEST_F(WidgetDrawTest, AFocusedButtonIsOutlined) {
                           o.sprite = s.LoadSprite("Images/Button");
                           o.size = {1.5f, 0.66f};
                           o.SetHitSize(1.5f, 0.66f);
-                          o.GetButton();
+                          // A button without a handler takes no focus.
+                          o.GetButton().onClick = [] {};
                       },
                       events),
                   nullptr);

@@ -7,9 +7,9 @@
 #include "backends/enet/EnetClientEndpoint.h"
 #include "backends/enet/EnetFlooder.h"
 #include "backends/enet/EnetServerHost.h"
-#include "online/NetDataReader.h"
-#include "online/NetDataWriter.h"
-#include "online/NetworkTags.h"
+#include "protocol/NetDataReader.h"
+#include "protocol/NetDataWriter.h"
+#include "protocol/NetworkTags.h"
 #include "server/ChaCha20Random.h"
 #include "server/GameServer.h"
 

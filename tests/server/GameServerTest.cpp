@@ -2,7 +2,7 @@
 
 #include <set>
 
-#include "server/ServerError.h"
+#include "protocol/ServerError.h"
 #include "server/ServerHarness.h"
 
 namespace {

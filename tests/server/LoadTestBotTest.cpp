@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "server/ChaCha20Random.h"
-#include "server/LoadTestBot.h"
 #include "server/ServerHarness.h"
+#include "tools/LoadTestBot.h"
 
 namespace {
 

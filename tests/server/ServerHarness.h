@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "online/NetDataReader.h"
-#include "online/NetDataWriter.h"
-#include "online/NetworkTags.h"
 #include "platform/LoopbackNetwork.h"
+#include "protocol/NetDataReader.h"
+#include "protocol/NetDataWriter.h"
+#include "protocol/NetworkTags.h"
 #include "server/DeckShuffler.h"
 #include "server/GameServer.h"
 

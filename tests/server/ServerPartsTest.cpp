@@ -3,10 +3,10 @@
 #include <map>
 #include <set>
 
+#include "platform/RateLimiter.h"
 #include "server/ChaCha20Random.h"
 #include "server/DeckShuffler.h"
 #include "server/PlayerNameRule.h"
-#include "server/RateLimiter.h"
 #include "server/ServerOptions.h"
 
 namespace {

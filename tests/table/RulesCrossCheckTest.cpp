@@ -7,9 +7,9 @@
 #include <random>
 
 #include "cards/DeckCatalog.h"
-#include "match/MatchRules.h"
 #include "server/DeckShuffler.h"
 #include "server/MatchTable.h"
+#include "table/MatchRules.h"
 #include "table/TableRules.h"
 
 // Plays random deals move by move on two tables at once: one kept by the rules the match against

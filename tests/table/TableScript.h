@@ -98,4 +98,7 @@ struct TableScript {
     static void ClearStock(CardTable& t) { t.cardsTable.clear(); }
     // The other hand, to put a card where the rules never would (the audit must see it).
     static CardList& RivalRow(CardTable& t) { return t.cpu.handPlayer; }
+    // The cards the computer cannot see, to rearrange them (its decisions must not change).
+    static CardList& StockRow(CardTable& t) { return t.cardsTable; }
+    static Player& PlayerSeat(CardTable& t) { return t.player; }
 };

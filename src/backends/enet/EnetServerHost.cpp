@@ -11,10 +11,10 @@
 #include <thread>
 
 #include "backends/enet/EnetLibrary.h"
-#include "online/NetDataReader.h"
-#include "online/NetDataWriter.h"
 #include "platform/ConnectionKey.h"
 #include "platform/Log.h"
+#include "protocol/NetDataReader.h"
+#include "protocol/NetDataWriter.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 
 #include "backends/enet/EnetConnectGate.h"
 #include "platform/NetworkEndpoint.h"
-#include "server/RateLimiter.h"
+#include "platform/RateLimiter.h"
 
 struct _ENetHost;
 struct _ENetPeer;

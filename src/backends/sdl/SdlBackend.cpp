@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -48,6 +49,17 @@ Key MapKey(SDL_Keycode k) {
             return Key::Backspace;
         case SDLK_F11:
             return Key::F11;
+        case SDLK_LSHIFT:
+        case SDLK_RSHIFT:
+            return Key::Shift;
+        case SDLK_PAGEUP:
+            return Key::PageUp;
+        case SDLK_PAGEDOWN:
+            return Key::PageDown;
+        case SDLK_HOME:
+            return Key::Home;
+        case SDLK_END:
+            return Key::End;
         default:
             return Key::Unknown;
     }
@@ -202,12 +214,21 @@ bool SdlBackend::PumpEvents(InputState& input) {
             case SDL_TEXTINPUT:
                 input.typedText += e.text.text;
                 break;
+            case SDL_WINDOWEVENT:
+                if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                    e.window.event == SDL_WINDOWEVENT_SHOWN ||
+                    e.window.event == SDL_WINDOWEVENT_RESTORED ||
+                    e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                    uncovered_ = true;
+                }
+                break;
             case SDL_RENDER_DEVICE_RESET:
             case SDL_RENDER_TARGETS_RESET:
                 // The textures are gone with the device; they are made again on use.
                 textures_->Clear();
                 text_ = std::make_unique<SdlText>(window_->Renderer());
                 drawer_ = std::make_unique<SdlDrawer>(window_->Renderer(), *textures_, *text_);
+                uncovered_ = true;
                 break;
             default:
                 break;
@@ -216,7 +237,13 @@ bool SdlBackend::PumpEvents(InputState& input) {
     return keepRunning;
 }
 
+bool SdlBackend::WantsRedraw() const {
+    return uncovered_ || capture_.has_value() || textures_->Deferred() ||
+           drawer_->CaretChanged(NowSeconds());
+}
+
 void SdlBackend::Draw(const DrawList& frame) {
+    uncovered_ = false;
     textures_->BeginFrame();
     drawer_->Prefetch(frame);
     drawer_->Draw(frame, NowSeconds());
@@ -285,6 +312,14 @@ bool SdlBackend::OpenURL(std::string_view url) {
 double SdlBackend::NowSeconds() const {
     static const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
     return static_cast<double>(SDL_GetPerformanceCounter()) / frequency;
+}
+
+void SdlBackend::WaitForInput(double seconds) {
+    double left = seconds - NowSeconds();
+    if (left > 0.0) {
+        // Whole milliseconds, rounded up: waking a little late costs nothing when idle.
+        SDL_WaitEventTimeout(nullptr, static_cast<int>(std::ceil(left * 1000.0)));
+    }
 }
 
 void SdlBackend::SleepUntil(double seconds) {

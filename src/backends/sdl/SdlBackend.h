@@ -42,6 +42,9 @@ class SdlBackend final : public Backend {
     bool OpenURL(std::string_view url) override;
     double NowSeconds() const override;
     void SleepUntil(double seconds) override;
+    // SDL_WaitEventTimeout: sleeps in the event queue, so any event ends the wait.
+    void WaitForInput(double seconds) override;
+    bool WantsRedraw() const override;
 
     // The next drawn frame is also written to this PNG file, before it is shown.
     void CaptureNextFrame(std::filesystem::path file);
@@ -70,6 +73,7 @@ class SdlBackend final : public Backend {
     std::unique_ptr<SdlAudio> audio_;
     std::unordered_map<long long, int> touchSlots_;
     int nextTouchSlot_ = 0;
+    bool uncovered_ = false;  // a window event since the last frame drawn asks for a redraw
     std::optional<std::filesystem::path> capture_;
     bool captureDone_ = false;
     std::string captureError_;

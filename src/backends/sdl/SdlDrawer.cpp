@@ -21,6 +21,10 @@ SDL_FRect ToSdl(Rect r) {
     return {r.x, r.y, r.width, r.height};
 }
 
+Rect Centred(Vec2 centre, float w, float h) {
+    return {centre.x - w * 0.5f, centre.y - h * 0.5f, w, h};
+}
+
 constexpr const char* kButton = "Images/Button";
 constexpr const char* kCardPrefix = "Images/Cards/";
 constexpr const char* kCardShadow = "Images/CardShadow";
@@ -52,10 +56,28 @@ SdlDrawer::View SdlDrawer::MakeView(const Camera& camera, Vec2 cameraPosition, V
 }
 
 SdlDrawer::SdlDrawer(SDL_Renderer* renderer, SdlTextureCache& textures, SdlText& text)
-    : renderer_(renderer), textures_(textures), text_(text) {}
+    : renderer_(renderer), textures_(textures), text_(text) {
+    SDL_RendererInfo info;
+    software_ =
+        SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+}
+
+namespace {
+
+bool CaretOn(double seconds) {
+    return std::fmod(seconds, 1.0) < 0.55;
+}
+
+}  // namespace
+
+bool SdlDrawer::CaretChanged(double seconds) const {
+    return caretDrawn_ && CaretOn(seconds) != caretOn_;
+}
 
 void SdlDrawer::Draw(const DrawList& frame, double seconds) {
     seconds_ = seconds;
+    caretDrawn_ = false;
+    caretOn_ = CaretOn(seconds);
     SDL_RenderSetClipRect(renderer_, nullptr);
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
@@ -71,12 +93,17 @@ void SdlDrawer::Draw(const DrawList& frame, double seconds) {
         SDL_RenderSetClipRect(renderer_, &clip);
         shadows_.clear();
         if (pass.camera.clearFlags == CameraClear::SolidColor) {
+            // An opaque fill: without blending the software renderer only stores the pixels.
             const Color& c = pass.camera.clearColor;
+            SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
             SDL_SetRenderDrawColor(renderer_, Channel(c.r), Channel(c.g), Channel(c.b), 255);
             SDL_RenderFillRect(renderer_, &clip);
+            SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
         }
-        for (int i = pass.first; i < pass.first + pass.count; ++i) {
-            DrawObject(*frame.objects[static_cast<std::size_t>(i)], view);
+        FindCoveredCards(frame, pass, view);
+        for (int i = 0; i < pass.count; ++i) {
+            DrawObject(*frame.objects[static_cast<std::size_t>(pass.first + i)], view,
+                       covered_[static_cast<std::size_t>(i)]);
         }
     }
     SDL_RenderSetClipRect(renderer_, nullptr);
@@ -117,11 +144,11 @@ std::optional<Vec2> SdlDrawer::SpritePixels(const GameObject& o, const View& vie
     return Vec2{size.x * o.scale.x * view.pixelsPerUnit, size.y * o.scale.y * view.pixelsPerUnit};
 }
 
-void SdlDrawer::DrawObject(const GameObject& o, const View& view) {
+void SdlDrawer::DrawObject(const GameObject& o, const View& view, bool covered) {
     if (o.button) {
         DrawButton(o, view);
     } else if (o.sprite) {
-        DrawSprite(o, view, o.color);
+        DrawSprite(o, view, o.color, covered);
     }
     if (o.slider) {
         DrawSlider(o, view);
@@ -137,18 +164,32 @@ void SdlDrawer::DrawObject(const GameObject& o, const View& view) {
     }
 }
 
+SDL_Texture* SdlDrawer::Texture(std::string_view path, SDL_FRect& dst) {
+    int w = static_cast<int>(std::ceil(dst.w));
+    int h = static_cast<int>(std::ceil(dst.h));
+    if (!software_) {
+        return textures_.Get(path, w, h);
+    }
+    // The software renderer draws whole pixels only (it truncates the rectangle): the edges go
+    // to the nearest pixel instead, so a picture keeps its size at any pixel density, and a
+    // texture of exactly that size is copied without scaling.
+    float x0 = std::round(dst.x);
+    float y0 = std::round(dst.y);
+    dst = {x0, y0, std::round(dst.x + dst.w) - x0, std::round(dst.y + dst.h) - y0};
+    return textures_.GetFitted(path, w, h, static_cast<int>(dst.w), static_cast<int>(dst.h));
+}
+
 void SdlDrawer::DrawImage(const char* path, Rect px, Color tint) {
     if (px.width < 0.5f || px.height < 0.5f) {
         return;
     }
-    SDL_Texture* tex = textures_.Get(path, static_cast<int>(std::ceil(px.width)),
-                                     static_cast<int>(std::ceil(px.height)));
+    SDL_FRect dst = ToSdl(px);
+    SDL_Texture* tex = Texture(path, dst);
     if (tex == nullptr) {
         return;
     }
     SDL_SetTextureColorMod(tex, Channel(tint.r), Channel(tint.g), Channel(tint.b));
     SDL_SetTextureAlphaMod(tex, Channel(tint.a));
-    SDL_FRect dst = ToSdl(px);
     SDL_RenderCopyF(renderer_, tex, nullptr, &dst);
 }
 
@@ -204,7 +245,41 @@ void SdlDrawer::DrawFramed(const char* path, Rect px, Color tint) {
     }
 }
 
-void SdlDrawer::DrawSprite(const GameObject& o, const View& view, Color tint) {
+std::optional<Rect> SdlDrawer::SpriteRect(const GameObject& o, const View& view) {
+    auto pixels = SpritePixels(o, view);
+    if (!pixels) {
+        return std::nullopt;
+    }
+    return Centred(view.ToPixels(o.position.xy()), std::fabs(pixels->x), std::fabs(pixels->y));
+}
+
+void SdlDrawer::FindCoveredCards(const DrawList& frame, const DrawList::Pass& pass,
+                                 const View& view) {
+    covered_.assign(static_cast<std::size_t>(pass.count), false);
+    tops_.clear();
+    for (int i = pass.count - 1; i >= 0; --i) {
+        const GameObject& o = *frame.objects[static_cast<std::size_t>(pass.first + i)];
+        if (!o.sprite || o.button || o.rotation != 0.0f || o.scale.x <= 0.0f || o.scale.y <= 0.0f ||
+            !o.sprite->path.starts_with(kCardPrefix)) {
+            continue;
+        }
+        auto rect = SpriteRect(o, view);
+        if (!rect) {
+            continue;
+        }
+        auto same = [&](const Top& t) {
+            return *t.path == o.sprite->path && t.rect.x == rect->x && t.rect.y == rect->y &&
+                   t.rect.width == rect->width && t.rect.height == rect->height;
+        };
+        bool under = std::any_of(tops_.begin(), tops_.end(), same);
+        covered_[static_cast<std::size_t>(i)] = under;
+        if (!under && o.color.a >= 1.0f) {
+            tops_.push_back({&o.sprite->path, *rect});
+        }
+    }
+}
+
+void SdlDrawer::DrawSprite(const GameObject& o, const View& view, Color tint, bool covered) {
     const std::string& path = o.sprite->path;
     auto pixels = SpritePixels(o, view);
     if (!pixels) {
@@ -217,16 +292,22 @@ void SdlDrawer::DrawSprite(const GameObject& o, const View& view, Color tint) {
     if (aw < 0.5f || ah < 0.5f || tint.a <= 0.0f) {
         return;
     }
-    SDL_Texture* tex =
-        textures_.Get(path, static_cast<int>(std::ceil(aw)), static_cast<int>(std::ceil(ah)));
-    if (tex == nullptr) {
+    Vec2 c = view.ToPixels(o.position.xy());
+    Rect rect = Centred(c, aw, ah);
+    if (IsFrameImage(path) && o.rotation == 0.0f) {
+        DrawFramed(path.c_str(), rect, tint);
         return;
     }
-    Vec2 c = view.ToPixels(o.position.xy());
-    SDL_FRect dst{c.x - aw * 0.5f, c.y - ah * 0.5f, aw, ah};
-    if (IsFrameImage(path) && o.rotation == 0.0f) {
-        DrawFramed(path.c_str(), {dst.x, dst.y, dst.w, dst.h}, tint);
-        return;
+    SDL_FRect dst = ToSdl(rect);
+    SDL_Texture* tex = nullptr;
+    if (!covered) {
+        bool plain = o.rotation == 0.0f && w > 0.0f && h > 0.0f;
+        tex = plain ? Texture(path, dst)
+                    : textures_.Get(path, static_cast<int>(std::ceil(aw)),
+                                    static_cast<int>(std::ceil(ah)));
+        if (tex == nullptr) {
+            return;
+        }
     }
     if (path.starts_with(kCardPrefix) && o.rotation == 0.0f) {
         // Cards lie on the cloth with a soft shadow (the shadow image is the card spread by
@@ -246,6 +327,9 @@ void SdlDrawer::DrawSprite(const GameObject& o, const View& view, Color tint) {
             shadows_.push_back(shadow);
             DrawImage(kCardShadow, shadow, {1.0f, 1.0f, 1.0f, tint.a});
         }
+    }
+    if (covered) {
+        return;
     }
     int flip = SDL_FLIP_NONE;
     if (w < 0.0f) {
@@ -377,7 +461,8 @@ void SdlDrawer::DrawInputField(const GameObject& o, const View& view) {
     Vec2 anchor{px.x + pad, px.y + px.height / 2};
     DrawText(f.Text(), anchor, pixels, f.textColor, static_cast<int>(TextAlignment::Left), false,
              false);
-    if (f.focused && std::fmod(seconds_, 1.0) < 0.55) {
+    caretDrawn_ = caretDrawn_ || f.focused;
+    if (f.focused && CaretOn(seconds_)) {
         Vec2 m = text_.Measure(f.Text(), pixels, SdlText::Face::Regular);
         SDL_SetRenderDrawColor(renderer_, Channel(f.textColor.r), Channel(f.textColor.g),
                                Channel(f.textColor.b), 255);

@@ -1,13 +1,16 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "engine/DrawList.h"
 #include "platform/Vec.h"
 
+struct SDL_FRect;
 struct SDL_Renderer;
+struct SDL_Texture;
 class GameObject;
 class SdlText;
 class SdlTextureCache;
@@ -25,6 +28,8 @@ class SdlDrawer {
     void Prefetch(const DrawList& frame);
     // `seconds` drives the text caret's blink.
     void Draw(const DrawList& frame, double seconds);
+    // Whether a caret drawn in the last frame has blinked since.
+    bool CaretChanged(double seconds) const;
 
     // Where a world point lands for a camera, in SDL pixels (origin top left).
     struct View {
@@ -36,10 +41,18 @@ class SdlDrawer {
     static View MakeView(const Camera& camera, Vec2 cameraPosition, Vec2i screen);
 
   private:
-    void DrawObject(const GameObject& o, const View& view);
+    // A card lying exactly under another one of the same picture (a face-down pile) cannot be
+    // seen: covered_ marks such cards of the pass, which draw only their shadow.
+    void FindCoveredCards(const DrawList& frame, const DrawList::Pass& pass, const View& view);
+    void DrawObject(const GameObject& o, const View& view, bool covered);
     // Signed drawn size of a sprite in pixels (negative scales flip).
     std::optional<Vec2> SpritePixels(const GameObject& o, const View& view);
-    void DrawSprite(const GameObject& o, const View& view, Color tint);
+    // Where a sprite is drawn, in pixels, before rotation.
+    std::optional<Rect> SpriteRect(const GameObject& o, const View& view);
+    // The texture for drawing an image into `dst`; may trim `dst` to the pixels the renderer
+    // fills.
+    SDL_Texture* Texture(std::string_view path, SDL_FRect& dst);
+    void DrawSprite(const GameObject& o, const View& view, Color tint, bool covered = false);
     void DrawImage(const char* path, Rect pixels, Color tint);
     // Buttons and panels: drawn at any shape with their corners kept round.
     void DrawFramed(const char* path, Rect pixels, Color tint);
@@ -57,6 +70,15 @@ class SdlDrawer {
     SDL_Renderer* renderer_;
     SdlTextureCache& textures_;
     SdlText& text_;
+    bool software_ = false;  // the software renderer: whole pixels only
     double seconds_ = 0.0;
+    bool caretDrawn_ = false;    // a focused input field was drawn in the last frame
+    bool caretOn_ = false;       // and its caret was shown
     std::vector<Rect> shadows_;  // card shadows drawn in the current pass
+    struct Top {
+        const std::string* path;
+        Rect rect;
+    };
+    std::vector<Top> tops_;
+    std::vector<bool> covered_;
 };

@@ -21,6 +21,10 @@ SdlSystem::SdlSystem() {
     // Touch and mouse are delivered separately; the game maps both itself.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    // The software renderer draws into the window's surface: it is shown through the windowing
+    // system's shared memory, not uploaded to an OpenGL texture, which without a graphics card
+    // costs more than the drawing itself. The environment may still ask otherwise.
+    SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
         error_ = std::string("SDL could not start: ") + SDL_GetError();
         SDL_Quit();

@@ -74,24 +74,46 @@ SDL_Surface* LoadPicture(const std::string& data, int w, int h) {
     return out;
 }
 
-// Whether every pixel of the surface is fully opaque.
-bool IsOpaque(SDL_Surface* s) {
+// Whether every pixel of the surface is fully opaque. A raster whose width or height was rounded
+// up leaves its last column or row partly covered where the picture fills its whole canvas (the
+// cloth): when only those are partial, they are made opaque and the surface counts as opaque.
+bool SealOpaque(SDL_Surface* s) {
     if (s->format->Amask == 0) {
         return true;
     }
     if (s->format->BytesPerPixel != 4 || SDL_LockSurface(s) != 0) {
         return false;
     }
-    bool opaque = true;
     const Uint32 amask = s->format->Amask;
+    auto row = [&](int y) {
+        return reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) +
+                                         static_cast<std::ptrdiff_t>(y) * s->pitch);
+    };
+    bool opaque = true;
+    bool partialEdge = false;
     for (int y = 0; y < s->h && opaque; ++y) {
-        const auto* row = reinterpret_cast<const Uint32*>(
-            static_cast<const Uint8*>(s->pixels) + static_cast<std::ptrdiff_t>(y) * s->pitch);
+        const Uint32* r = row(y);
+        bool lastRow = y == s->h - 1;
         for (int x = 0; x < s->w; ++x) {
-            if ((row[x] & amask) != amask) {
+            if ((r[x] & amask) == amask) {
+                continue;
+            }
+            bool edge = (lastRow || x == s->w - 1) && (r[x] & amask) != 0;
+            if (!edge) {
                 opaque = false;
                 break;
             }
+            partialEdge = true;
+        }
+    }
+    if (opaque && partialEdge) {
+        for (int y = 0; y < s->h; ++y) {
+            Uint32* r = row(y);
+            r[s->w - 1] |= amask;
+        }
+        Uint32* last = row(s->h - 1);
+        for (int x = 0; x < s->w; ++x) {
+            last[x] |= amask;
         }
     }
     SDL_UnlockSurface(s);
@@ -110,7 +132,11 @@ SdlTextureCache::SdlTextureCache(SDL_Renderer* renderer, const AssetResolver& re
     : renderer_(renderer),
       resolver_(resolver),
       budget_(byteBudget),
-      pool_(std::make_unique<SvgRasterPool>(WorkerCount())) {}
+      pool_(std::make_unique<SvgRasterPool>(WorkerCount())) {
+    SDL_RendererInfo info;
+    fitting_ = SDL_GetRendererInfo(renderer_, &info) == 0 &&
+               (info.flags & SDL_RENDERER_SOFTWARE) != 0 && SDL_RenderTargetSupported(renderer_);
+}
 
 SdlTextureCache::~SdlTextureCache() {
     pool_.reset();  // joins the workers and frees what they made
@@ -256,7 +282,7 @@ SDL_Texture* SdlTextureCache::Insert(const Plan& plan, SDL_Surface* surface) {
         plan.source->ok = false;
         return nullptr;
     }
-    bool opaque = IsOpaque(surface);
+    bool opaque = SealOpaque(surface);
     SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, surface);
     std::size_t bytes =
         static_cast<std::size_t>(surface->w) * static_cast<std::size_t>(surface->h) * 4;
@@ -269,22 +295,104 @@ SDL_Texture* SdlTextureCache::Insert(const Plan& plan, SDL_Surface* surface) {
     // software renderer.
     SDL_SetTextureBlendMode(texture, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
-    lru_.push_front(Entry{plan.key, plan.path, plan.h, texture, bytes});
-    entries_[plan.key] = lru_.begin();
     plan.source->rasters[plan.h] = plan.key;
-    bytes_ += bytes;
-    Evict();
+    Add(Entry{plan.key, plan.path, plan.h, texture, bytes});
     return texture;
 }
 
-void SdlTextureCache::Request(std::string_view assetPath, int w, int h) {
+void SdlTextureCache::Add(Entry entry) {
+    bytes_ += entry.bytes;
+    std::string key = entry.key;
+    lru_.push_front(std::move(entry));
+    entries_[key] = lru_.begin();
+    Evict();
+}
+
+SDL_Texture* SdlTextureCache::MakeFitted(SDL_Texture* source, int w, int h) {
+    SDL_Texture* fitted =
+        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+    if (fitted == nullptr) {
+        return nullptr;
+    }
+    SDL_Texture* previous = SDL_GetRenderTarget(renderer_);
+    SDL_Rect clip;
+    SDL_RenderGetClipRect(renderer_, &clip);
+    bool clipped = SDL_RenderIsClipEnabled(renderer_) == SDL_TRUE;
+    Uint8 dr, dg, db, da;
+    SDL_GetRenderDrawColor(renderer_, &dr, &dg, &db, &da);
+    SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
+    SDL_GetTextureBlendMode(source, &blend);
+    bool ok = SDL_SetRenderTarget(renderer_, fitted) == 0;
+    if (ok) {
+        // The texture's own pixels, scaled as a frame would scale them: no tint, no blending.
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
+        SDL_RenderClear(renderer_);
+        SDL_SetTextureColorMod(source, 255, 255, 255);
+        SDL_SetTextureAlphaMod(source, 255);
+        SDL_SetTextureBlendMode(source, SDL_BLENDMODE_NONE);
+        ok = SDL_RenderCopy(renderer_, source, nullptr, nullptr) == 0;
+        SDL_SetTextureBlendMode(source, blend);
+        SDL_SetRenderTarget(renderer_, previous);
+        SDL_RenderSetClipRect(renderer_, clipped ? &clip : nullptr);
+    }
+    SDL_SetRenderDrawColor(renderer_, dr, dg, db, da);
+    if (!ok) {
+        SDL_DestroyTexture(fitted);
+        return nullptr;
+    }
+    SDL_SetTextureBlendMode(fitted, blend);
+    SDL_SetTextureScaleMode(fitted, SDL_ScaleModeLinear);
+    return fitted;
+}
+
+SDL_Texture* SdlTextureCache::GetFitted(std::string_view assetPath, int w, int h, int fw, int fh) {
     auto plan = MakePlan(assetPath, w, h);
-    if (!plan || !plan->source->svg || entries_.count(plan->key) != 0 ||
-        pending_.count(plan->key) != 0) {
+    if (!plan) {
+        return nullptr;
+    }
+    bool deferredBefore = deferred_;
+    deferred_ = false;
+    SDL_Texture* texture = Get(*plan);
+    bool standIn = deferred_;
+    deferred_ = deferredBefore || standIn;
+    if (!fitting_ || texture == nullptr || standIn || fw <= 0 || fh <= 0) {
+        return texture;
+    }
+    int tw = 0;
+    int th = 0;
+    SDL_QueryTexture(texture, nullptr, nullptr, &tw, &th);
+    if (tw == fw && th == fh) {
+        return texture;
+    }
+    std::string key = plan->key + '>' + std::to_string(fw) + 'x' + std::to_string(fh);
+    if (SDL_Texture* t = Cached(key)) {
+        return t;
+    }
+    if (fitAskedBefore_.count(key) == 0) {
+        fitAsked_.insert(std::move(key));
+        return texture;
+    }
+    SDL_Texture* fitted = MakeFitted(texture, fw, fh);
+    if (fitted == nullptr) {
+        return texture;
+    }
+    std::size_t bytes = static_cast<std::size_t>(fw) * static_cast<std::size_t>(fh) * 4;
+    Add(Entry{key, plan->path, plan->h, fitted, bytes, true});
+    return fitted;
+}
+
+void SdlTextureCache::Request(std::string_view assetPath, int w, int h) {
+    if (auto plan = MakePlan(assetPath, w, h)) {
+        Request(*plan);
+    }
+}
+
+void SdlTextureCache::Request(const Plan& plan) {
+    if (!plan.source->svg || entries_.count(plan.key) != 0 || pending_.count(plan.key) != 0) {
         return;
     }
-    pending_[plan->key] = Pending{plan->path, plan->h};
-    pool_->Submit({plan->key, &plan->source->data, plan->w, plan->h});
+    pending_[plan.key] = Pending{plan.path, plan.h};
+    pool_->Submit({plan.key, &plan.source->data, plan.w, plan.h});
 }
 
 void SdlTextureCache::TakeFinished() {
@@ -312,6 +420,8 @@ void SdlTextureCache::TakeFinished() {
 
 void SdlTextureCache::BeginFrame() {
     deferred_ = false;
+    fitAskedBefore_.swap(fitAsked_);
+    fitAsked_.clear();
     TakeFinished();
 }
 
@@ -322,28 +432,29 @@ void SdlTextureCache::Finish() {
 
 SDL_Texture* SdlTextureCache::Get(std::string_view assetPath, int w, int h) {
     auto plan = MakePlan(assetPath, w, h);
-    if (!plan) {
-        return nullptr;
-    }
-    if (SDL_Texture* t = Cached(plan->key)) {
+    return plan ? Get(*plan) : nullptr;
+}
+
+SDL_Texture* SdlTextureCache::Get(const Plan& plan) {
+    if (SDL_Texture* t = Cached(plan.key)) {
         return t;
     }
-    if (!plan->source->svg) {
-        return Insert(*plan, LoadPicture(plan->source->data, plan->w, plan->h));
+    if (!plan.source->svg) {
+        return Insert(plan, LoadPicture(plan.source->data, plan.w, plan.h));
     }
     if (async_) {
-        if (SDL_Texture* nearest = Nearest(*plan->source, plan->h)) {
-            Request(assetPath, w, h);
+        if (SDL_Texture* nearest = Nearest(*plan.source, plan.h)) {
+            Request(plan);
             deferred_ = true;
             return nearest;
         }
     }
-    if (pending_.count(plan->key) != 0) {
-        SvgRasterPool::Done done = pool_->Wait(plan->key);
-        pending_.erase(plan->key);
-        return Insert(*plan, done.surface);
+    if (pending_.count(plan.key) != 0) {
+        SvgRasterPool::Done done = pool_->Wait(plan.key);
+        pending_.erase(plan.key);
+        return Insert(plan, done.surface);
     }
-    return Insert(*plan, SvgRasterPool::Rasterise(plan->source->data, plan->w, plan->h));
+    return Insert(plan, SvgRasterPool::Rasterise(plan.source->data, plan.w, plan.h));
 }
 
 SDL_Texture* SdlTextureCache::Nearest(const Source& source, int height) {
@@ -370,7 +481,8 @@ void SdlTextureCache::Evict() {
         Entry& last = lru_.back();
         bytes_ -= last.bytes;
         SDL_DestroyTexture(last.texture);
-        if (auto source = sources_.find(last.path); source != sources_.end()) {
+        auto source = sources_.find(last.path);
+        if (!last.fitted && source != sources_.end()) {
             source->second.rasters.erase(last.height);
         }
         entries_.erase(last.key);
@@ -385,6 +497,8 @@ void SdlTextureCache::Clear() {
     lru_.clear();
     entries_.clear();
     pending_.clear();
+    fitAsked_.clear();
+    fitAskedBefore_.clear();
     for (auto& [path, source] : sources_) {
         source.rasters.clear();
     }

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "backends/sdl/AssetResolver.h"
 
@@ -50,6 +51,15 @@ class SdlTextureCache {
     // The image's own size in design pixels (SVG width and height, PNG pixels).
     std::optional<Size> NaturalSize(std::string_view assetPath);
 
+    // For a renderer that scales a texture on every copy (the software one): the texture for
+    // w x h scaled once to exactly fw x fh pixels, so that drawing it is a plain copy. The copy
+    // is made on the second frame in a row that asks for it, so a scale tween makes none; until
+    // then, and while fitting is off, this is Get(assetPath, w, h).
+    SDL_Texture* GetFitted(std::string_view assetPath, int w, int h, int fw, int fh);
+    // On by default with the software renderer.
+    void SetFitting(bool on) { fitting_ = on; }
+    bool Fitting() const { return fitting_; }
+
     void SetAsync(bool async) { async_ = async; }
     // Takes in the rasters finished since the last frame; clears Deferred.
     void BeginFrame();
@@ -72,6 +82,7 @@ class SdlTextureCache {
         int height = 0;
         SDL_Texture* texture = nullptr;
         std::size_t bytes = 0;
+        bool fitted = false;  // a scaled copy, not one of the image's rasters
     };
     struct Source {
         bool svg = false;
@@ -98,7 +109,11 @@ class SdlTextureCache {
     Source* Load(std::string_view assetPath);
     static bool ReadSource(const std::filesystem::path& file, Source& source);
     std::optional<Plan> MakePlan(std::string_view assetPath, int w, int h);
+    SDL_Texture* Get(const Plan& plan);
+    void Request(const Plan& plan);
     SDL_Texture* Insert(const Plan& plan, SDL_Surface* surface);
+    SDL_Texture* MakeFitted(SDL_Texture* source, int w, int h);
+    void Add(Entry entry);
     SDL_Texture* Cached(const std::string& key);
     SDL_Texture* Nearest(const Source& source, int height);
     void TakeFinished();
@@ -111,6 +126,10 @@ class SdlTextureCache {
     std::size_t bytes_ = 0;
     bool async_ = false;
     bool deferred_ = false;
+    bool fitting_ = false;
+    // Fitted copies asked for in this frame and in the one before.
+    std::unordered_set<std::string> fitAsked_;
+    std::unordered_set<std::string> fitAskedBefore_;
     std::list<Entry> lru_;  // most recently used first
     std::unordered_map<std::string, std::list<Entry>::iterator> entries_;
     std::unordered_map<std::string, Source> sources_;

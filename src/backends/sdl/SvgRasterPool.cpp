@@ -33,7 +33,13 @@ SDL_Surface* SvgRasterPool::Rasterise(const std::string& svg, int w, int h) {
     }
     SDL_Surface* surface = IMG_LoadSizedSVG_RW(rw, w, h);
     SDL_RWclose(rw);
-    return surface;
+    if (surface == nullptr || surface->format->format == SDL_PIXELFORMAT_ARGB8888) {
+        return surface;
+    }
+    // The renderers' own format: copying it needs no per-pixel reordering.
+    SDL_Surface* converted = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(surface);
+    return converted;
 }
 
 void SvgRasterPool::Submit(Job job) {

@@ -1,4 +1,4 @@
-#include "backends/sdl/DeckPreviewScene.h"
+#include "frontend/DeckPreviewScene.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "online/BotRunner.h"
+#include "tools/BotRunner.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,10 +9,10 @@
 #include "frontend/SettingsKeys.h"
 #include "online/GameClient.h"
 #include "online/MultiplayerScene.h"
-#include "online/OnlineBot.h"
 #include "platform/DeploymentConfig.h"
 #include "platform/GameObject.h"
 #include "platform/RandomSource.h"
+#include "tools/OnlineBot.h"
 
 namespace {
 

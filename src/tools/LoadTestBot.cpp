@@ -1,11 +1,11 @@
-#include "server/LoadTestBot.h"
+#include "tools/LoadTestBot.h"
 
 #include <algorithm>
 
 #include "cards/DeckCatalog.h"
-#include "online/NetDataReader.h"
-#include "online/NetDataWriter.h"
-#include "online/NetworkTags.h"
+#include "protocol/NetDataReader.h"
+#include "protocol/NetDataWriter.h"
+#include "protocol/NetworkTags.h"
 #include "server/DeckShuffler.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "match/TableKeys.h"
+#include "table/TableKeys.h"
 
 TableKeys TableKeys::Read(const InputState& input) {
     TableKeys keys;

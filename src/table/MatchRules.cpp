@@ -1,4 +1,4 @@
-#include "match/MatchRules.h"
+#include "table/MatchRules.h"
 
 std::pair<int, int> MatchRules::RoundPoints(CloseGameType type, int closerJokers,
                                             int closerDeadwood, int opponentDeadwood) {

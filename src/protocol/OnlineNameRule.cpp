@@ -1,4 +1,4 @@
-#include "online/OnlineNameRule.h"
+#include "protocol/OnlineNameRule.h"
 
 #include <algorithm>
 #include <array>

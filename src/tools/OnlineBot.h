@@ -1,13 +1,12 @@
 #pragma once
 
-#include <cstddef>
 #include <deque>
 #include <string>
 #include <vector>
 
-#include "cpu/CpuPlayer.h"
 #include "online/GameClient.h"
 #include "platform/Vec.h"
+#include "tools/BotMind.h"
 
 class Card;
 class GameObject;
@@ -54,18 +53,11 @@ class OnlineBot {
     void LayOff();
     bool TryClose();
     void Tap(Vec2 world);
-    Vec2 PointOn(const Card* card) const;
-    void MirrorHand();
 
     GameClient& client_;
     HeadlessDriver& driver_;
-    CpuPlayer mind_;
+    BotMind mind_;
     std::string name_;
     std::deque<Vec2> taps_;
     GameClient::GameState lastState_ = GameClient::GameState::Disconnected;
-    // The turn the take decision was made for, so the computer player is asked once a turn.
-    int decidedTurn_ = -1;
-    bool wantsPile_ = false;
-    std::vector<const Card*> triedLayoff_;
-    std::size_t layoffHandSize_ = 0;
 };

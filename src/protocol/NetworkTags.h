@@ -31,3 +31,6 @@ enum class NetworkTags : std::int32_t {
 
 // Number of tags; values from 0 to NetworkTagsCount - 1 are known.
 inline constexpr std::int32_t NetworkTagsCount = 22;
+
+// The protocol version the server names in its Welcome.
+inline constexpr std::int32_t ProtocolVersion = 1;

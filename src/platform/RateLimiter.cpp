@@ -1,4 +1,4 @@
-#include "server/RateLimiter.h"
+#include "platform/RateLimiter.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "online/NetDataReader.h"
+#include "protocol/NetDataReader.h"
 
 bool NetDataReader::Take(std::size_t count, const std::uint8_t*& bytes) {
     if (failed_ || count > data_.size() - position_) {

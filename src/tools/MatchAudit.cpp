@@ -1,4 +1,4 @@
-#include "match/MatchAudit.h"
+#include "tools/MatchAudit.h"
 
 #include <unordered_map>
 

@@ -1,4 +1,4 @@
-#include "match/MatchSimulator.h"
+#include "tools/MatchSimulator.h"
 
 #include <algorithm>
 #include <atomic>
@@ -11,11 +11,11 @@
 #include "backends/headless/HeadlessDriver.h"
 #include "backends/store/MemoryPreferenceStore.h"
 #include "frontend/SettingsKeys.h"
-#include "match/AutoPlayer.h"
 #include "match/GameScene.h"
-#include "match/MatchAudit.h"
 #include "match/SceneController.h"
 #include "platform/RandomSource.h"
+#include "tools/AutoPlayer.h"
+#include "tools/MatchAudit.h"
 
 namespace {
 

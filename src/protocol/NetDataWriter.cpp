@@ -1,4 +1,4 @@
-#include "online/NetDataWriter.h"
+#include "protocol/NetDataWriter.h"
 
 void NetDataWriter::PutInt(std::int32_t value) {
     const auto bits = static_cast<std::uint32_t>(value);

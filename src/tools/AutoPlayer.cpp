@@ -1,4 +1,4 @@
-#include "match/AutoPlayer.h"
+#include "tools/AutoPlayer.h"
 
 #include <algorithm>
 
@@ -23,6 +23,7 @@ AutoPlayer::AutoPlayer(SceneController& match, HeadlessDriver& driver, int level
     mind_.SetAIDifficulty(level);
     mind_.CloseLimitNumber = match.CloseLimit();
     mind_.SixCardsLimit = match.SixCardsRule();
+    mind_.SetDeck(match.DeckSize(), match.JokerScheme());
 }
 
 void AutoPlayer::Act() {

@@ -1,6 +1,4 @@
-#include "online/OnlineBot.h"
-
-#include <algorithm>
+#include "tools/OnlineBot.h"
 
 #include "backends/headless/HeadlessDriver.h"
 #include "cards/Card.h"
@@ -17,11 +15,10 @@ using GS = GameClient::GameState;
 
 OnlineBot::OnlineBot(GameClient& client, HeadlessDriver& driver, int level, RandomSource& random,
                      std::string name)
-    : client_(client), driver_(driver), mind_(random), name_(std::move(name)) {
-    mind_.SetAIDifficulty(level);
-    mind_.CloseLimitNumber = client.CloseLimit();
-    mind_.SixCardsLimit = client.SixCardsRule();
-}
+    : client_(client),
+      driver_(driver),
+      mind_(random, level, client.CloseLimit(), client.SixCardsRule()),
+      name_(std::move(name)) {}
 
 void OnlineBot::Act() {
     if (paused) {
@@ -37,7 +34,6 @@ void OnlineBot::Act() {
         }
         if (lastState_ == GS::GameOver || lastState_ == GS::ErrorMatch) {
             mind_.Reset();
-            decidedTurn_ = -1;
         }
         lastState_ = state;
     }
@@ -95,11 +91,6 @@ void OnlineBot::Act() {
     }
 }
 
-void OnlineBot::MirrorHand() {
-    mind_.handPlayer = client_.PlayerHand().handPlayer;
-    mind_.FindBestPlay();
-}
-
 bool OnlineBot::TryClose() {
     // A "-10" or a Tolvena is always taken; a knock when the computer player would knock.
     for (int kind : {2, 1}) {
@@ -108,7 +99,7 @@ bool OnlineBot::TryClose() {
             return true;
         }
     }
-    if (client_.Shows(TableButton::Knock) && mind_.CpuCanClose() &&
+    if (client_.Shows(TableButton::Knock) && mind_.Cpu().CpuCanClose() &&
         client_.Press(TableButton::Knock)) {
         ++closes[0];
         return true;
@@ -118,26 +109,14 @@ bool OnlineBot::TryClose() {
 
 void OnlineBot::PlayTurn() {
     const std::size_t n = client_.PlayerHand().handPlayer.size();
-    MirrorHand();
+    mind_.MirrorHand(client_.PlayerHand().handPlayer);
     if (TryClose()) {
         return;
     }
     if (n == HANDSIZE) {
-        if (decidedTurn_ != client_.PlayerDiscards()) {
-            decidedTurn_ = client_.PlayerDiscards();
-            wantsPile_ = false;
-            const CardList& pile = client_.Pile();
-            if (!pile.empty() && mind_.IsValidCard(pile.back(), pile)) {
-                const int meldedBefore = mind_.bestPlayCards.numCards;
-                mind_.handPlayer.push_back(pile.back());
-                mind_.FindBestPlay();
-                const bool mayClose = client_.PlayerDiscards() >= 1 && client_.RivalDiscards() >= 1;
-                wantsPile_ = (mind_.CpuCanClose() && mayClose) ||
-                             mind_.bestPlayCards.numCards > meldedBefore;
-                MirrorHand();
-            }
-        }
-        if (wantsPile_ && !client_.Pile().empty()) {
+        const bool wantsPile = mind_.WantsPile(client_.PlayerHand().handPlayer, client_.Pile(),
+                                               client_.PlayerDiscards(), client_.RivalDiscards());
+        if (wantsPile && !client_.Pile().empty()) {
             Tap(client_.Pile().back()->Object()->position.xy());
         } else if (client_.Shows(TableButton::Shuffle)) {
             client_.Press(TableButton::Shuffle);
@@ -147,14 +126,11 @@ void OnlineBot::PlayTurn() {
         return;
     }
     if (n == HANDSIZE + 1) {
-        Card* t = mind_.ThrowCard(client_.Pile(), client_.RivalHand().totalPoints);
-        if (t == nullptr) {
-            t = mind_.GetCardCloseGame();
-        }
+        Card* t = mind_.Discard(client_.Pile(), client_.RivalHand().totalPoints);
         if (t == nullptr) {
             t = client_.PlayerHand().handPlayer.back();
         }
-        Tap(PointOn(t));
+        Tap(PointOnCard(t, client_.PlayerHand().handPlayer));
     }
 }
 
@@ -163,52 +139,20 @@ void OnlineBot::LayOff() {
         return;
     }
     if (client_.Closer() == GameClient::TurnGame::MachinePlayer) {
-        const CardList& hand = client_.PlayerHand().handPlayer;
-        if (layoffHandSize_ != 0 && hand.size() < layoffHandSize_) {
+        Card* card = mind_.NextLayOff(client_.PlayerHand());
+        if (mind_.CardWentOver()) {
             ++layoffs;
         }
-        if (hand.size() != layoffHandSize_) {
-            // A card went over (or the lay-off just began): every card may be tried again.
-            layoffHandSize_ = hand.size();
-            triedLayoff_.clear();
-        }
-        for (Card* card : client_.PlayerHand().GetListOfDeadwoodCards()) {
-            if (std::find(triedLayoff_.begin(), triedLayoff_.end(), card) == triedLayoff_.end()) {
-                triedLayoff_.push_back(card);
-                Tap(PointOn(card));
-                return;
-            }
+        if (card != nullptr) {
+            Tap(PointOnCard(card, client_.PlayerHand().handPlayer));
+            return;
         }
     }
-    triedLayoff_.clear();
-    layoffHandSize_ = 0;
+    mind_.EndLayOff();
     client_.Press(TableButton::Continue);
 }
 
 void OnlineBot::Tap(Vec2 world) {
     taps_.push_back(world);
     Act();
-}
-
-Vec2 OnlineBot::PointOn(const Card* card) const {
-    const CardList& hand = client_.PlayerHand().handPlayer;
-    auto self = std::find(hand.begin(), hand.end(), card);
-    const Vec2 centre = card->Object()->position.xy();
-    for (float dx = -0.55f; dx <= 0.56f; dx += 0.05f) {
-        const Vec2 p{centre.x + dx, centre.y};
-        if (!card->IntersectWith(p)) {
-            continue;
-        }
-        bool covered = false;
-        for (auto it = self == hand.end() ? hand.end() : self + 1; it != hand.end(); ++it) {
-            if ((*it)->IntersectWith(p)) {
-                covered = true;
-                break;
-            }
-        }
-        if (!covered) {
-            return p;
-        }
-    }
-    return centre;
 }

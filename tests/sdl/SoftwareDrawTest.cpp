@@ -1,0 +1,211 @@
+// The software renderer's shortcuts: textures fitted once to their drawn size instead of being
+// scaled on every copy, and cards hidden under an identical card left out. Both must leave the
+// frame as it was.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <memory>
+
+#include "SdlTestSupport.h"
+#include "backends/sdl/SdlTextureCache.h"
+#include "backends/store/MemoryPreferenceStore.h"
+#include "engine/Engine.h"
+#include "frontend/DeckPreviewScene.h"
+#include "match/GameScene.h"
+#include "platform/GameObject.h"
+#include "platform/RandomSource.h"
+#include "platform/Scene.h"
+
+namespace {
+
+struct SurfaceHolder {
+    SDL_Surface* s = nullptr;
+    ~SurfaceHolder() {
+        if (s != nullptr) {
+            SDL_FreeSurface(s);
+        }
+    }
+};
+
+struct FrameDiff {
+    int maxChannel = 0;    // largest difference of one colour channel
+    long long pixels = 0;  // pixels that differ at all
+};
+
+FrameDiff Compare(SDL_Surface* a, SDL_Surface* b) {
+    FrameDiff d;
+    for (int y = 0; y < a->h; ++y) {
+        const auto* ra =
+            static_cast<const Uint8*>(a->pixels) + static_cast<std::ptrdiff_t>(y) * a->pitch;
+        const auto* rb =
+            static_cast<const Uint8*>(b->pixels) + static_cast<std::ptrdiff_t>(y) * b->pitch;
+        for (int x = 0; x < a->w; ++x) {
+            int worst = 0;
+            for (int c = 0; c < 3; ++c) {
+                worst = std::max(worst, std::abs(ra[x * 4 + c] - rb[x * 4 + c]));
+            }
+            d.maxChannel = std::max(d.maxChannel, worst);
+            d.pixels += worst > 0 ? 1 : 0;
+        }
+    }
+    return d;
+}
+
+struct Drawn {
+    SurfaceHolder frame;
+    std::size_t textures = 0;
+};
+
+// Draws `frames` frames of a scene on a fresh off-screen backend; the last frame and the number
+// of textures made.
+std::unique_ptr<Drawn> DrawScene(int w, int h, bool fitting,
+                                 const std::function<void(Scene&)>& build, int frames = 3,
+                                 float dt = 1.0f / 60.0f) {
+    auto backend = MakeOffscreenBackend(w, h);
+    if (!backend) {
+        return nullptr;
+    }
+    backend->Textures().SetFitting(fitting);
+    Engine engine(*backend);
+    engine.Registry().Register("S", build);
+    engine.LoadScene("S");
+    for (int i = 0; i < frames; ++i) {
+        engine.Frame(dt);
+    }
+    auto drawn = std::make_unique<Drawn>();
+    drawn->frame.s = backend->Window().ReadPixels();
+    drawn->textures = backend->Textures().Count();
+    return drawn;
+}
+
+// The match table with its own services, so that two runs deal alike.
+std::function<void(Scene&)> Table() {
+    struct Services {
+        MemoryPreferenceStore store;
+        SeededRandom random{3};
+    };
+    auto services = std::make_shared<Services>();
+    return [services](Scene& s) {
+        SceneController::Services match;
+        match.store = &services->store;
+        match.random = &services->random;
+        BuildGameScene(s, match);
+    };
+}
+
+std::function<void(Scene&)> Preview() {
+    return [](Scene& s) { DeckPreviewScene::Build(s, {}); };
+}
+
+TEST(SoftwareDrawTest, FittedTexturesDrawTheSameFrameAsScalingEveryCopy) {
+    struct Case {
+        int w;
+        int h;
+        std::function<std::function<void(Scene&)>()> scene;
+        int frames;
+    };
+    // The table after its deal: the cloth larger than the screen, piles, shadows, buttons.
+    for (const Case& c : {Case{1136, 640, Preview, 3}, Case{1920, 1080, Preview, 3},
+                          Case{1001, 777, Preview, 3}, Case{1920, 1080, Table, 100}}) {
+        // Long frames: ten seconds of the table are well past its deal.
+        auto scaled = DrawScene(c.w, c.h, false, c.scene(), c.frames, 0.1f);
+        auto fitted = DrawScene(c.w, c.h, true, c.scene(), c.frames, 0.1f);
+        ASSERT_TRUE(scaled && scaled->frame.s);
+        ASSERT_TRUE(fitted && fitted->frame.s);
+        EXPECT_GT(fitted->textures, scaled->textures) << c.w << "x" << c.h << ": no fitted copies";
+        FrameDiff d = Compare(scaled->frame.s, fitted->frame.s);
+        EXPECT_EQ(d.pixels, 0) << c.w << "x" << c.h << ": " << d.pixels
+                               << " pixels differ, by up to " << d.maxChannel;
+    }
+}
+
+Vec2i SizeOf(SDL_Texture* t) {
+    Vec2i size;
+    SDL_QueryTexture(t, nullptr, nullptr, &size.x, &size.y);
+    return size;
+}
+
+TEST(SdlTextureCacheTest, AFittedCopyIsMadeForASizeAskedInTwoFramesInARow) {
+    auto backend = MakeOffscreenBackend(320, 240);
+    ASSERT_TRUE(backend);
+    AssetResolver assets(TOLVENA_SOURCE_DIR "/assets");
+    SdlTextureCache cache(backend->Window().Renderer(), assets);
+    EXPECT_TRUE(cache.Fitting()) << "on by default with the software renderer";
+    const char* card = "Images/Cards/3B";
+
+    cache.BeginFrame();
+    SDL_Texture* raster = cache.Get(card, 124, 187);
+    ASSERT_NE(raster, nullptr);
+    ASSERT_NE(SizeOf(raster).y, 186) << "the raster's own size is rounded up";
+    EXPECT_EQ(cache.GetFitted(card, 124, 187, 123, 186), raster) << "first frame: the raster";
+    cache.BeginFrame();
+    SDL_Texture* fitted = cache.GetFitted(card, 124, 187, 123, 186);
+    ASSERT_NE(fitted, raster);
+    EXPECT_EQ(SizeOf(fitted).x, 123);
+    EXPECT_EQ(SizeOf(fitted).y, 186);
+    cache.BeginFrame();
+    EXPECT_EQ(cache.GetFitted(card, 124, 187, 123, 186), fitted) << "kept";
+    EXPECT_EQ(cache.Get(card, 124, 187), raster) << "the raster stays as it was";
+
+    // A scale tween asks for a new size in every frame: no copies are made for it.
+    std::size_t before = cache.Count();
+    for (int h = 150; h < 180; ++h) {
+        cache.BeginFrame();
+        SDL_Texture* t = cache.GetFitted(card, h * 123 / 186 + 1, h + 1, h * 123 / 186, h);
+        EXPECT_NE(SizeOf(t).y, h) << h;
+    }
+    EXPECT_LE(cache.Count(), before + 2) << "only rasters of the tween's sizes";
+
+    cache.SetFitting(false);
+    cache.BeginFrame();
+    cache.GetFitted(card, 100, 151, 99, 150);
+    cache.BeginFrame();
+    EXPECT_EQ(SizeOf(cache.GetFitted(card, 100, 151, 99, 150)), SizeOf(cache.Get(card, 100, 151)));
+}
+
+// A pile of one picture: only the top card is seen, and the frame is the one of that card alone.
+// A see-through top card or a card that peeks out still shows the cards below.
+TEST(SoftwareDrawTest, CardsUnderAnIdenticalCardAreLeftOut) {
+    struct Case {
+        const char* name;
+        float topAlpha;
+        float offset;  // of the lower cards, in world units (100 pixels each)
+        bool sameAsOneCard;
+    };
+    auto scene = [](int cards, float topAlpha, float offset) {
+        return [=](Scene& s) {
+            GameObject& cam = s.CreateObject("cam");
+            cam.GetCamera().isMain = true;
+            cam.GetCamera().orthographicSize = 1.5f;
+            cam.GetCamera().clearColor = Color{0.1f, 0.4f, 0.2f, 1.0f};
+            for (int i = 0; i < cards; ++i) {
+                GameObject& c = s.CreateObject("card");
+                c.sprite = s.LoadSprite("Images/Cards/Back");
+                c.size = {1.23f, 1.86f};
+                bool top = i == cards - 1;
+                c.position = {top ? 0.0f : offset, 0.0f, 0.0f};
+                c.color.a = top ? topAlpha : 1.0f;
+                c.sortingOrder = i;
+            }
+        };
+    };
+    for (const Case& c :
+         {Case{"a pile", 1.0f, 0.0f, true}, Case{"a see-through top card", 0.5f, 0.0f, false},
+          Case{"a card peeking out", 1.0f, 0.01f, false}}) {
+        auto one = DrawScene(400, 300, true, scene(1, c.topAlpha, 0.0f));
+        auto pile = DrawScene(400, 300, true, scene(6, c.topAlpha, c.offset));
+        ASSERT_TRUE(one && one->frame.s && pile && pile->frame.s);
+        FrameDiff d = Compare(one->frame.s, pile->frame.s);
+        if (c.sameAsOneCard) {
+            EXPECT_EQ(d.pixels, 0) << c.name << ": up to " << d.maxChannel;
+        } else {
+            EXPECT_GT(d.pixels, 100) << c.name;
+        }
+    }
+}
+
+}  // namespace
