@@ -19,11 +19,10 @@ constexpr float kRaisedY = 0.6f;
 
 AutoPlayer::AutoPlayer(SceneController& match, HeadlessDriver& driver, int level,
                        RandomSource& random)
-    : match_(match), driver_(driver), mind_(random) {
-    mind_.SetAIDifficulty(level);
-    mind_.CloseLimitNumber = match.CloseLimit();
-    mind_.SixCardsLimit = match.SixCardsRule();
-    mind_.SetDeck(match.DeckSize(), match.JokerScheme());
+    : match_(match),
+      driver_(driver),
+      mind_(random, level, match.CloseLimit(), match.SixCardsRule()) {
+    mind_.Cpu().SetDeck(match.DeckSize(), match.JokerScheme());
 }
 
 void AutoPlayer::Act() {
@@ -105,17 +104,8 @@ AutoPlayer::View AutoPlayer::Look() const {
 void AutoPlayer::NewRound() {
     inRound_ = false;
     mind_.Reset();
-    decidedTurn_ = -1;
-    decidedTop_ = nullptr;
-    plannedDiscard_ = nullptr;
     offered_ = nullptr;
     seenCpuDiscards_ = -1;
-}
-
-void AutoPlayer::MirrorHand() {
-    mind_.handPlayer = match_.PlayerHand().handPlayer;
-    mind_.totalPoints = match_.PlayerHand().totalPoints;
-    mind_.FindBestPlay();
 }
 
 void AutoPlayer::TrackCpuTake() {
@@ -129,12 +119,12 @@ void AutoPlayer::TrackCpuTake() {
     if (offered_ != nullptr && match_.Stock().size() <= stockAtOffer_ &&
         std::find(cpuHand.begin(), cpuHand.end(), offered_) != cpuHand.end()) {
         // The offered card went from the pile into the computer's row.
-        mind_.cardsTakenByPlayer.push_back(offered_);
+        mind_.Cpu().cardsTakenByPlayer.push_back(offered_);
     }
     offered_ = nullptr;
     if (!pile.empty()) {
         // The computer's discard, if it is one it took earlier, is no longer in its hand.
-        auto& taken = mind_.cardsTakenByPlayer;
+        auto& taken = mind_.Cpu().cardsTakenByPlayer;
         const Card* top = pile.back();
         auto it = std::find_if(taken.begin(), taken.end(),
                                [top](const Card* c) { return c->CardID == top->CardID; });
@@ -150,25 +140,23 @@ void AutoPlayer::Offer(Card* card) {
 }
 
 void AutoPlayer::PlayTurn() {
-    const std::size_t n = match_.PlayerHand().handPlayer.size();
-    MirrorHand();
+    const Player& seat = match_.PlayerHand();
+    const std::size_t n = seat.handPlayer.size();
+    mind_.MirrorSeat(seat);
     const bool closeShown = match_.Shows(TableButton::Knock) ||
                             match_.Shows(TableButton::MenosDiez) ||
                             match_.Shows(TableButton::RunColor);
-    if (closeShown && mind_.CpuCanClose()) {
+    if (closeShown && mind_.Cpu().CpuCanClose()) {
         match_.Press(TableButton::RunColor) || match_.Press(TableButton::MenosDiez) ||
             match_.Press(TableButton::Knock);
         return;
     }
     if (n == HANDSIZE) {
         TrackCpuTake();
-        const Card* top = match_.Pile().empty() ? nullptr : match_.Pile().back();
-        if (decidedTurn_ != match_.PlayerDiscards() || decidedTop_ != top) {
-            decidedTurn_ = match_.PlayerDiscards();
-            decidedTop_ = top;
-            DecideTake();
-        }
-        if (wantsPile_ && !match_.Pile().empty()) {
+        const bool wantsPile =
+            mind_.WantsPileWithPlan(seat, match_.Pile(), match_.PlayerDiscards(),
+                                    match_.RivalDiscards(), match_.RivalHand().totalPoints);
+        if (wantsPile && !match_.Pile().empty()) {
             TapAt(match_.Pile().back()->Object()->position.xy());
         } else if (match_.Shows(TableButton::Shuffle)) {
             match_.Press(TableButton::Shuffle);
@@ -178,15 +166,8 @@ void AutoPlayer::PlayTurn() {
         return;
     }
     if (n == HANDSIZE + 1) {
-        const CardList& hand = match_.PlayerHand().handPlayer;
-        Card* t = plannedDiscard_;
-        plannedDiscard_ = nullptr;
-        if (t == nullptr || std::find(hand.begin(), hand.end(), t) == hand.end()) {
-            t = mind_.ThrowCard(match_.Pile(), match_.RivalHand().totalPoints);
-        }
-        if (t == nullptr) {
-            t = mind_.GetCardCloseGame();
-        }
+        Card* t =
+            mind_.PlannedDiscard(seat.handPlayer, match_.Pile(), match_.RivalHand().totalPoints);
         if (t != nullptr) {
             Offer(t);
             PlayCard(t);
@@ -194,54 +175,17 @@ void AutoPlayer::PlayTurn() {
     }
 }
 
-void AutoPlayer::DecideTake() {
-    // As the computer decides: the pile's card is wanted when it lets the hand close, or when it
-    // melds more cards and the discard chosen with it in hand is another card.
-    wantsPile_ = false;
-    plannedDiscard_ = nullptr;
-    const CardList& pile = match_.Pile();
-    if (pile.empty()) {
-        return;
-    }
-    Card* top = pile.back();
-    if (!mind_.IsValidCard(top, pile)) {
-        return;
-    }
-    const int meldedBefore = mind_.bestPlayCards.numCards;
-    mind_.handPlayer.push_back(top);
-    mind_.FindBestPlay();
-    Card* t = mind_.ThrowCard(pile, match_.RivalHand().totalPoints);
-    const bool mayClose = match_.PlayerDiscards() >= 1 && match_.RivalDiscards() >= 1;
-    if (mind_.CpuCanClose() && mayClose) {
-        wantsPile_ = true;
-    } else if (mind_.bestPlayCards.numCards > meldedBefore && t != nullptr && t != top) {
-        wantsPile_ = true;
-        plannedDiscard_ = t;
-    }
-    MirrorHand();
-}
-
 void AutoPlayer::LayOff() {
     if (!match_.Shows(TableButton::Continue)) {
         return;
     }
     if (match_.Closer() == SceneController::TurnGame::MachinePlayer) {
-        const CardList& hand = match_.PlayerHand().handPlayer;
-        if (hand.size() != layoffHandSize_) {
-            // A card went over (or the lay-off just began): every card may be tried again.
-            layoffHandSize_ = hand.size();
-            triedLayoff_.clear();
-        }
-        for (Card* card : match_.PlayerHand().GetListOfDeadwoodCards()) {
-            if (std::find(triedLayoff_.begin(), triedLayoff_.end(), card) == triedLayoff_.end()) {
-                triedLayoff_.push_back(card);
-                PlayCard(card);
-                return;
-            }
+        if (Card* card = mind_.NextLayOff(match_.PlayerHand())) {
+            PlayCard(card);
+            return;
         }
     }
-    triedLayoff_.clear();
-    layoffHandSize_ = 0;
+    mind_.EndLayOff();
     match_.Press(TableButton::Continue);
 }
 
@@ -258,7 +202,7 @@ void AutoPlayer::TapAt(Vec2 world) {
 }
 
 void AutoPlayer::PlayCard(Card* card) {
-    const Vec2 at = PointOn(card);
+    const Vec2 at = PointOnCard(card, match_.PlayerHand().handPlayer);
     if (!match_.ManualOrder()) {
         TapAt(at);
         return;
@@ -270,27 +214,4 @@ void AutoPlayer::PlayCard(Card* card) {
     gesture_.push_back({Gesture::Move, raised});
     gesture_.push_back({Gesture::Up, raised});
     Act();
-}
-
-Vec2 AutoPlayer::PointOn(const Card* card) const {
-    const CardList& hand = match_.PlayerHand().handPlayer;
-    auto self = std::find(hand.begin(), hand.end(), card);
-    const Vec2 centre = card->Object()->position.xy();
-    for (float dx = -0.55f; dx <= 0.56f; dx += 0.05f) {
-        const Vec2 p{centre.x + dx, centre.y};
-        if (!card->IntersectWith(p)) {
-            continue;
-        }
-        bool covered = false;
-        for (auto it = self == hand.end() ? hand.end() : self + 1; it != hand.end(); ++it) {
-            if ((*it)->IntersectWith(p)) {
-                covered = true;
-                break;
-            }
-        }
-        if (!covered) {
-            return p;
-        }
-    }
-    return centre;
 }

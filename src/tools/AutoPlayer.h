@@ -5,6 +5,7 @@
 
 #include "cpu/CpuPlayer.h"
 #include "platform/Vec.h"
+#include "tools/BotMind.h"
 
 class Card;
 class HeadlessDriver;
@@ -26,7 +27,7 @@ class AutoPlayer {
     // Pointer actions taken so far, for tests.
     int Taps() const { return taps_; }
     // The cards it has seen the computer take from the discard pile and still hold.
-    const CardList& KnownTakenByComputer() const { return mind_.cardsTakenByPlayer; }
+    const CardList& KnownTakenByComputer() const { return mind_.Cpu().cardsTakenByPlayer; }
 
   private:
     enum class Gesture { Click, Down, Move, Up };
@@ -52,29 +53,18 @@ class AutoPlayer {
 
     View Look() const;
     void PlayTurn();
-    void DecideTake();
     void LayOff();
     void TapAt(Vec2 world);
     void PlayCard(Card* card);
-    // A point inside the card's hit area that no card drawn above it covers.
-    Vec2 PointOn(const Card* card) const;
     void TrackCpuTake();
     void Offer(Card* card);
-    void MirrorHand();
     void NewRound();
 
     SceneController& match_;
     HeadlessDriver& driver_;
-    CpuPlayer mind_;
+    BotMind mind_;
     std::deque<Step> gesture_;
 
-    // The turn and the pile's card the take decision was made for: the computer player is asked
-    // once a turn, and again when a refill of the stock turns up a new card.
-    int decidedTurn_ = -1;
-    const Card* decidedTop_ = nullptr;
-    bool wantsPile_ = false;
-    // The discard chosen with the pile's card in hand, made once that card has been taken.
-    Card* plannedDiscard_ = nullptr;
     // The table as seen at the last call; a change is acted on only once a frame step has shown
     // it (the buttons are set at the start of each step, before the input of that step).
     View seen_;
@@ -84,7 +74,5 @@ class AutoPlayer {
     std::size_t stockAtOffer_ = 0;
     int seenCpuDiscards_ = -1;
     bool inRound_ = false;
-    std::vector<const Card*> triedLayoff_;
-    std::size_t layoffHandSize_ = 0;
     int taps_ = 0;
 };

@@ -16,6 +16,28 @@ void BotMind::MirrorHand(const CardList& hand) {
     cpu_.FindBestPlay();
 }
 
+void BotMind::MirrorSeat(const Player& seat) {
+    cpu_.handPlayer = seat.handPlayer;
+    cpu_.totalPoints = seat.totalPoints;
+    cpu_.FindBestPlay();
+}
+
+bool BotMind::AddPileCard(Card* top) {
+    const int meldedBefore = cpu_.bestPlayCards.numCards;
+    cpu_.handPlayer.push_back(top);
+    cpu_.FindBestPlay();
+    return cpu_.bestPlayCards.numCards > meldedBefore;
+}
+
+namespace {
+
+// A close needs both sides to have discarded.
+bool MayClose(int ownDiscards, int rivalDiscards) {
+    return ownDiscards >= 1 && rivalDiscards >= 1;
+}
+
+}  // namespace
+
 bool BotMind::WantsPile(const CardList& hand, const CardList& pile, int ownDiscards,
                         int rivalDiscards) {
     if (decidedTurn_ == ownDiscards) {
@@ -24,14 +46,45 @@ bool BotMind::WantsPile(const CardList& hand, const CardList& pile, int ownDisca
     decidedTurn_ = ownDiscards;
     wantsPile_ = false;
     if (!pile.empty() && cpu_.IsValidCard(pile.back(), pile)) {
-        const int meldedBefore = cpu_.bestPlayCards.numCards;
-        cpu_.handPlayer.push_back(pile.back());
-        cpu_.FindBestPlay();
-        const bool mayClose = ownDiscards >= 1 && rivalDiscards >= 1;
-        wantsPile_ = (cpu_.CpuCanClose() && mayClose) || cpu_.bestPlayCards.numCards > meldedBefore;
+        const bool meldsMore = AddPileCard(pile.back());
+        wantsPile_ = (cpu_.CpuCanClose() && MayClose(ownDiscards, rivalDiscards)) || meldsMore;
         MirrorHand(hand);
     }
     return wantsPile_;
+}
+
+bool BotMind::WantsPileWithPlan(const Player& seat, const CardList& pile, int ownDiscards,
+                                int rivalDiscards, int rivalTotal) {
+    const Card* top = pile.empty() ? nullptr : pile.back();
+    if (decidedTurn_ == ownDiscards && decidedTop_ == top) {
+        return wantsPile_;
+    }
+    decidedTurn_ = ownDiscards;
+    decidedTop_ = top;
+    wantsPile_ = false;
+    plannedDiscard_ = nullptr;
+    if (top == nullptr || !cpu_.IsValidCard(pile.back(), pile)) {
+        return false;
+    }
+    const bool meldsMore = AddPileCard(pile.back());
+    Card* discard = cpu_.ThrowCard(pile, rivalTotal);
+    if (cpu_.CpuCanClose() && MayClose(ownDiscards, rivalDiscards)) {
+        wantsPile_ = true;
+    } else if (meldsMore && discard != nullptr && discard != top) {
+        wantsPile_ = true;
+        plannedDiscard_ = discard;
+    }
+    MirrorSeat(seat);
+    return wantsPile_;
+}
+
+Card* BotMind::PlannedDiscard(const CardList& hand, const CardList& pile, int rivalTotal) {
+    Card* planned = plannedDiscard_;
+    plannedDiscard_ = nullptr;
+    if (planned != nullptr && std::find(hand.begin(), hand.end(), planned) != hand.end()) {
+        return planned;
+    }
+    return Discard(pile, rivalTotal);
 }
 
 Card* BotMind::Discard(const CardList& pile, int rivalTotal) {
@@ -64,6 +117,8 @@ void BotMind::EndLayOff() {
 void BotMind::Reset() {
     cpu_.Reset();
     decidedTurn_ = -1;
+    decidedTop_ = nullptr;
+    plannedDiscard_ = nullptr;
 }
 
 Vec2 PointOnCard(const Card* card, const CardList& hand) {

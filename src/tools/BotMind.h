@@ -16,12 +16,24 @@ class BotMind {
 
     // Copies the seat's hand and evaluates it; the decisions read the last copy.
     void MirrorHand(const CardList& hand);
+    // Copies the seat's hand and its points and evaluates them.
+    void MirrorSeat(const Player& seat);
 
     // Whether to take the top of the discard pile rather than draw from the stock: when that
     // card lets the computer player close (and both sides have discarded, so a close is
     // allowed) or melds more cards. Decided once a turn, the turn told by the seat's discards;
     // later calls in the same turn give the same answer.
     bool WantsPile(const CardList& hand, const CardList& pile, int ownDiscards, int rivalDiscards);
+
+    // Like WantsPile, with the seat's points mirrored, but decided again when the pile's card
+    // changes within the turn (a refill of the stock turns up a new one). A card that melds more
+    // is wanted only when the discard chosen with it in hand is another card; that discard becomes
+    // the plan PlannedDiscard follows.
+    bool WantsPileWithPlan(const Player& seat, const CardList& pile, int ownDiscards,
+                           int rivalDiscards, int rivalTotal);
+    // The discard planned with the pile's card while it is still in the hand (used once), else
+    // Discard.
+    Card* PlannedDiscard(const CardList& hand, const CardList& pile, int rivalTotal);
 
     // The card to discard from eight: the computer player's choice, else the close card; none
     // when neither.
@@ -39,11 +51,18 @@ class BotMind {
     void Reset();
 
     CpuPlayer& Cpu() { return cpu_; }
+    const CpuPlayer& Cpu() const { return cpu_; }
 
   private:
+    // Adds the pile's top to the mirrored hand and evaluates it; whether it melds more cards.
+    bool AddPileCard(Card* top);
+
     CpuPlayer cpu_;
+    // The turn (and for WantsPileWithPlan the pile's card) the take was decided for.
     int decidedTurn_ = -1;
+    const Card* decidedTop_ = nullptr;
     bool wantsPile_ = false;
+    Card* plannedDiscard_ = nullptr;
     std::vector<const Card*> triedLayoff_;
     std::size_t layoffHandSize_ = 0;
     bool cardWentOver_ = false;
