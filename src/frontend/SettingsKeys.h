@@ -29,9 +29,11 @@ inline constexpr std::string_view TotalPointsPlayer = "totalPointsPlayer";  // I
 inline constexpr std::string_view TotalPointsCpu = "totalPointsCpu";        // I CPU match total
 inline constexpr std::string_view TotalWinMatchesPlayer = "totalWinMatchesPlayer";  // I
 inline constexpr std::string_view TotalWinMatchesCpu = "totalWinMatchesCpu";        // I
+inline constexpr std::string_view HintsUsed = "hintsUsed";            // I hints asked, all matches
+inline constexpr std::string_view HintsUsedMatch = "hintsUsedMatch";  // I hints asked, this match
 
 // All keys, for tools that list or reset the store.
-inline constexpr std::array<std::string_view, 22> All = {
+inline constexpr std::array<std::string_view, 24> All = {
     Lang,
     Velocity,
     Difficulty,
@@ -54,6 +56,8 @@ inline constexpr std::array<std::string_view, 22> All = {
     TotalPointsCpu,
     TotalWinMatchesPlayer,
     TotalWinMatchesCpu,
+    HintsUsed,
+    HintsUsedMatch,
 };
 
 }  // namespace SettingsKeys

@@ -87,11 +87,13 @@ GameObject& CreateTable(Scene& scene) {
     const float closeY = 0.45f;
     const float lowerY = -0.45f;
     const float x = 4.45f;
+    const float hintY = -1.35f;
     scene.Instantiate(ButtonTemplate(T::KnockButton, "Cierre", {x, closeY, 0}));
     scene.Instantiate(ButtonTemplate(T::MenosDiezButton, "-10", {x, closeY, 0}));
     scene.Instantiate(ButtonTemplate(T::RunColorButton, "Tolvená", {x, closeY, 0}));
     scene.Instantiate(ButtonTemplate(T::ShuffleButton, "Barajar", {x, lowerY, 0}));
     scene.Instantiate(ButtonTemplate(T::ContinueButton, "Continuar", {x, lowerY, 0}));
+    scene.Instantiate(ButtonTemplate(T::HintButton, "Pista", {x, hintY, 0}));
 
     ObjectTemplate turn;
     turn.name = std::string(T::TurnMarker);

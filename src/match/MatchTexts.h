@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "cpu/MaestroHint.h"
 #include "table/MatchRules.h"
 
 // Player-facing texts of the match against the computer in the current language: Spanish when
@@ -26,6 +27,10 @@ class MatchTexts {
     const char* ContinueCaption() const { return spanish_ ? "Continuar" : "Continue"; }
     const char* ShuffleCaption() const { return spanish_ ? "Barajar" : "Shuffle"; }
     const char* TurnCaption() const { return spanish_ ? "Turno" : "Turn"; }
+    const char* HintCaption() const { return spanish_ ? "Pista" : "Hint"; }
+
+    // The advice of a hint in one line: what to do, then why.
+    std::string HintLine(const MaestroHint::Advice& advice) const;
 
   private:
     bool spanish_;

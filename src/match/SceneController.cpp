@@ -7,6 +7,7 @@
 #include "cards/Card.h"
 #include "cards/Constants.h"
 #include "cards/Deck.h"
+#include "cpu/MaestroHint.h"
 #include "frontend/HomePanel.h"
 #include "frontend/SettingsKeys.h"
 #include "match/GameSceneTemplates.h"
@@ -160,6 +161,7 @@ void SceneController::CountDecidedMatch() {
     services_.store->SetInt(SettingsKeys::TotalPointsPlayer, 0);
     services_.store->SetInt(SettingsKeys::TotalPointsCpu, 0);
     SaveMatches();
+    ResetMatchHints();
 }
 
 void SceneController::InitComponents() {
@@ -215,6 +217,7 @@ void SceneController::InitComponents() {
     turnText->visible = false;
 
     keyHighlight = hidden(make(GameSceneTemplates::KeyHighlight));
+    InitHint(scene);
 
     OrderDeckCards();
     ShowPoints();
@@ -270,6 +273,7 @@ void SceneController::Update(float dt) {
             break;
     }
     PlaceKeyHighlight();
+    FadeHint(dt);
 }
 
 void SceneController::StepShuffling(float dt) {
@@ -375,6 +379,7 @@ void SceneController::SetVisibilityButtons() {
     SetVisible(menosDiezButton, false);
     SetVisible(runColorButton, false);
     SetVisible(shuffleDiscardedCardsButton, false);
+    SetVisible(hintButton, HintAvailable());
     if (gameState == GameState::Playing && turnGame == TurnGame::SinglePlayer) {
         if (auto close = AllowedHumanClose()) {
             SetVisible(*close == CloseGameType::runcolor    ? runColorButton
@@ -778,6 +783,7 @@ void SceneController::AICpu() {
             top->StartFlipUpToDown();
             t->StartFlipDownToUp();
             usedCardsTable.pop_back();
+            rivalTaken_.push_back(top);
             RemoveCard(cpu.handPlayer, t);
             usedCardsTable.push_back(t);
             t->StartTransition(timeTransition, DiscardPilePosition());
@@ -993,6 +999,7 @@ void SceneController::ContinueClick() {
                 services_.store->SetInt(SettingsKeys::TotalPointsCpu, 0);
                 SaveMatches();
                 LoadMatches();
+                ResetMatchHints();
                 playerWhoWinMatch = human ? TurnGame::SinglePlayer : TurnGame::MachinePlayer;
                 gameState = GameState::GameOver;
                 ShowGameOver();
@@ -1052,6 +1059,7 @@ void SceneController::ResetRound() {
     cpu.Reset();
     cardsTable.clear();
     usedCardsTable.clear();
+    rivalTaken_.clear();
     elapsedTime = 0.0f;
     cardsThrowCpu = 0;
     cardsThrowPlayer = 0;
@@ -1179,6 +1187,9 @@ void SceneController::HandleKeyboard(const InputState& input) {
     if (CheckAnimations()) {
         return;
     }
+    if (input.GetKeyDown(Key::H)) {
+        ShowHint();
+    }
     const int n = Size(player.handPlayer);
     ForgetHighlightOutsideHand();
     if (input.GetKeyDown(Key::Left) || input.GetKeyDown(Key::Right)) {
@@ -1288,4 +1299,95 @@ void SceneController::PressButton(GameObject* button) {
     if (button != nullptr && button->visible) {
         button->GetButton().Click();
     }
+}
+
+// --- Hints ---------------------------------------------------------------------------------------
+
+namespace {
+
+constexpr float kHintSeconds = 4.0f;
+constexpr float kHintFadeSeconds = 1.0f;  // the last part of the line's time, fading out
+// Under the human's row, clear of the cards, the icons and the buttons.
+constexpr Vec3 kHintLinePosition{0.45f, -2.98f, 0.0f};
+
+}  // namespace
+
+void SceneController::InitHint(Scene& scene) {
+    hintButton = scene.Find(GameSceneTemplates::HintButton);
+    hintButton->GetButton().onClick = [this] { ShowHint(); };
+    hintButton->visible = false;
+    if (!texts_.Spanish()) {
+        SetText(hintButton, texts_.HintCaption());
+    }
+    hintText = &scene.Instantiate(*scene.GetTemplate(GameSceneTemplates::Label));
+    hintText->name = "hintLine";
+    hintText->position = kHintLinePosition;
+    hintText->Label().size = 24.0f;
+    hintText->visible = false;
+    hintsThisMatch_ = services_.store->GetInt(SettingsKeys::HintsUsedMatch, 0);
+}
+
+bool SceneController::HintAvailable() const {
+    const int n = Size(player.handPlayer);
+    return gameState == GameState::Playing && turnGame == TurnGame::SinglePlayer &&
+           !playerThrowcard && (n == HANDSIZE || n == HANDSIZE + 1) && !CheckAnimations();
+}
+
+void SceneController::ShowHint() {
+    if (!HintAvailable()) {
+        return;
+    }
+    const auto close = AllowedHumanClose();
+    const MaestroHint::Table table{usedCardsTable,
+                                   rivalTaken_,
+                                   cpu.totalPoints,
+                                   deckSize,
+                                   typeJoker,
+                                   close == CloseGameType::knock,
+                                   close == CloseGameType::menosdiez,
+                                   close == CloseGameType::runcolor};
+    const MaestroHint::Advice advice = MaestroHint::Advise(player, table);
+    if (advice.kind == MaestroHint::Kind::None) {
+        return;
+    }
+    SetText(hintText, texts_.HintLine(advice));
+    hintText->Label().color.a = 1.0f;
+    hintText->visible = true;
+    hintSeconds_ = kHintSeconds;
+    hintCard_ = advice.card;
+    // The card to throw stands raised under the keyboard's highlight.
+    const auto pointed = std::find(player.handPlayer.begin(), player.handPlayer.end(), advice.card);
+    if (advice.card != nullptr && pointed != player.handPlayer.end()) {
+        highlightCard_ = *pointed;
+    }
+    CountHint();
+}
+
+void SceneController::FadeHint(float dt) {
+    if (hintSeconds_ <= 0.0f) {
+        return;
+    }
+    hintSeconds_ -= dt;
+    // The advice is about this turn only.
+    if (gameState != GameState::Playing || turnGame != TurnGame::SinglePlayer) {
+        hintSeconds_ = 0.0f;
+    }
+    hintText->Label().color.a = std::clamp(hintSeconds_ / kHintFadeSeconds, 0.0f, 1.0f);
+    if (hintSeconds_ <= 0.0f) {
+        hintSeconds_ = 0.0f;
+        hintText->visible = false;
+        hintCard_ = nullptr;
+    }
+}
+
+void SceneController::CountHint() {
+    hintsThisMatch_ += 1;
+    PreferenceStore& store = *services_.store;
+    store.SetInt(SettingsKeys::HintsUsedMatch, hintsThisMatch_);
+    store.SetInt(SettingsKeys::HintsUsed, store.GetInt(SettingsKeys::HintsUsed, 0) + 1);
+}
+
+void SceneController::ResetMatchHints() {
+    hintsThisMatch_ = 0;
+    services_.store->SetInt(SettingsKeys::HintsUsedMatch, 0);
 }

@@ -25,6 +25,7 @@ class GameObject;
 class HomePanel;
 class PreferenceStore;
 class RandomSource;
+class Scene;
 struct InputState;
 struct SoundClip;
 
@@ -136,6 +137,11 @@ class SceneController : public Behaviour, public CardTable {
     float ShuffleSeconds() const { return elapsedTime; }
     const GameObject* TurnMarker() const { return turnText; }
     const GameObject* KeyHighlight() const { return keyHighlight; }
+    const GameObject* HintButton() const { return hintButton; }
+    const GameObject* HintLine() const { return hintText; }
+    // The card the last hint points at while its line shows, or none.
+    const Card* HintCard() const { return hintCard_; }
+    int HintsThisMatch() const { return hintsThisMatch_; }
     const InterstitialAd* Interstitial() const { return interstitialAd.get(); }
     bool AdsEnabled() const { return enableAds; }
 
@@ -165,6 +171,8 @@ class SceneController : public Behaviour, public CardTable {
     GameObject* turnText = nullptr;
     const SoundClip* shuffleSound = nullptr;
     GameObject* keyHighlight = nullptr;  // the keyboard's highlight over a hand card
+    GameObject* hintButton = nullptr;
+    GameObject* hintText = nullptr;  // the last hint's line, fading out
 
     // --- Ads -----------------------------------------------------------------------------------
     std::unique_ptr<InterstitialAd> interstitialAd;
@@ -190,10 +198,22 @@ class SceneController : public Behaviour, public CardTable {
     void CpuDiscard(Card* card);
     void ShowPoints();
     void PressButton(GameObject* button);
+    // --- Hints -----------------------------------------------------------------------------------
+    void InitHint(Scene& scene);
+    // Only the human's turn in Playing, while nothing moves.
+    bool HintAvailable() const;
+    void ShowHint();
+    void FadeHint(float dt);
+    void CountHint();
+    void ResetMatchHints();
 
     Services services_;
     std::unique_ptr<AdConfig> defaultAdConfig_;
     MatchTexts texts_{"en"};
     Card* highlightCard_ = nullptr;  // the hand card chosen from the keyboard, or none
     Card* raisedCard_ = nullptr;     // the highlighted card while it stands raised
+    const Card* hintCard_ = nullptr;
+    float hintSeconds_ = 0.0f;  // how long the hint's line still shows
+    int hintsThisMatch_ = 0;
+    CardList rivalTaken_;  // the pile's cards the computer took this round, as the human saw
 };
