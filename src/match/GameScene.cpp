@@ -39,6 +39,15 @@ ObjectTemplate ButtonTemplate(std::string_view name, const char* caption, Vec3 a
     return t;
 }
 
+// Smaller than the others, in the corner right of the human's row: clear of an eighth card.
+ObjectTemplate HintButtonTemplate() {
+    ObjectTemplate t = ButtonTemplate(T::HintButton, "Pista", {5.11f, -2.3f, 0});
+    t.size = {1.05f, 0.56f};
+    t.hitRect = Rect{-0.525f, -0.28f, 1.05f, 0.56f};
+    t.label->size = 24.0f;
+    return t;
+}
+
 void RegisterTemplates(Scene& scene) {
     ObjectTemplate alert =
         Sprite(T::Alert, "Images/Banner", {5.6f, 0.96f}, SortingLayer::Labels, 50);
@@ -87,13 +96,12 @@ GameObject& CreateTable(Scene& scene) {
     const float closeY = 0.45f;
     const float lowerY = -0.45f;
     const float x = 4.45f;
-    const float hintY = -1.35f;
     scene.Instantiate(ButtonTemplate(T::KnockButton, "Cierre", {x, closeY, 0}));
     scene.Instantiate(ButtonTemplate(T::MenosDiezButton, "-10", {x, closeY, 0}));
     scene.Instantiate(ButtonTemplate(T::RunColorButton, "Tolvená", {x, closeY, 0}));
     scene.Instantiate(ButtonTemplate(T::ShuffleButton, "Barajar", {x, lowerY, 0}));
     scene.Instantiate(ButtonTemplate(T::ContinueButton, "Continuar", {x, lowerY, 0}));
-    scene.Instantiate(ButtonTemplate(T::HintButton, "Pista", {x, hintY, 0}));
+    scene.Instantiate(HintButtonTemplate());
 
     ObjectTemplate turn;
     turn.name = std::string(T::TurnMarker);

@@ -1307,8 +1307,8 @@ namespace {
 
 constexpr float kHintSeconds = 4.0f;
 constexpr float kHintFadeSeconds = 1.0f;  // the last part of the line's time, fading out
-// Under the human's row, clear of the cards, the icons and the buttons.
-constexpr Vec3 kHintLinePosition{0.45f, -2.98f, 0.0f};
+// Between the computer's row and the piles, clear of the cards, the icons and the buttons.
+constexpr Vec3 kHintLinePosition{0.45f, 1.13f, 0.0f};
 
 }  // namespace
 
@@ -1322,7 +1322,7 @@ void SceneController::InitHint(Scene& scene) {
     hintText = &scene.Instantiate(*scene.GetTemplate(GameSceneTemplates::Label));
     hintText->name = "hintLine";
     hintText->position = kHintLinePosition;
-    hintText->Label().size = 24.0f;
+    hintText->Label().size = 22.0f;
     hintText->visible = false;
     hintsThisMatch_ = services_.store->GetInt(SettingsKeys::HintsUsedMatch, 0);
 }
