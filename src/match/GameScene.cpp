@@ -140,6 +140,8 @@ SceneController& BuildGameScene(Scene& scene, SceneController::Services services
 }
 
 void RegisterGameScene(SceneRegistry& registry, SceneController::Services services) {
-    registry.Register(std::string(T::SceneName),
-                      [services](Scene& scene) { BuildGameScene(scene, services); });
+    registry.Register(std::string(T::SceneName), [services](Scene& scene) {
+        // A person plays here: the computer's draws rest long enough to follow.
+        BuildGameScene(scene, services).SetMoveHold(true);
+    });
 }

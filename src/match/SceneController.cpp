@@ -246,7 +246,7 @@ void SceneController::Update(float dt) {
             StepDealCards();
             break;
         case GameState::Playing:
-            StepPlaying();
+            StepPlaying(dt);
             break;
         case GameState::DiscardCard:
             StepHumanClose();
@@ -274,6 +274,17 @@ void SceneController::Update(float dt) {
     }
     PlaceKeyHighlight();
     FadeHint(dt);
+    prompts.Update(dt, PromptView());
+}
+
+TablePrompts::View SceneController::PromptView() const {
+    TablePrompts::View view;
+    view.playing = gameState == GameState::Playing;
+    view.playerTurn = view.playing && HumanToMove();
+    const bool layOff = gameState == GameState::LayOff &&
+                        playerWhoCloseGame == TurnGame::MachinePlayer && IsVisible(continueButton);
+    view.step = TablePrompts::StepFor(view.playerTurn, Size(player.handPlayer), layOff);
+    return view;
 }
 
 void SceneController::StepShuffling(float dt) {
@@ -339,9 +350,17 @@ void SceneController::StepDealCards() {
     ReorderDrawCards();
 }
 
-void SceneController::StepPlaying() {
+void SceneController::StepPlaying(float dt) {
     ReorderDrawCards();
     if (CheckAnimations()) {
+        return;
+    }
+    if (holdLeft_ > 0.0f) {
+        holdLeft_ -= dt;
+        if (holdLeft_ <= 0.0f && heldFaceUp_ != nullptr) {
+            heldFaceUp_->StartFlipUpToDown();
+            heldFaceUp_ = nullptr;
+        }
         return;
     }
     if (playerThrowcard) {
@@ -676,6 +695,7 @@ void SceneController::HandleInputPlayerHand() {
         TableRules::MayDiscard(player, touchCard)) {
         playerThrowcard = true;
         cardsThrowPlayer += 1;
+        lastPlayerDiscard = touchCard;
         usedCardsTable.push_back(touchCard);
         RemoveCard(player.handPlayer, touchCard);
         touchCard->StartTransition(timeTransition, DiscardPilePosition());
@@ -700,7 +720,13 @@ void SceneController::HandleInputPlayerHand() {
                 AutoSortHandPlayer();
             }
             ReorderDrawCards();
+        } else {
+            prompts.Refuse(TablePrompts::Refusal::CannotLayOff);
         }
+        return;
+    }
+    if (gameState == GameState::Playing) {
+        RefuseMove(HumanToMove(), TablePrompts::Refusal::DrawFirst);
     }
 }
 
@@ -709,6 +735,8 @@ void SceneController::HandleInputUsedCards() {
         TableRules::MayTakePile(player, usedCardsTable, Top(usedCardsTable))) {
         UsedCardToPlayerHand();
         player.FindBestPlay();
+    } else {
+        RefuseDraw();
     }
 }
 
@@ -720,7 +748,19 @@ void SceneController::HandleInputDeck() {
         card->StartFlipDownToUp();
         player.handPlayer.push_back(card);
         player.FindBestPlay();
+    } else {
+        RefuseDraw();
     }
+}
+
+void SceneController::RefuseDraw() {
+    if (gameState == GameState::Playing) {
+        RefuseMove(HumanToMove(), TablePrompts::Refusal::AlreadyDrawn);
+    }
+}
+
+bool SceneController::HumanToMove() const {
+    return turnGame == TurnGame::SinglePlayer && !playerThrowcard;
 }
 
 // --- The computer's turn -------------------------------------------------------------------------
@@ -773,6 +813,7 @@ void SceneController::AICpu() {
         Card* t = cpu.ThrowCard(usedCardsTable, player.totalPoints);
         if (cpu.CpuCanClose() && TableRules::CloseOpen(cardsThrowCpu, cardsThrowPlayer)) {
             usedCardsTable.pop_back();
+            NoteRivalTook(*top);
             CpuCloseGame();
             cpu.FindBestPlay();
             SortHandCpu();
@@ -780,7 +821,12 @@ void SceneController::AICpu() {
         }
         if (cpu.bestPlayCards.numCards > meldedBefore && t != nullptr && t != top) {
             cardsThrowCpu += 1;
-            top->StartFlipUpToDown();
+            NoteRivalTook(*top);
+            if (moveHold_) {
+                HoldRivalMove(top);
+            } else {
+                top->StartFlipUpToDown();
+            }
             t->StartFlipDownToUp();
             usedCardsTable.pop_back();
             rivalTaken_.push_back(top);
@@ -809,6 +855,15 @@ void SceneController::AICpu() {
     cpu.handPlayer.push_back(drawn);
     cpu.FindBestPlay();
     SortHandCpu();
+    prompts.RivalDrew();
+    if (moveHold_) {
+        HoldRivalMove(nullptr);
+    }
+}
+
+void SceneController::HoldRivalMove(Card* shown) {
+    holdLeft_ = MoveHoldSeconds();
+    heldFaceUp_ = shown;
 }
 
 void SceneController::CpuCloseGame() {
@@ -1069,6 +1124,9 @@ void SceneController::ResetRound() {
     touchCard = nullptr;
     highlightCard_ = nullptr;
     raisedCard_ = nullptr;
+    holdLeft_ = 0.0f;
+    heldFaceUp_ = nullptr;
+    ClearTableNotes();
 }
 
 void SceneController::ResetGameOver() {
@@ -1239,13 +1297,7 @@ void SceneController::HandleKeyboard(const InputState& input) {
             SetVisibilityButtons();
         }
     }
-    if (input.GetKeyDown(Key::K)) {
-        PressButton(knockButton);
-    } else if (input.GetKeyDown(Key::M)) {
-        PressButton(menosDiezButton);
-    } else if (input.GetKeyDown(Key::T)) {
-        PressButton(runColorButton);
-    }
+    PressCloseKey(TableKeys::Read(input), gameState == GameState::Playing);
 }
 
 void SceneController::ForgetHighlightOutsideHand() {

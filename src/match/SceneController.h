@@ -147,6 +147,10 @@ class SceneController : public Behaviour, public CardTable {
 
     // Who deals the next round (the simulator starts matches with either dealer).
     void SetPlayerIsDealer(bool playerDeals) { playerIsDealer = playerDeals; }
+    // With the hold on, the computer's turn rests after its draw (MoveHoldSeconds) so a person
+    // can follow it; off by default, for the simulator and scripted tables.
+    void SetMoveHold(bool on) { moveHold_ = on; }
+    float MoveHoldSeconds() const { return 0.6f + 0.5f * timeTransition; }
     // Called once per round when its points have been added to the totals.
     void OnRoundScored(std::function<void(const SceneController&)> hook) {
         onRoundScored = std::move(hook);
@@ -183,7 +187,7 @@ class SceneController : public Behaviour, public CardTable {
 
     void StepShuffling(float dt);
     void StepDealCards();
-    void StepPlaying();
+    void StepPlaying(float dt);
     void StepCpuTurn();
     void StepHumanClose();
     void StepLayOff();
@@ -206,6 +210,13 @@ class SceneController : public Behaviour, public CardTable {
     void FadeHint(float dt);
     void CountHint();
     void ResetMatchHints();
+    TablePrompts::View PromptView() const;
+    // Says why a draw was refused.
+    void RefuseDraw();
+    // The human's turn, with no discard of his in flight.
+    bool HumanToMove() const;
+    // Starts the rest after the computer's draw; `shown` stays face up until it ends.
+    void HoldRivalMove(Card* shown);
 
     Services services_;
     std::unique_ptr<AdConfig> defaultAdConfig_;
@@ -216,4 +227,7 @@ class SceneController : public Behaviour, public CardTable {
     float hintSeconds_ = 0.0f;  // how long the hint's line still shows
     int hintsThisMatch_ = 0;
     CardList rivalTaken_;  // the pile's cards the computer took this round, as the human saw
+    bool moveHold_ = false;
+    float holdLeft_ = 0.0f;       // the computer's turn rests while it is above 0
+    Card* heldFaceUp_ = nullptr;  // the taken card shown until the rest ends
 };

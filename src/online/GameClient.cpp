@@ -500,6 +500,8 @@ void GameClient::ReceiveGameSetup(NetDataReader& reader) {
     deck->ResetWithoutShuffle();
     gameID = id;
     opponentName = rival;
+    prompts.SetRivalName(opponentName);
+    ClearTableNotes();
     roundNumber = round;
     matchWinner.reset();
     turnGame = dealer ? TurnGame::MachinePlayer : TurnGame::SinglePlayer;
@@ -583,6 +585,7 @@ void GameClient::Update(float dt) {
         default:
             break;
     }
+    prompts.Update(dt, PromptView());
 }
 
 void GameClient::SetVisibilityButtons() {
@@ -650,7 +653,7 @@ void GameClient::HandleKeyboard() {
             SetVisibilityButtons();
         }
     }
-    PressButton(keys.CloseButton(knockButton, menosDiezButton, runColorButton));
+    PressCloseKey(keys, gameState == GameState::Playing);
 }
 
 void GameClient::PressButton(GameObject* button) {
@@ -899,6 +902,7 @@ void GameClient::HandleInputPlayerHand() {
         RemoveCard(player.handPlayer, card);
         usedCardsTable.push_back(card);
         card->StartTransition(timeTransition, DiscardPilePosition());
+        lastPlayerDiscard = card;
         player.FindBestPlay();
         AutoSortHandPlayer();
         SendDiscardCard(card->CardID);
@@ -915,7 +919,13 @@ void GameClient::HandleInputPlayerHand() {
             AutoSortHandPlayer();
             ReorderDrawCards();
             SendLayoffCard(card->CardID);
+        } else {
+            prompts.Refuse(TablePrompts::Refusal::CannotLayOff);
         }
+        return;
+    }
+    if (gameState == GameState::Playing) {
+        RefuseMove(turnGame == TurnGame::SinglePlayer, TablePrompts::Refusal::DrawFirst);
     }
 }
 
@@ -923,6 +933,7 @@ void GameClient::HandleInputUsedCards() {
     if (gameState != GameState::Playing || turnGame != TurnGame::SinglePlayer ||
         usedCardsTable.empty() ||
         !TableRules::MayTakePile(player, usedCardsTable, usedCardsTable.back())) {
+        RefuseDraw();
         return;
     }
     Card* top = usedCardsTable.back();
@@ -935,6 +946,7 @@ void GameClient::HandleInputDeck() {
     if (gameState != GameState::Playing || turnGame != TurnGame::SinglePlayer ||
         cardsTable.empty() ||
         !TableRules::MayDrawFromStock(player, cardsTable, cardsTable.front())) {
+        RefuseDraw();
         return;
     }
     Card* card = cardsTable.front();
@@ -1035,13 +1047,33 @@ void GameClient::RivalPlayCard(const std::string& _cardID) {
 }
 
 void GameClient::RivalPickDeckCard(const std::string& _cardID) {
-    RivalPick(_cardID, cardsTable);
+    if (RivalPick(_cardID, cardsTable) != nullptr) {
+        prompts.RivalDrew();
+    }
 }
 
 void GameClient::RivalPickUsedCard(const std::string& _cardID) {
     if (Card* card = RivalPick(_cardID, usedCardsTable)) {
         card->StartFlipUpToDown();
+        NoteRivalTook(*card);
     }
+}
+
+void GameClient::RefuseDraw() {
+    if (gameState == GameState::Playing) {
+        RefuseMove(turnGame == TurnGame::SinglePlayer, TablePrompts::Refusal::AlreadyDrawn);
+    }
+}
+
+TablePrompts::View GameClient::PromptView() const {
+    TablePrompts::View view;
+    view.playing = gameState == GameState::Playing;
+    view.playerTurn = view.playing && turnGame == TurnGame::SinglePlayer;
+    const bool layOff = gameState == GameState::LayOff &&
+                        playerWhoCloseGame == TurnGame::MachinePlayer && continueButton->visible;
+    view.step = TablePrompts::StepFor(view.playerTurn, Size(player.handPlayer), layOff);
+    view.rivalClock = true;
+    return view;
 }
 
 Card* GameClient::RivalPick(const std::string& cardId, CardList& from) {
@@ -1468,6 +1500,7 @@ void GameClient::ResetRound() {
     cpuRevealed_ = false;
     waitingReshuffle_ = false;
     pending_.clear();
+    ClearTableNotes();
     HideCoin();
     HideTotalWins();
     SetVisible(countdownLabel, false);

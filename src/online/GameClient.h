@@ -236,6 +236,9 @@ class GameClient : public Behaviour, public NetworkEventHandler, public CardTabl
     // The table keys, as in the match against the computer.
     void HandleKeyboard();
     void PressButton(GameObject* button);
+    // Says why a draw was refused.
+    void RefuseDraw();
+    TablePrompts::View PromptView() const;
 
     void Dispatch(NetDataReader& reader, std::span<const std::uint8_t> message);
     bool TableMessage(NetworkTags tag) const;

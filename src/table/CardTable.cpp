@@ -203,6 +203,36 @@ void CardTable::CreateTableObjects(Scene& scene, const Templates& templates, boo
     cpuPointsLabel = label("cpuPointsLabel", {-5.1f, 1.4f}, true);
     roundPointsLabel = label("roundPointsLabel", {0.0f, -0.09f}, false);
     SetText(roundPointsLabel, "0");
+    prompts = TablePrompts(spanish ? "es" : "en");
+    prompts.Create(scene, templates.label);
+}
+
+void CardTable::NoteRivalTook(const Card& card) {
+    prompts.RivalTook(card, &card == lastPlayerDiscard);
+}
+
+void CardTable::ClearTableNotes() {
+    prompts.ClearLastMove();
+    lastPlayerDiscard = nullptr;
+}
+
+void CardTable::RefuseMove(bool playersTurn, TablePrompts::Refusal onTurn) {
+    prompts.Refuse(playersTurn ? onTurn : TablePrompts::Refusal::NotYourTurn);
+}
+
+void CardTable::PressCloseKey(const TableKeys& keys, bool refuse) {
+    GameObject* button = keys.CloseButton(knockButton, menosDiezButton, runColorButton);
+    if (button == nullptr) {
+        return;
+    }
+    if (button->visible) {
+        button->GetButton().Click();
+    } else if (refuse) {
+        using R = TablePrompts::Refusal;
+        prompts.Refuse(button == knockButton       ? R::KnockNotAllowed
+                       : button == menosDiezButton ? R::MenosDiezNotAllowed
+                                                   : R::RunColorNotAllowed);
+    }
 }
 
 void CardTable::OrderDeckCards() {

@@ -7,6 +7,8 @@
 #include "cpu/CpuPlayer.h"
 #include "hand/Player.h"
 #include "platform/Vec.h"
+#include "table/TableKeys.h"
+#include "table/TablePrompts.h"
 
 class Card;
 class Deck;
@@ -135,6 +137,8 @@ class CardTable {
     int JokerScheme() const { return typeJoker; }
     float CardMoveSeconds() const { return timeTransition; }
     const std::string& Lang() const { return lang; }
+    // The turn and step prompts, the refusal line and the opponent's last move.
+    const TablePrompts& Prompts() const { return prompts; }
 
     Audit AuditView() const { return {*deck, cardsTable, usedCardsTable, player, cpu}; }
 
@@ -192,6 +196,17 @@ class CardTable {
     GameObject* totalWinsPlayerLabel = nullptr;
     GameObject* totalWinsCpuLabel = nullptr;
     HomePanel* homePanel = nullptr;  // the quit dialog; the table takes no input while it shows
+    TablePrompts prompts{"en"};
+    const Card* lastPlayerDiscard = nullptr;  // the human's latest discard this round
+
+    // The opponent took `card` from the discard pile: the last-move line names it.
+    void NoteRivalTook(const Card& card);
+    // A new round: no last move, no discard of the human's yet.
+    void ClearTableNotes();
+    // A refused move of the human's: `onTurn` on his turn, else that it is not his turn.
+    void RefuseMove(bool playersTurn, TablePrompts::Refusal onTurn);
+    // Presses the close button a key names; with `refuse`, a button not offered says why.
+    void PressCloseKey(const TableKeys& keys, bool refuse);
 
     // The hidden meld markers, the icons and the trophy and total-wins panels, the two glows
     // with their pulse, and the labels of the points and panels, in that order.
