@@ -7,13 +7,11 @@ using Step = TablePrompts::Step;
 
 namespace {
 
-// The non-dealer (this device) holds positions 0-6, the opponent 7-13, 14 is the first discard
-// and the stock starts at 15.
+// This device receives: its hand, then the opponent's, then the first discard.
 const std::vector<std::string> kOrder = ClientHarness::Order({
-    "1O", "2O", "3O", "5C", "8E", "10B", "12C",  // player
-    "4B", "6B", "7E", "9O", "11C", "2E", "3C",   // opponent
-    "12E",                                       // first discard
-    "6O", "7C", "9B",                            // top of the stock
+    "1C", "3E", "5O", "7B", "9C", "11E", "12O",  // player
+    "2B", "4C", "6E", "8O", "10C", "12B", "1E",  // opponent
+    "5E",                                        // first discard
 });
 
 std::string TextOf(const GameObject* label) {
@@ -38,7 +36,7 @@ TEST_P(OnlinePromptsTest, TheStepsOfTheTurnAndTheRefusedMoves) {
     h.Step();
     EXPECT_EQ(TextOf(p().TurnLabel()), texts().TurnText(true, "Rival", -1));
     EXPECT_EQ(TextOf(p().StepLabel()), texts().StepText(Step::Draw));
-    h.TapCard(h.InHand("8E"));
+    h.TapCard(h.InHand("3E"));
     h.Step();
     EXPECT_EQ(TextOf(p().RefusalLabel()), texts().RefusalText(Refusal::DrawFirst));
     Key(Key::M);
@@ -56,7 +54,7 @@ TEST_P(OnlinePromptsTest, TheStepsOfTheTurnAndTheRefusedMoves) {
     h.Step();
     EXPECT_EQ(TextOf(p().RefusalLabel()), texts().RefusalText(Refusal::AlreadyDrawn));
     h.WaitIdle();
-    h.TapCard(h.InHand("10B"));
+    h.TapCard(h.InHand("9C"));
     h.WaitIdle();
     h.TapStock();
     h.Step();
@@ -68,7 +66,7 @@ TEST_P(OnlinePromptsTest, TheOpponentsTurnCountsDownAndItsMovesAreNamed) {
     h.StartMatch(false, kOrder);
     h.TapStock();
     h.WaitIdle();
-    h.TapCard(h.InHand("10B"));
+    h.TapCard(h.InHand("9C"));
     h.WaitIdle();
     ASSERT_EQ(h.client->Turn(), TG::MachinePlayer);
     h.Step(1.0f / 60.0f, 120);
@@ -78,18 +76,18 @@ TEST_P(OnlinePromptsTest, TheOpponentsTurnCountsDownAndItsMovesAreNamed) {
     EXPECT_EQ(TextOf(p().TurnLabel()), texts().TurnText(false, "Rival", left + 1));
 
     // It takes the player's discard.
-    h.SendText(NetworkTags::PickTableCard, "10B");
+    h.SendText(NetworkTags::PickTableCard, "9C");
     h.Step();
-    const Card* taken = GameClient::GetCardObjectInList("10B", h.client->RivalHand().handPlayer);
+    const Card* taken = GameClient::GetCardObjectInList("9C", h.client->RivalHand().handPlayer);
     ASSERT_NE(taken, nullptr);
     EXPECT_EQ(TextOf(p().LastMoveLabel()), texts().TookText("Rival", *taken, true));
-    h.SendText(NetworkTags::PlayCard, "4B");
+    h.SendText(NetworkTags::PlayCard, "2B");
     h.Step();
     h.WaitIdle();
     ASSERT_EQ(h.client->Turn(), TG::SinglePlayer);
     h.TapStock();
     h.WaitIdle();
-    h.TapCard(h.InHand("12C"));
+    h.TapCard(h.InHand("11E"));
     h.WaitIdle();
     // Its next turn: the countdown starts again, and it draws from the stock.
     h.Step();
