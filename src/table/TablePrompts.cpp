@@ -42,15 +42,21 @@ std::string PrintedNumber(const Card& card) {
     return end > name ? path.substr(name, end - name) : std::to_string(card.Value);
 }
 
-void Show(GameObject* label, const std::string& text) {
+}  // namespace
+
+void TablePrompts::Show(GameObject* label, float size, const std::string& text) const {
     if (label == nullptr) {
         return;
     }
     label->visible = !text.empty();
+    if (label->Label().text == text) {
+        return;
+    }
     label->Label().text = text;
+    // A long line (a long name) is drawn smaller so that it stays within its band.
+    const float width = scene_ != nullptr ? scene_->MeasureText(text, size).x : 0.0f;
+    label->Label().size = width > kMaxLineWidth ? size * kMaxLineWidth / width : size;
 }
-
-}  // namespace
 
 TablePrompts::TablePrompts(std::string_view lang) : spanish_(lang == "es") {}
 
@@ -136,6 +142,7 @@ std::string TablePrompts::DrewText(std::string_view who) const {
 }
 
 void TablePrompts::Create(Scene& scene, std::string_view labelTemplate) {
+    scene_ = &scene;
     auto make = [&](std::string_view name, float y, float size, Color color) {
         GameObject* o = &scene.Instantiate(*scene.GetTemplate(labelTemplate));
         o->name = std::string(name);
@@ -145,10 +152,10 @@ void TablePrompts::Create(Scene& scene, std::string_view labelTemplate) {
         o->Label().color = color;
         return o;
     };
-    turnLabel_ = make("turnPrompt", kTurnY, 26.0f, Color{1.0f, 0.86f, 0.45f, 1.0f});
-    stepLabel_ = make("stepPrompt", kStepY, 26.0f, Color::White());
-    refusalLabel_ = make("refusalPrompt", kRefusalY, 24.0f, Color{1.0f, 0.55f, 0.45f, 1.0f});
-    lastMoveLabel_ = make("lastMove", kLastMoveY, 22.0f, Color{0.85f, 0.92f, 1.0f, 1.0f});
+    turnLabel_ = make("turnPrompt", kTurnY, kLineSize, Color{1.0f, 0.86f, 0.45f, 1.0f});
+    stepLabel_ = make("stepPrompt", kStepY, kLineSize, Color::White());
+    refusalLabel_ = make("refusalPrompt", kRefusalY, kRefusalSize, Color{1.0f, 0.55f, 0.45f, 1.0f});
+    lastMoveLabel_ = make("lastMove", kLastMoveY, kLastMoveSize, Color{0.85f, 0.92f, 1.0f, 1.0f});
 }
 
 void TablePrompts::Refuse(Refusal refusal) {
@@ -178,16 +185,18 @@ void TablePrompts::Update(float dt, const View& view) {
     }
     if (!view.playing && view.step == Step::None) {
         for (GameObject* label : {turnLabel_, stepLabel_, refusalLabel_, lastMoveLabel_}) {
-            Show(label, "");
+            if (label != nullptr) {
+                label->visible = false;
+            }
         }
         return;
     }
     const int seconds = view.rivalClock ? static_cast<int>(std::ceil(rivalSeconds_)) : -1;
-    Show(turnLabel_, view.playing ? TurnText(view.playerTurn, rival_, seconds) : "");
-    Show(stepLabel_, StepText(view.step));
-    Show(refusalLabel_, refused_);
+    Show(turnLabel_, kLineSize, view.playing ? TurnText(view.playerTurn, rival_, seconds) : "");
+    Show(stepLabel_, kLineSize, StepText(view.step));
+    Show(refusalLabel_, kRefusalSize, refused_);
     if (refusalLabel_ != nullptr) {
         refusalLabel_->Label().color.a = std::min(1.0f, refusalLeft_ / kFadeSeconds);
     }
-    Show(lastMoveLabel_, view.playing ? lastMove_ : "");
+    Show(lastMoveLabel_, kLastMoveSize, view.playing ? lastMove_ : "");
 }

@@ -34,6 +34,8 @@ class TablePrompts {
     static constexpr float kRefusalSeconds = 2.0f;
     static constexpr float kFadeSeconds = 0.6f;
     static constexpr int kTurnSeconds = 60;
+    // Widest line, in design pixels: from the discard pile to the buttons.
+    static constexpr float kMaxLineWidth = 560.0f;
 
     // Spanish when `lang` is exactly "es", English otherwise.
     explicit TablePrompts(std::string_view lang);
@@ -75,7 +77,15 @@ class TablePrompts {
     const GameObject* LastMoveLabel() const { return lastMoveLabel_; }
 
   private:
+    // Text sizes in design pixels; a line wider than its band is drawn smaller.
+    static constexpr float kLineSize = 26.0f;
+    static constexpr float kRefusalSize = 24.0f;
+    static constexpr float kLastMoveSize = 22.0f;
+
+    void Show(GameObject* label, float size, const std::string& text) const;
+
     bool spanish_;
+    Scene* scene_ = nullptr;
     std::string rival_ = "CPU";
     std::string refused_;
     float refusalLeft_ = 0.0f;

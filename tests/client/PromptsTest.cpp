@@ -35,6 +35,7 @@ TEST_P(OnlinePromptsTest, TheStepsOfTheTurnAndTheRefusedMoves) {
     h.StartMatch(false, kOrder);
     h.Step();
     EXPECT_EQ(TextOf(p().TurnLabel()), texts().TurnText(true, "Rival", -1));
+    EXPECT_EQ(p().TurnLabel()->label->size, 26.0f) << "a short line keeps its size";
     EXPECT_EQ(TextOf(p().StepLabel()), texts().StepText(Step::Draw));
     h.TapCard(h.InHand("3E"));
     h.Step();
@@ -95,6 +96,19 @@ TEST_P(OnlinePromptsTest, TheOpponentsTurnCountsDownAndItsMovesAreNamed) {
     h.SendText(NetworkTags::PickDeckCard, h.client->Stock().front()->CardID);
     h.Step();
     EXPECT_EQ(TextOf(p().LastMoveLabel()), texts().DrewText("Rival"));
+}
+
+TEST_P(OnlinePromptsTest, ALongNameIsDrawnSmallerToStayInItsBand) {
+    const std::string name = "Maximiliano Fernández de la Peña y Villanueva";
+    h.SendGameSetup(true, kOrder, 258, name);
+    ASSERT_TRUE(h.StepUntil(
+        [this] { return h.client->State() == GS::Playing && !h.client->CheckAnimations(); }));
+    h.Step();
+    const GameObject* line = p().TurnLabel();
+    ASSERT_EQ(TextOf(line).rfind(texts().TurnText(false, name, -1), 0), 0u);
+    EXPECT_LT(line->label->size, 26.0f);
+    EXPECT_LE(h.client->GetScene()->MeasureText(line->label->text, line->label->size).x,
+              TablePrompts::kMaxLineWidth + 0.5f);
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, OnlinePromptsTest, ::testing::Values("en", "es"));
