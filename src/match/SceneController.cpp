@@ -9,6 +9,8 @@
 #include "cards/Deck.h"
 #include "cpu/MaestroHint.h"
 #include "frontend/HomePanel.h"
+#include "frontend/MatchStatistics.h"
+#include "frontend/ScoreSheet.h"
 #include "frontend/SettingsKeys.h"
 #include "match/GameSceneTemplates.h"
 #include "platform/AdService.h"
@@ -61,6 +63,18 @@ Card* First(const CardList& stock) {
 }  // namespace
 
 namespace {
+
+CloseKind ClosedBy(SceneController::CloseGameType type) {
+    switch (type) {
+        case SceneController::CloseGameType::menosdiez:
+            return CloseKind::menosdiez;
+        case SceneController::CloseGameType::runcolor:
+            return CloseKind::runcolor;
+        case SceneController::CloseGameType::knock:
+            break;
+    }
+    return CloseKind::knock;
+}
 
 // The discard pile above the hands, the hands above the stock.
 constexpr CardTable::Style kTableStyle{NUM_CARDS + 100, NUM_CARDS, NUM_CARDS + 50, 0, false};
@@ -156,12 +170,19 @@ void SceneController::CountDecidedMatch() {
     } else {
         totalWinMatchesCpu += 1;
     }
+    RecordDecidedMatch(outcome == MatchRules::MatchOutcome::PlayerWins);
     player.totalPoints = 0;
     cpu.totalPoints = 0;
     services_.store->SetInt(SettingsKeys::TotalPointsPlayer, 0);
     services_.store->SetInt(SettingsKeys::TotalPointsCpu, 0);
     SaveMatches();
     ResetMatchHints();
+}
+
+void SceneController::RecordDecidedMatch(bool humanWon) {
+    MatchStatistics(*services_.store)
+        .RecordMatch(MatchSettings::Read(*services_.store).cpuLevel, humanWon);
+    ScoreSheet::Clear(*services_.store);
 }
 
 void SceneController::InitComponents() {
@@ -1003,11 +1024,21 @@ void SceneController::StepRoundEnd() {
     playerIsDealer = !playerIsDealer;
     SavePoints();
     LoadPoints();
+    RecordRound();
     SetVisible(deckAvailableAnimation, false);
     SetVisible(cardsTableAvailableAnimation, false);
     if (onRoundScored) {
         onRoundScored(*this);
     }
+}
+
+void SceneController::RecordRound() {
+    const bool humanClosed = playerWhoCloseGame == TurnGame::SinglePlayer;
+    MatchStatistics(*services_.store)
+        .RecordRound(MatchSettings::Read(*services_.store).cpuLevel, player.roundPoints,
+                     humanClosed, ClosedBy(closeGameType));
+    ScoreSheet::Append(*services_.store,
+                       {player.roundPoints, cpu.roundPoints, humanClosed, ClosedBy(closeGameType)});
 }
 
 void SceneController::CalculateRoundPoints() {
@@ -1048,6 +1079,7 @@ void SceneController::ContinueClick() {
                 } else {
                     totalWinMatchesCpu += 1;
                 }
+                RecordDecidedMatch(human);
                 // The decided match is over for the store at once: a game left on the
                 // match-over panel opens on a new match instead of deciding this one again.
                 services_.store->SetInt(SettingsKeys::TotalPointsPlayer, 0);

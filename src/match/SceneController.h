@@ -76,6 +76,9 @@ class SceneController : public Behaviour, public CardTable {
     void SaveMatches();
     // Counts a match that the saved totals already decide and starts a new one (creation).
     void CountDecidedMatch();
+    // The statistics and the score sheet of a scored round and of a decided match.
+    void RecordRound();
+    void RecordDecidedMatch(bool humanWon);
 
     // --- Table ---------------------------------------------------------------------------------
     // The deal, the rows and the animation check are the table's (CardTable).
