@@ -6,6 +6,7 @@
 #include "frontend/MenuCameraFit.h"
 #include "frontend/OptionsController.h"
 #include "frontend/RulesController.h"
+#include "frontend/StatisticsController.h"
 #include "platform/DeploymentConfig.h"
 #include "platform/GameObject.h"
 #include "platform/Log.h"
@@ -63,8 +64,18 @@ void BuildRulesScene(Scene& scene, const FrontendServices& services) {
     rules.SetHomePanel(&AddHomePanel(scene, *services.store));
 }
 
+void BuildStatisticsScene(Scene& scene, const FrontendServices& services) {
+    if (!HasStore(services, scene)) {
+        return;
+    }
+    scene.CreateObject("StatisticsController").AddBehaviour<StatisticsController>(*services.store);
+    AddHomePanel(scene, *services.store);
+}
+
 void RegisterFrontendScenes(SceneRegistry& registry, const FrontendServices& services) {
     registry.Register("MainScene", [services](Scene& s) { BuildMainScene(s, services); });
     registry.Register("OptionsScene", [services](Scene& s) { BuildOptionsScene(s, services); });
     registry.Register("RulesScene", [services](Scene& s) { BuildRulesScene(s, services); });
+    registry.Register("StatisticsScene",
+                      [services](Scene& s) { BuildStatisticsScene(s, services); });
 }

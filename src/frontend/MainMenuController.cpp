@@ -8,6 +8,7 @@
 #include "frontend/MenuCameraFit.h"
 #include "frontend/ScreenShape.h"
 #include "frontend/SettingsKeys.h"
+#include "frontend/StatisticsTexts.h"
 #include "platform/GameObject.h"
 #include "platform/Log.h"
 #include "platform/PreferenceStore.h"
@@ -62,7 +63,10 @@ void MainMenuController::BuildObjects() {
                                18.0f, TextAlignment::Left, FrontendStyle::kDim);
     matchText_ = &FrontendStyle::AddText(scene, "matchInProgressText", "", {0.0f, -2.86f, 0.0f},
                                          22.0f, TextAlignment::Center, FrontendStyle::kDim);
+    statisticsButton = &FrontendStyle::AddButton(scene, "statisticsButton", "Estadísticas",
+                                                 {4.55f, 2.78f, 0.0f}, {2.0f, 0.56f}, 24.0f);
     // The corner pieces follow the window's corners on any shape.
+    fit.Anchor(*statisticsButton, {1.0f, 1.0f}, {-1.13f, -0.42f});
     fit.Anchor(*esButton, {1.0f, -1.0f}, {-2.63f, 0.4f});
     fit.Anchor(*enButton, {1.0f, -1.0f}, {-0.98f, 0.4f});
     fit.Anchor(version, {-1.0f, -1.0f}, {0.18f, 0.25f});
@@ -73,6 +77,7 @@ void MainMenuController::Start() {
     multiplayerButton->GetButton().onClick = [this] { MultiplayerClick(); };
     optionsButton->GetButton().onClick = [this] { OptionsClick(); };
     rulesButton->GetButton().onClick = [this] { RulesClick(); };
+    statisticsButton->GetButton().onClick = [this] { StatisticsClick(); };
     esButton->GetButton().onClick = [this] { EsButton(); };
     enButton->GetButton().onClick = [this] { EnButton(); };
     lang = store_.GetString(SettingsKeys::Lang, "en");
@@ -108,6 +113,7 @@ void MainMenuController::ChangeLang() {
     multiplayerButton->Label().text = FrontendTexts::MultiplayerLabel(spanish);
     optionsButton->Label().text = FrontendTexts::OptionsLabel(spanish);
     rulesButton->Label().text = FrontendTexts::RulesLabel(spanish);
+    statisticsButton->Label().text = StatisticsTexts::MenuLabel(spanish);
     // A match against the computer left unfinished goes on when Play is pressed.
     const int player = store_.GetInt(SettingsKeys::TotalPointsPlayer, 0);
     const int cpu = store_.GetInt(SettingsKeys::TotalPointsCpu, 0);
@@ -132,6 +138,10 @@ void MainMenuController::OptionsClick() {
 
 void MainMenuController::RulesClick() {
     GetScene()->LoadScene("RulesScene");
+}
+
+void MainMenuController::StatisticsClick() {
+    GetScene()->LoadScene("StatisticsScene");
 }
 
 void MainMenuController::SetInitConf(Vec2i screen) {

@@ -27,6 +27,7 @@ class MainMenuController : public Behaviour {
     void MultiplayerClick();
     void OptionsClick();
     void RulesClick();
+    void StatisticsClick();
     // Marks the first configuration done and turns letterboxing on for a screen of this size
     // when its shape is outside 16:9 to 191:90.
     void SetInitConf(Vec2i screen);
@@ -37,6 +38,7 @@ class MainMenuController : public Behaviour {
     GameObject* multiplayerButton = nullptr;
     GameObject* optionsButton = nullptr;
     GameObject* rulesButton = nullptr;
+    GameObject* statisticsButton = nullptr;
     GameObject* cam = nullptr;
     GameObject* esButton = nullptr;
     GameObject* enButton = nullptr;

@@ -1,0 +1,168 @@
+#include "frontend/StatisticsController.h"
+
+#include "frontend/FrontendStyle.h"
+#include "frontend/FrontendTexts.h"
+#include "frontend/SettingsKeys.h"
+#include "platform/GameObject.h"
+#include "platform/PreferenceStore.h"
+#include "platform/Scene.h"
+
+namespace {
+
+// Written by the table's Hint button; a store without it shows 0.
+constexpr std::string_view kHintsUsedKey = "hintsUsed";
+
+constexpr float kCaptionX = -5.35f;
+constexpr float kFirstColumnX = -1.6f;
+constexpr float kColumnStep = 1.28f;
+constexpr float kHeaderY = 2.0f;
+constexpr float kFirstRowY = 1.55f;
+constexpr float kRowStep = 0.36f;
+constexpr float kCellSize = 21.0f;
+constexpr int kDialogOrder = 500;
+
+std::string Signed(int value) {
+    return value > 0 ? "+" + std::to_string(value) : std::to_string(value);
+}
+
+}  // namespace
+
+void StatisticsController::Awake() {
+    BuildObjects();
+}
+
+void StatisticsController::BuildObjects() {
+    Scene& scene = *GetScene();
+    FrontendStyle::AddCamera(scene);
+    title_ = &FrontendStyle::AddText(scene, "statisticsTitle", StatisticsTexts::Title(true),
+                                     {0.0f, 2.65f, 0.0f}, 40.0f, TextAlignment::Center,
+                                     FrontendStyle::kHeading);
+    for (int level = 0; level < MatchStatistics::kLevels; ++level) {
+        const float x = kFirstColumnX + kColumnStep * static_cast<float>(level);
+        levelNames_[level] = &FrontendStyle::AddText(
+            scene, "levelName" + std::to_string(level), "", {x, kHeaderY, 0.0f}, kCellSize,
+            TextAlignment::Center, FrontendStyle::kHeading);
+    }
+    for (int row = 0; row < StatisticsTexts::kRowCount; ++row) {
+        const float y = kFirstRowY - kRowStep * static_cast<float>(row);
+        rowCaptions_[row] =
+            &FrontendStyle::AddText(scene, "statRow" + std::to_string(row), "",
+                                    {kCaptionX, y, 0.0f}, kCellSize, TextAlignment::Left);
+        for (int level = 0; level < MatchStatistics::kLevels; ++level) {
+            const float x = kFirstColumnX + kColumnStep * static_cast<float>(level);
+            cells_[row][level] = &FrontendStyle::AddText(
+                scene, "statCell" + std::to_string(row) + "_" + std::to_string(level), "",
+                {x, y, 0.0f}, kCellSize, TextAlignment::Center, FrontendStyle::kDim);
+        }
+    }
+    const float belowRows = kFirstRowY - kRowStep * static_cast<float>(StatisticsTexts::kRowCount);
+    hints_ =
+        &FrontendStyle::AddText(scene, "hintsUsedText", "", {kCaptionX, belowRows - 0.2f, 0.0f},
+                                kCellSize, TextAlignment::Left);
+    online_ =
+        &FrontendStyle::AddText(scene, "onlineRecordText", "", {kCaptionX, belowRows - 0.58f, 0.0f},
+                                kCellSize, TextAlignment::Left);
+    resetButton = &FrontendStyle::AddButton(scene, "resetButton", StatisticsTexts::ResetLabel(true),
+                                            {4.2f, -2.7f, 0.0f}, {1.8f, 0.6f}, 26.0f);
+
+    // The confirmation: a veil that takes every click beside its buttons, a panel, Yes and No.
+    veil_ = &FrontendStyle::AddImage(scene, "resetVeil", "Images/Felt", {0.0f, 0.0f, 0.0f},
+                                     {11.36f, 6.4f}, kDialogOrder);
+    veil_->color = {0.0f, 0.0f, 0.0f, 0.55f};
+    veil_->GetButton();
+    panel_ = &FrontendStyle::AddImage(scene, "resetPanel", "Images/Panel", {0.0f, 0.0f, 0.0f},
+                                      {5.4f, 3.0f}, kDialogOrder + 1);
+    question_ = &FrontendStyle::AddText(
+        scene, "resetQuestion", StatisticsTexts::ResetQuestion(true), {0.0f, 0.55f, 0.0f}, 34.0f);
+    question_->sortingOrder = kDialogOrder + 2;
+    // No first in the Tab order, so a stray Enter keeps the statistics.
+    noButton =
+        &FrontendStyle::AddButton(scene, "resetNoButton", "No", {1.1f, -0.6f, 0.0f}, {1.7f, 0.7f});
+    noButton->sortingOrder = kDialogOrder + 2;
+    yesButton = &FrontendStyle::AddButton(scene, "resetYesButton", "Sí", {-1.1f, -0.6f, 0.0f},
+                                          {1.7f, 0.7f});
+    yesButton->sortingOrder = kDialogOrder + 2;
+}
+
+void StatisticsController::Start() {
+    resetButton->GetButton().onClick = [this] { ResetClick(); };
+    yesButton->GetButton().onClick = [this] { ConfirmReset(); };
+    noButton->GetButton().onClick = [this] { CancelReset(); };
+    lang = store_.GetString(SettingsKeys::Lang, "en");
+    SetConfirmation(false);
+    Refresh();
+}
+
+void StatisticsController::Refresh() {
+    const bool spanish = FrontendTexts::IsSpanish(lang);
+    title_->Label().text = StatisticsTexts::Title(spanish);
+    const auto& captions = StatisticsTexts::RowCaptions(spanish);
+    for (int row = 0; row < StatisticsTexts::kRowCount; ++row) {
+        rowCaptions_[row]->Label().text = captions[row];
+    }
+    const MatchStatistics stats(store_);
+    for (int level = 0; level < MatchStatistics::kLevels; ++level) {
+        levelNames_[level]->Label().text = FrontendTexts::LevelName(level, spanish);
+        const MatchStatistics::Level s = stats.Read(level);
+        const bool anyRound = s.rounds > 0;
+        const std::array<std::string, StatisticsTexts::kRowCount> values = {
+            std::to_string(s.played),
+            std::to_string(s.won),
+            std::to_string(s.rounds),
+            std::to_string(s.knocks),
+            std::to_string(s.menosDiez),
+            std::to_string(s.tolvena),
+            anyRound ? std::to_string(s.bestRound) : std::string(StatisticsTexts::kNone),
+            anyRound ? std::to_string(s.worstRound) : std::string(StatisticsTexts::kNone),
+            Signed(s.streak),
+            std::to_string(s.bestStreak),
+        };
+        for (int row = 0; row < StatisticsTexts::kRowCount; ++row) {
+            cells_[row][level]->Label().text = values[row];
+        }
+    }
+    hints_->Label().text = StatisticsTexts::HintsUsed(store_.GetInt(kHintsUsedKey, 0), spanish);
+    online_->Label().text =
+        StatisticsTexts::OnlineRecord(store_.GetInt(SettingsKeys::PlayerWinsOnline, 0),
+                                      store_.GetInt(SettingsKeys::PlayerLosesOnline, 0), spanish);
+    resetButton->Label().text = StatisticsTexts::ResetLabel(spanish);
+    question_->Label().text = StatisticsTexts::ResetQuestion(spanish);
+    yesButton->Label().text = FrontendTexts::YesLabel(spanish);
+    noButton->Label().text = FrontendTexts::NoLabel(spanish);
+}
+
+void StatisticsController::ResetClick() {
+    SetConfirmation(true);
+}
+
+void StatisticsController::ConfirmReset() {
+    if (!ConfirmationShown()) {
+        return;
+    }
+    MatchStatistics(store_).Reset();
+    SetConfirmation(false);
+    Refresh();
+}
+
+void StatisticsController::CancelReset() {
+    SetConfirmation(false);
+}
+
+bool StatisticsController::ConfirmationShown() const {
+    return panel_ != nullptr && panel_->visible;
+}
+
+const std::string& StatisticsController::Cell(int row, int level) const {
+    return cells_.at(static_cast<std::size_t>(row))
+        .at(static_cast<std::size_t>(level))
+        ->label->text;
+}
+
+void StatisticsController::SetConfirmation(bool shown) {
+    veil_->visible = shown;
+    panel_->visible = shown;
+    question_->visible = shown;
+    yesButton->visible = shown;
+    noButton->visible = shown;
+    resetButton->GetButton().interactable = !shown;
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "frontend/MatchStatistics.h"
+#include "frontend/StatisticsTexts.h"
+#include "platform/Behaviour.h"
+
+class GameObject;
+class PreferenceStore;
+
+// The statistics screen ("StatisticsScene"): for each CPU level the matches played and won,
+// the rounds, the player's closes by kind, the best and worst round and the streaks; below
+// them the hints used and the online record. Reset clears the statistics after a
+// confirmation; the running match, the matches-won counters and the online record stay.
+class StatisticsController : public Behaviour {
+  public:
+    explicit StatisticsController(PreferenceStore& store) : store_(store) {}
+
+    void Awake() override;
+    void Start() override;
+
+    // Fills every text from the store in the current language.
+    void Refresh();
+    void ResetClick();
+    void ConfirmReset();
+    void CancelReset();
+    bool ConfirmationShown() const;
+
+    // The text of one cell: row (a field of MatchStatistics::Fields()) by level column.
+    const std::string& Cell(int row, int level) const;
+
+    GameObject* resetButton = nullptr;
+    GameObject* yesButton = nullptr;
+    GameObject* noButton = nullptr;
+    std::string lang;
+
+  private:
+    void BuildObjects();
+    void SetConfirmation(bool shown);
+
+    PreferenceStore& store_;
+    GameObject* title_ = nullptr;
+    std::array<GameObject*, MatchStatistics::kLevels> levelNames_{};
+    std::array<GameObject*, StatisticsTexts::kRowCount> rowCaptions_{};
+    std::array<std::array<GameObject*, MatchStatistics::kLevels>, StatisticsTexts::kRowCount>
+        cells_{};
+    GameObject* hints_ = nullptr;
+    GameObject* online_ = nullptr;
+    GameObject* veil_ = nullptr;
+    GameObject* panel_ = nullptr;
+    GameObject* question_ = nullptr;
+};
