@@ -31,8 +31,12 @@ class StatisticsTexts {
         return spanish ? "Hoja de puntos" : "Score sheet";
     }
     static std::string_view SheetButton(bool spanish) { return spanish ? "Puntos" : "Scores"; }
-    static std::string_view SheetHeader(bool spanish) {
-        return spanish ? "Ronda   Tú   CPU   Cierre" : "Round   You   CPU   Close";
+    // Column headings: round, the player's points, the computer's, the close.
+    static std::array<std::string_view, 4> SheetColumns(bool spanish) {
+        if (spanish) {
+            return {"Ronda", "Tú", "CPU", "Cierre"};
+        }
+        return {"Round", "You", "CPU", "Close"};
     }
     static std::string_view SheetEmpty(bool spanish) {
         return spanish ? "Aún no hay rondas" : "No rounds yet";

@@ -6,6 +6,7 @@
 #include "frontend/MenuCameraFit.h"
 #include "frontend/SettingsKeys.h"
 #include "match/GameSceneTemplates.h"
+#include "match/ScoreSheetPanel.h"
 #include "match/TableLetterbox.h"
 #include "platform/GameObject.h"
 #include "platform/PreferenceStore.h"
@@ -136,6 +137,7 @@ SceneController& BuildGameScene(Scene& scene, SceneController::Services services
     GameObject& root = scene.CreateObject("SceneController");
     SceneController& controller = root.AddBehaviour<SceneController>(services);
     controller.AttachHomePanel(&home);
+    controller.AttachScoreSheet(&ScoreSheetPanel::AddTo(scene, *services.store));
     return controller;
 }
 

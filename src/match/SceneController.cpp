@@ -13,6 +13,7 @@
 #include "frontend/ScoreSheet.h"
 #include "frontend/SettingsKeys.h"
 #include "match/GameSceneTemplates.h"
+#include "match/ScoreSheetPanel.h"
 #include "platform/AdService.h"
 #include "platform/GameObject.h"
 #include "platform/Log.h"
@@ -252,7 +253,8 @@ void SceneController::Update(float dt) {
     }
     SetVisibilityButtons();
     const InputState& input = GetScene()->Input();
-    if (homePanel == nullptr || !homePanel->IsShown()) {
+    const bool sheetShown = scoreSheet_ != nullptr && scoreSheet_->IsShown();
+    if ((homePanel == nullptr || !homePanel->IsShown()) && !sheetShown) {
         HandlePointer(input);
         HandleKeyboard(input);
     }

@@ -26,6 +26,7 @@ class HomePanel;
 class PreferenceStore;
 class RandomSource;
 class Scene;
+class ScoreSheetPanel;
 struct InputState;
 struct SoundClip;
 
@@ -154,6 +155,8 @@ class SceneController : public Behaviour, public CardTable {
     // can follow it; off by default, for the simulator and scripted tables.
     void SetMoveHold(bool on) { moveHold_ = on; }
     float MoveHoldSeconds() const { return 0.6f + 0.5f * timeTransition; }
+    // The score sheet over the table; the table takes no input while it shows. Optional.
+    void AttachScoreSheet(const ScoreSheetPanel* sheet) { scoreSheet_ = sheet; }
     // Called once per round when its points have been added to the totals.
     void OnRoundScored(std::function<void(const SceneController&)> hook) {
         onRoundScored = std::move(hook);
@@ -224,6 +227,7 @@ class SceneController : public Behaviour, public CardTable {
     Services services_;
     std::unique_ptr<AdConfig> defaultAdConfig_;
     MatchTexts texts_{"en"};
+    const ScoreSheetPanel* scoreSheet_ = nullptr;
     Card* highlightCard_ = nullptr;  // the hand card chosen from the keyboard, or none
     Card* raisedCard_ = nullptr;     // the highlighted card while it stands raised
     const Card* hintCard_ = nullptr;
