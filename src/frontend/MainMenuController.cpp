@@ -54,6 +54,8 @@ void MainMenuController::BuildObjects() {
                                               {0.0f, -1.29f, 0.0f}, size, 32.0f);
     rulesButton = &FrontendStyle::AddButton(scene, "rulesButton", "Reglas", {0.0f, -2.16f, 0.0f},
                                             size, 32.0f);
+    statisticsButton = &FrontendStyle::AddButton(scene, "statisticsButton", "Estadísticas",
+                                                 {4.55f, 2.78f, 0.0f}, {2.0f, 0.56f}, 24.0f);
     esButton = &FrontendStyle::AddButton(scene, "esButton", "Español", {3.05f, -2.8f, 0.0f},
                                          {1.6f, 0.52f}, 24.0f);
     enButton = &FrontendStyle::AddButton(scene, "enButton", "English", {4.7f, -2.8f, 0.0f},
@@ -63,8 +65,6 @@ void MainMenuController::BuildObjects() {
                                18.0f, TextAlignment::Left, FrontendStyle::kDim);
     matchText_ = &FrontendStyle::AddText(scene, "matchInProgressText", "", {0.0f, -2.86f, 0.0f},
                                          22.0f, TextAlignment::Center, FrontendStyle::kDim);
-    statisticsButton = &FrontendStyle::AddButton(scene, "statisticsButton", "Estadísticas",
-                                                 {4.55f, 2.78f, 0.0f}, {2.0f, 0.56f}, 24.0f);
     // The corner pieces follow the window's corners on any shape.
     fit.Anchor(*statisticsButton, {1.0f, 1.0f}, {-1.13f, -0.42f});
     fit.Anchor(*esButton, {1.0f, -1.0f}, {-2.63f, 0.4f});

@@ -103,7 +103,8 @@ TEST_F(MainMenuTest, TabWalksForwardsAndShiftTabBackwards) {
     Open("MainScene");
     // The disabled English button is passed over.
     const std::vector<std::string> order = {"playButton",  "multiplayerButton", "optionsButton",
-                                            "rulesButton", "esButton",          "backButton"};
+                                            "rulesButton", "statisticsButton",  "esButton",
+                                            "backButton"};
     for (const std::string& name : order) {
         Press(Key::Tab);
         EXPECT_EQ(Focused(), name);
