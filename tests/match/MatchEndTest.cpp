@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <array>
+
+#include "frontend/MatchStatistics.h"
+#include "frontend/ScoreSheet.h"
 #include "match/MatchFixture.h"
+#include "match/ScoreSheetPanel.h"
 
 namespace {
 
@@ -200,6 +205,105 @@ TEST(MatchPersistenceTest, ADecidedMatchCountsOnceWhenTheGameIsLeftAndOpenedAgai
         EXPECT_EQ(m.RivalMatchesWon(), 5);
         EXPECT_EQ(m.PlayerHand().totalPoints, 10);
     }
+}
+
+}  // namespace
+
+namespace {
+
+int Stat(const MatchFixture& f, std::string_view field) {
+    return f.store.Saved().GetInt(MatchStatistics::Key(field, 1), -999);
+}
+
+// The statistics count a decided match once, whether it is decided through Continue or when
+// the game is opened again on the round's points.
+TEST(MatchStatisticsKeysTest, ADecidedMatchIsCountedOnceAcrossReopening) {
+    for (bool leaveOnMatchOver : {true, false}) {
+        MatchFixture f;
+        f.store.SetInt(SettingsKeys::TypeJoker, 0);
+        f.store.SetFloat(SettingsKeys::Difficulty, 0.1f);
+        f.store.SetInt(SettingsKeys::TotalPointsPlayer, 95);
+        f.store.SetInt(SettingsKeys::TotalPointsCpu, 10);
+        f.Open();
+        PlayRound(f, Round::CpuKnocksHumanTen);  // 105 : 13, the computer wins
+        EXPECT_EQ(Stat(f, "Rounds"), 1);
+        EXPECT_EQ(Stat(f, "WorstRound"), 10);
+        EXPECT_EQ(Stat(f, "Knocks"), 0) << "the computer knocked";
+        EXPECT_EQ(ScoreSheet::Load(f.store).size(), 1u);
+        if (leaveOnMatchOver) {
+            ASSERT_TRUE(f.driver.Click("continueButton"));
+            ASSERT_EQ(f.match->State(), GameState::GameOver);
+            EXPECT_EQ(Stat(f, "Played"), 1);
+        } else {
+            EXPECT_EQ(Stat(f, "Played"), 0) << "not decided before Continue";
+        }
+        f.Open();
+        f.Open();
+        EXPECT_EQ(Stat(f, "Played"), 1) << leaveOnMatchOver;
+        EXPECT_EQ(Stat(f, "Won"), 0);
+        EXPECT_EQ(Stat(f, "Streak"), -1);
+        EXPECT_EQ(Stat(f, "Rounds"), 1) << "reopening scores no round";
+        EXPECT_TRUE(ScoreSheet::Load(f.store).empty()) << "a new match starts a new sheet";
+        // The new match's first round decides nothing.
+        PlayRound(f, Round::HumanMinusTen);
+        ASSERT_TRUE(f.driver.Click("continueButton"));
+        EXPECT_EQ(Stat(f, "Played"), 1);
+        EXPECT_EQ(Stat(f, "Rounds"), 2);
+        EXPECT_EQ(Stat(f, "MenosDiez"), 1);
+        EXPECT_EQ(Stat(f, "BestRound"), -10);
+        EXPECT_EQ(f.store.UnsavedWriteCount(), 0);
+    }
+}
+
+TEST(ScoreSheetRowsTest, RoundsAreListedAndKeptWhenTheGameIsOpenedAgain) {
+    MatchFixture f;
+    f.store.SetInt(SettingsKeys::TypeJoker, 0);
+    f.store.SetString(SettingsKeys::Lang, "es");
+    f.Open();
+    PlayRound(f, Round::HumanMinusTen);
+    ASSERT_TRUE(f.driver.Click("continueButton"));
+    PlayRound(f, Round::CpuKnocksHumanTen);
+    const std::vector<ScoreSheet::Row> rows = {{-10, 12, true, CloseKind::menosdiez},
+                                               {10, 3, false, CloseKind::knock}};
+    EXPECT_EQ(ScoreSheet::Load(f.store), rows);
+
+    // Left on the second round's points and opened again: the sheet shows both rounds.
+    f.Open();
+    auto* sheet = f.driver.Find("ScoreSheetPanel")->GetBehaviour<ScoreSheetPanel>();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_FALSE(sheet->IsShown());
+    f.driver.PressKey(Key::P);
+    f.Frames(2);
+    ASSERT_TRUE(sheet->IsShown());
+    EXPECT_EQ(sheet->RowTexts(0), (std::array<std::string, 4>{"1", "-10", "12", "Tú · -10"}));
+    EXPECT_EQ(sheet->RowTexts(1), (std::array<std::string, 4>{"2", "10", "3", "CPU · cierre"}));
+    EXPECT_EQ(sheet->RowTexts(2), (std::array<std::string, 4>{}));
+    EXPECT_EQ(sheet->TotalsText(), "Total   Tú 0   CPU 15");
+    // The table takes no clicks while the sheet covers it; the button hides it again.
+    ASSERT_TRUE(f.UntilPlaying());
+    TableScript::SetTurn(*f.match, TurnGame::SinglePlayer);
+    const std::size_t stock = f.match->Stock().size();
+    f.TapAt(f.match->Stock().front()->Object()->position.xy());
+    f.Frames(2);
+    EXPECT_EQ(f.match->Stock().size(), stock);
+    ASSERT_TRUE(f.driver.Click("scoreSheetButton"));
+    f.Frames(1);
+    EXPECT_FALSE(sheet->IsShown());
+}
+
+TEST(ScoreSheetRowsTest, TheSheetShowsARoundScoredWhileItIsOpen) {
+    MatchFixture f;
+    f.store.SetInt(SettingsKeys::TypeJoker, 0);
+    f.Open();
+    auto* sheet = f.driver.Find("ScoreSheetPanel")->GetBehaviour<ScoreSheetPanel>();
+    ASSERT_TRUE(f.driver.Click("scoreSheetButton"));
+    f.Frames(1);
+    ASSERT_TRUE(sheet->IsShown());
+    EXPECT_TRUE(f.driver.IsVisible("scoreSheetEmpty"));
+    EXPECT_EQ(f.driver.TextOf("scoreSheetEmpty"), "No rounds yet");
+    PlayRound(f, Round::CpuKnocksHumanTen);
+    EXPECT_EQ(sheet->RowTexts(0), (std::array<std::string, 4>{"1", "10", "3", "CPU · knock"}));
+    EXPECT_FALSE(f.driver.IsVisible("scoreSheetEmpty"));
 }
 
 }  // namespace
