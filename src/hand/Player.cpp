@@ -81,7 +81,7 @@ Player::Player() {
     handPlayerAux.reserve(kHandCapacity);
     multiList.reserve(kGroupCapacity);
     spareGroups_.reserve(kGroupCapacity);
-    melds_.reserve(kGroupCapacity);
+    melds_.resize(kGroupCapacity);
     partnerRows_.reserve(kGroupCapacity * 2);
     playCards.reserve(kPlayCapacity);
     bestPlayCards.Reset(0);
@@ -126,7 +126,7 @@ void Player::InitPlayerHandAux() {
 
 void Player::ResetMultiList(GroupList& groups) {
     if (&groups == &multiList) {
-        melds_.clear();
+        meldCount_ = 0;
         groupCount_ = 0;
     }
     for (CardList& group : groups) {
@@ -283,7 +283,7 @@ inline int Player::PositionOf(int value, int suitCode) const {
 
 void Player::StartGroups() {
     groupCount_ = 0;
-    melds_.clear();
+    meldCount_ = 0;
 }
 
 inline void Player::Extend(Draft& draft, int p) const {
@@ -302,19 +302,24 @@ void Player::GrowGroups() {
         spareGroups_.pop_back();
     }
     multiList.back().reserve(MAX_EVALUATED_CARDS);
+    if (melds_.size() < multiList.size()) {
+        melds_.resize(multiList.size());
+    }
 }
 
 void Player::AddGroup(const Draft& draft) {
     if (groupCount_ == multiList.size()) [[unlikely]] {
         GrowGroups();
     }
-    CardList& group = multiList[groupCount_++];
+    const std::size_t g = groupCount_++;
+    CardList& group = multiList[g];
     group.clear();
     group.insert(group.end(), draft.cards.begin(), draft.cards.begin() + draft.size);
-    if (draft.size >= 3) {
-        melds_.push_back(Meld{static_cast<int>(groupCount_ - 1),
-                              GroupSummary{draft.mask, draft.points, draft.jokers, draft.size}});
-    }
+    // Written for every group, kept for a meld: the slot is there (melds_ is as long as
+    // multiList) and the hard-to-predict test of the size needs no branch.
+    melds_[meldCount_] =
+        Meld{static_cast<int>(g), GroupSummary{draft.mask, draft.points, draft.jokers, draft.size}};
+    meldCount_ += draft.size >= 3 ? 1 : 0;
 }
 
 void Player::EndGroups() {
@@ -438,7 +443,10 @@ void Player::BuildJokerRuns() {
 
 void Player::SummarizeGroups() {
     const CardList& h = handPlayerAux;
-    melds_.clear();
+    meldCount_ = 0;
+    if (melds_.size() < multiList.size()) {
+        melds_.resize(multiList.size());
+    }
     for (std::size_t g = 0; g < multiList.size(); ++g) {
         const CardList& group = multiList[g];
         if (group.size() < 3) {
@@ -455,7 +463,7 @@ void Player::SummarizeGroups() {
                 s.cards |= Mask{1} << p;
             }
         }
-        melds_.push_back(Meld{static_cast<int>(g), s});
+        melds_[meldCount_++] = Meld{static_cast<int>(g), s};
     }
     groupCount_ = multiList.size();
 }
@@ -478,7 +486,7 @@ void Player::FormPlays() {
 
     // For each meld: a play with each meld that shares no card with it, in multiList order,
     // then the meld alone. A pair thus gives two plays, one from each of its melds.
-    for (std::size_t a = 0; a < melds_.size(); ++a) {
+    for (std::size_t a = 0; a < meldCount_; ++a) {
         const std::uint64_t* row = &partnerRows_[a * rowWords_];
         for (std::size_t w = 0; w < rowWords_; ++w) {
             for (std::uint64_t bits = row[w]; bits != 0; bits &= bits - 1) {
@@ -491,13 +499,13 @@ void Player::FormPlays() {
 
 void Player::FindFewestMeldCards() {
     fewestMeldCards_ = MAX_EVALUATED_CARDS + 1;
-    for (const Meld& meld : melds_) {
-        fewestMeldCards_ = std::min(fewestMeldCards_, std::popcount(meld.summary.cards));
+    for (std::size_t a = 0; a < meldCount_; ++a) {
+        fewestMeldCards_ = std::min(fewestMeldCards_, std::popcount(melds_[a].summary.cards));
     }
 }
 
 void Player::PairMelds() {
-    const std::size_t count = melds_.size();
+    const std::size_t count = meldCount_;
     const std::size_t words = std::max<std::size_t>(1, (count + 63) / 64);
     rowWords_ = words;
     partnerRows_.assign(count * words, 0);
@@ -532,7 +540,7 @@ void Player::PairMeldsOfShortHand() {
     // word, bit p of every byte gathered into one byte by a multiply.
     constexpr std::uint64_t kEachByte = 0x0101010101010101;
     constexpr std::uint64_t kGather = 0x0102040810204080;
-    const std::size_t count = melds_.size();
+    const std::size_t count = meldCount_;
     std::array<std::uint64_t, 8> bytes{};
     for (std::size_t a = 0; a < count; ++a) {
         bytes[a / 8] |= std::uint64_t{melds_[a].summary.cards} << (8 * (a % 8));
@@ -574,7 +582,7 @@ void Player::AddPairPlay(std::size_t first, std::size_t second) {
     const Mask handMask = (Mask{1} << handSize_) - 1;
     int freeCards = std::popcount(handMask & ~melded);
     for (std::size_t c = second + 1;
-         c < melds_.size() && !play.melds.full() && freeCards >= fewestMeldCards_; ++c) {
+         c < meldCount_ && !play.melds.full() && freeCards >= fewestMeldCards_; ++c) {
         const GroupSummary& gk = melds_[c].summary;
         if ((melded & gk.cards) != 0) {
             continue;

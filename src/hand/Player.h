@@ -181,8 +181,10 @@ class Player {
     // Groups of multiList filled by the current search; the lists beyond are left over from
     // the previous one.
     std::size_t groupCount_ = 0;
-    // The groups of three or more cards, in multiList order.
+    // The groups of three or more cards, in multiList order: the first meldCount_ entries.
+    // At least as long as multiList.
     std::vector<Meld> melds_;
+    std::size_t meldCount_ = 0;
     // For each meld, rowWords_ words: bit b set when meld b shares no card with it.
     std::size_t rowWords_ = 0;
     std::vector<std::uint64_t> partnerRows_;
