@@ -213,6 +213,9 @@ void Player::PrepareHandTables() {
         valuesOfSuit_[code] = 0;
         suitMask_[code] = 0;
     }
+    // The positions of each value, while every value has an entry.
+    std::array<Mask, TABLE_VALUES> byValue{};
+    bool valuesInTable = true;
     for (int p = 0; p < handSize_; ++p) {
         const Card& card = *h[static_cast<std::size_t>(p)];
         const auto i = static_cast<std::size_t>(p);
@@ -236,6 +239,8 @@ void Player::PrepareHandTables() {
         const auto s = static_cast<std::size_t>(code);
         suitMask_[s] |= Mask{1} << p;
         const auto v = static_cast<unsigned>(card.Value);
+        valuesInTable = valuesInTable && v < TABLE_VALUES;
+        byValue[v % TABLE_VALUES] |= Mask{1} << p;
         if (v < TABLE_VALUES && (valuesOfSuit_[s] >> v & 1) == 0) {
             valuesOfSuit_[s] |= std::uint64_t{1} << v;
             positionOf_[s][v] = static_cast<std::int8_t>(p);
@@ -253,7 +258,15 @@ void Player::PrepareHandTables() {
         }
     }
     // H is in value order: the cards of one value stand together, from the first position of
-    // the value to the last.
+    // the value to the last, and the next value starts after the last.
+    if (valuesInTable) {
+        for (int p = 0; p < handSize_; ++p) {
+            const auto i = static_cast<std::size_t>(p);
+            sameValue_[i] = byValue[static_cast<std::size_t>(value_[i])];
+            nextValue_[i] = std::bit_width(sameValue_[i]);
+        }
+        return;
+    }
     std::array<int, MAX_EVALUATED_CARDS> first;
     for (int p = 0; p < handSize_; ++p) {
         const auto i = static_cast<std::size_t>(p);
@@ -403,12 +416,11 @@ void Player::BuildJokerRuns() {
     Draft& run = drafts_[0];
     // Each pass places the remaining jokers, the first one at the lowest gap; then the first
     // joker is dropped and the rest are placed again.
+    const Mask naturals = ((Mask{1} << n) - 1) & ~jokerMask_;
     for (int first = 0; first < jokerCount_; ++first) {
         const int k = jokerCount_ - first;
-        for (int t = 0; t < n; ++t) {
-            if (joker_[static_cast<std::size_t>(t)]) {
-                continue;
-            }
+        for (Mask ts = naturals; ts != 0; ts &= ts - 1) {
+            const int t = std::countr_zero(ts);
             const int suit = suit_[static_cast<std::size_t>(t)];
             // The value the run has reached: a natural card sets it, a joker adds one.
             int top = value_[static_cast<std::size_t>(t)];
