@@ -56,14 +56,18 @@ constexpr std::array<std::pair<std::size_t, std::size_t>, 19> kEightNetwork = {{
 
 template <std::size_t... I>
 void SortEight(std::array<std::int64_t, 8>& keys, std::index_sequence<I...>) {
-    // Unrolled: each comparator takes the smaller key to its first place, without a branch.
+    // Unrolled: each comparator takes the smaller key to its first place. The exchange is
+    // done with a mask, as the compiler turns min and max into hard-to-predict branches.
     (
         [&keys] {
             constexpr auto a = kEightNetwork[I].first;
             constexpr auto b = kEightNetwork[I].second;
-            const std::int64_t low = std::min(keys[a], keys[b]);
-            keys[b] = std::max(keys[a], keys[b]);
-            keys[a] = low;
+            const auto ka = static_cast<std::uint64_t>(keys[a]);
+            const auto kb = static_cast<std::uint64_t>(keys[b]);
+            const std::uint64_t exchange =
+                (ka ^ kb) & (std::uint64_t{0} - static_cast<std::uint64_t>(keys[b] < keys[a]));
+            keys[a] = static_cast<std::int64_t>(ka ^ exchange);
+            keys[b] = static_cast<std::int64_t>(kb ^ exchange);
         }(),
         ...);
 }
