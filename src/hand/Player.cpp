@@ -406,13 +406,18 @@ void Player::BuildNaturalGroups() {
             Extend(run, p);
             Extend(run, q);
             AddGroup(run);
-            for (int r = PositionOf(value_[static_cast<std::size_t>(q)] + 1, suit); r >= 0;
-                 r = PositionOf(value_[static_cast<std::size_t>(r)] + 1, suit)) {
-                Extend(run, r);
-                AddGroup(run);
-            }
+            GrowRunUp(run, value_[static_cast<std::size_t>(q)], suit);
         }
     }
+}
+
+inline int Player::GrowRunUp(Draft& run, int top, int suit) {
+    for (int next = PositionOf(top + 1, suit); next >= 0; next = PositionOf(top + 1, suit)) {
+        Extend(run, next);
+        ++top;
+        AddGroup(run);
+    }
+    return top;
 }
 
 void Player::BuildJokerRuns() {
@@ -422,7 +427,6 @@ void Player::BuildJokerRuns() {
     // joker is dropped and the rest are placed again.
     const Mask naturals = ((Mask{1} << n) - 1) & ~jokerMask_;
     for (int first = 0; first < jokerCount_; ++first) {
-        const int k = jokerCount_ - first;
         for (Mask ts = naturals; ts != 0; ts &= ts - 1) {
             const int t = std::countr_zero(ts);
             const int suit = suit_[static_cast<std::size_t>(t)];
@@ -430,29 +434,14 @@ void Player::BuildJokerRuns() {
             int top = value_[static_cast<std::size_t>(t)];
             run.Clear();
             Extend(run, t);
-            int placed = 0;
-            while (true) {
-                const int next = PositionOf(top + 1, suit);
-                if (next >= 0) {
-                    Extend(run, next);
-                    top = value_[static_cast<std::size_t>(next)];
-                    AddGroup(run);
-                    continue;
-                }
-                Extend(run, jokerPositions_[static_cast<std::size_t>(first + placed)]);
+            // Each joker fills the first gap above the natural cards that continue the run.
+            for (int j = first; j < jokerCount_; ++j) {
+                top = GrowRunUp(run, top, suit);
+                Extend(run, jokerPositions_[static_cast<std::size_t>(j)]);
                 ++top;
                 AddGroup(run);
-                ++placed;
-                if (placed == k) {
-                    for (int above = PositionOf(top + 1, suit); above >= 0;
-                         above = PositionOf(top + 1, suit)) {
-                        Extend(run, above);
-                        top = value_[static_cast<std::size_t>(above)];
-                        AddGroup(run);
-                    }
-                    break;
-                }
             }
+            GrowRunUp(run, top, suit);
         }
     }
 }

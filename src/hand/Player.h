@@ -136,6 +136,9 @@ class Player {
     void Extend(Draft& draft, int p) const;
     void AddGroup(const Draft& draft);
     void GrowGroups();
+    // Grows `run` by the cards of `suit` that continue it upwards from the value `top`, a group
+    // at each card; returns the value reached.
+    int GrowRunUp(Draft& run, int top, int suit);
     // First position of handPlayerAux with this value and suit code, or -1.
     int PositionOf(int value, int suitCode) const;
     // melds_ from multiList as it stands, from its cards.
