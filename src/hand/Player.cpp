@@ -253,12 +253,15 @@ void Player::PrepareHandTables() {
     // Eight cards: the most points among the unmelded cards is read from two tables, one for
     // each half of the hand.
     if (handSize_ == static_cast<int>(kHandCapacity)) {
+        // The masks holding bit k are those below it with position k added.
         mostPointsLow_[0] = std::numeric_limits<int>::min();
         mostPointsHigh_[0] = std::numeric_limits<int>::min();
-        for (unsigned m = 1; m < 16; ++m) {
-            const auto p = static_cast<std::size_t>(std::countr_zero(m));
-            mostPointsLow_[m] = std::max(mostPointsLow_[m & (m - 1)], points_[p]);
-            mostPointsHigh_[m] = std::max(mostPointsHigh_[m & (m - 1)], points_[p + 4]);
+        for (std::size_t k = 0; k < 4; ++k) {
+            const std::size_t bit = std::size_t{1} << k;
+            for (std::size_t m = 0; m < bit; ++m) {
+                mostPointsLow_[bit + m] = std::max(mostPointsLow_[m], points_[k]);
+                mostPointsHigh_[bit + m] = std::max(mostPointsHigh_[m], points_[k + 4]);
+            }
         }
     }
     // H is in value order: the cards of one value stand together, from the first position of
