@@ -96,6 +96,41 @@ TEST(MeldSearch, JokerRunsFillTheFirstGapThenExtendUpwards) {
     }
 }
 
+// Values far outside the ranks (above the value tables, or negative) are searched for card by
+// card; the groups and plays come out as for the same hand at the usual values.
+TEST(MeldSearch, GroupsDoNotDependOnTheRangeOfTheValues) {
+    struct Spec {
+        const char* id;
+        int value;
+        const char* suit;
+    };
+    const Spec hand[] = {{"3O", 3, "O"}, {"3C", 3, "C"}, {"4O", 4, "O"}, {"5O", 5, "O"},
+                         {"5C", 5, "C"}, {"6E", 6, "E"}, {"1J", 1, "J"}, {"2J", 2, "J"}};
+    std::vector<std::unique_ptr<Card>> cards;
+    auto evaluate = [&](int offset) {
+        Player p;
+        for (const Spec& s : hand) {
+            cards.push_back(std::make_unique<Card>(s.id, s.value + offset, s.suit, 48, ""));
+            p.handPlayer.push_back(cards.back().get());
+        }
+        p.FindBestPlay();
+        std::string plays;
+        for (const PlayCards& play : p.playCards) {
+            plays += "(";
+            for (int index : play.melds) {
+                plays += std::to_string(index) + " ";
+            }
+            plays += ")";
+        }
+        return Groups(p.multiList) + " / " + plays;
+    };
+    const std::string usual = evaluate(0);
+    ASSERT_NE(usual.find("[3O 4O 5O 1J]"), std::string::npos) << usual;
+    for (int offset : {100, -100}) {
+        EXPECT_EQ(evaluate(offset), usual) << "values shifted by " << offset;
+    }
+}
+
 TEST(MeldSearch, TwoJokersAndOneNaturalCardMakeAMeld) {
     TestDeck deck(48, 2);
     Player p = Evaluated(deck, "5O 1J 2J 2C 3E");
