@@ -29,6 +29,10 @@ constexpr double kMaxThreat = 0.5;
 constexpr int kLosingTotal = 100;
 // Waiting for a better close must gain at least this much over a knock now.
 constexpr double kWaitMargin = 3.0;
+// A hand that cannot close yet is worth its deadwood plus this much for every card it lacks of
+// six melded ones: low cards that meld nothing are still far from a knock.
+constexpr int kKnockMeldCards = 6;
+constexpr double kMissingMeldCost = 12.0;
 
 }  // namespace
 
@@ -115,7 +119,10 @@ double MaestroAI::CloseValue(const Outlook& o) const {
 }
 
 double MaestroAI::HandValue(const Outlook& o) const {
-    return o.CanClose() ? CloseValue(o) : static_cast<double>(o.deadwood);
+    if (o.CanClose()) {
+        return CloseValue(o);
+    }
+    return o.deadwood + kMissingMeldCost * std::max(0, kKnockMeldCards - o.numCards);
 }
 
 double MaestroAI::DrawValue(Codes hand) {

@@ -73,6 +73,26 @@ TEST_F(MaestroTest, DiscardsTheCardWithTheLeastFuture) {
     }
 }
 
+TEST_F(MaestroTest, KeepsCardsThatCanStillMeldOverALowerDeadwood) {
+    // A hand that cannot knock yet counts the melded cards it still lacks, so the discard keeps
+    // a card with partners rather than the lowest deadwood.
+    const struct {
+        const char* hand;
+        const char* pile;
+        const char* discard;
+    } cases[] = {
+        // The 8C joins the 7C (run) and the 7C pairs with the 7E: the lone 5O goes.
+        {"6E 5O 8C 1O 4E 2B 7C 7E", "10B 10O", "5O"},
+        // 11C 12C wait for the 10C and 1O 3O for the 2O: the 9O, with no partner, goes.
+        {"11C 12C 8B 2B 9O 3O 1O 5C", "12E 6E", "9O"},
+    };
+    for (const auto& c : cases) {
+        CpuPlayer& cpu = Maestro(48, 0);
+        Deal(cpu, c.hand);
+        EXPECT_EQ(Id(cpu.ThrowCard(Cards(c.pile), 0)), c.discard) << c.hand;
+    }
+}
+
 TEST_F(MaestroTest, ClosesByKindHandSizeAndMatchTotal) {
     const struct {
         const char* hand;
