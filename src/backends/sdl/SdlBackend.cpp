@@ -101,6 +101,7 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(const SdlBackendSettings& setting
     }
     b->text_ = std::make_unique<SdlText>(b->window_->Renderer());
     b->drawer_ = std::make_unique<SdlDrawer>(b->window_->Renderer(), *b->textures_, *b->text_);
+    b->drawer_->SetPartialRedraw(b->window_->KeepsFrame());
     b->audio_ = std::make_unique<SdlAudio>(b->resolver_);
     if (settings.audio) {
         b->audio_->Start();
@@ -228,6 +229,7 @@ bool SdlBackend::PumpEvents(InputState& input) {
                 textures_->Clear();
                 text_ = std::make_unique<SdlText>(window_->Renderer());
                 drawer_ = std::make_unique<SdlDrawer>(window_->Renderer(), *textures_, *text_);
+                drawer_->SetPartialRedraw(window_->KeepsFrame());
                 uncovered_ = true;
                 break;
             default:
@@ -243,6 +245,9 @@ bool SdlBackend::WantsRedraw() const {
 }
 
 void SdlBackend::Draw(const DrawList& frame) {
+    if (uncovered_) {
+        drawer_->RedrawAll();
+    }
     uncovered_ = false;
     textures_->BeginFrame();
     drawer_->Prefetch(frame);
@@ -252,7 +257,7 @@ void SdlBackend::Draw(const DrawList& frame) {
         captureDone_ = window_->SaveScreenshot(*capture_, captureError_);
         capture_.reset();
     }
-    window_->Present();
+    window_->Present(drawer_->DrawnAreas());
 }
 
 void SdlBackend::CaptureNextFrame(std::filesystem::path file) {

@@ -54,6 +54,7 @@ class SdlBackend final : public Backend {
 
     SdlWindow& Window() { return *window_; }
     SdlTextureCache& Textures() { return *textures_; }
+    SdlDrawer& Drawer() { return *drawer_; }
     const AssetResolver& Assets() const { return resolver_; }
 
     // The two-letter language of a locale name such as "es_ES.UTF-8"; "en" when unclear.

@@ -21,6 +21,10 @@ SDL_FRect ToSdl(Rect r) {
     return {r.x, r.y, r.width, r.height};
 }
 
+SDL_Color Rgba(Color c) {
+    return {Channel(c.r), Channel(c.g), Channel(c.b), Channel(c.a)};
+}
+
 Rect Centred(Vec2 centre, float w, float h) {
     return {centre.x - w * 0.5f, centre.y - h * 0.5f, w, h};
 }
@@ -74,13 +78,9 @@ bool SdlDrawer::CaretChanged(double seconds) const {
     return caretDrawn_ && CaretOn(seconds) != caretOn_;
 }
 
-void SdlDrawer::Draw(const DrawList& frame, double seconds) {
-    seconds_ = seconds;
+void SdlDrawer::Record(const DrawList& frame, SDL_Renderer* immediate) {
     caretDrawn_ = false;
-    caretOn_ = CaretOn(seconds);
-    SDL_RenderSetClipRect(renderer_, nullptr);
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
+    record_.Begin(frame.screen, immediate);
     for (const DrawList::Pass& pass : frame.passes) {
         View view = MakeView(pass.camera, pass.position.xy(), frame.screen);
         SDL_Rect clip{static_cast<int>(std::floor(view.viewport.x)),
@@ -90,23 +90,54 @@ void SdlDrawer::Draw(const DrawList& frame, double seconds) {
         if (clip.w <= 0 || clip.h <= 0) {
             continue;
         }
-        SDL_RenderSetClipRect(renderer_, &clip);
         shadows_.clear();
+        std::optional<SDL_Color> clear;
         if (pass.camera.clearFlags == CameraClear::SolidColor) {
-            // An opaque fill: without blending the software renderer only stores the pixels.
-            const Color& c = pass.camera.clearColor;
-            SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-            SDL_SetRenderDrawColor(renderer_, Channel(c.r), Channel(c.g), Channel(c.b), 255);
-            SDL_RenderFillRect(renderer_, &clip);
-            SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+            clear = Rgba(pass.camera.clearColor);
         }
+        record_.BeginPass(clip, clear);
         FindCoveredCards(frame, pass, view);
         for (int i = 0; i < pass.count; ++i) {
-            DrawObject(*frame.objects[static_cast<std::size_t>(pass.first + i)], view,
-                       covered_[static_cast<std::size_t>(i)]);
+            const GameObject& o = *frame.objects[static_cast<std::size_t>(pass.first + i)];
+            record_.BeginObject(&o, o.CreationIndex(), static_cast<int>(o.sortingLayer),
+                                o.sortingOrder);
+            DrawObject(o, view, covered_[static_cast<std::size_t>(i)]);
         }
     }
-    SDL_RenderSetClipRect(renderer_, nullptr);
+    record_.End();
+}
+
+void SdlDrawer::Draw(const DrawList& frame, double seconds) {
+    seconds_ = seconds;
+    caretOn_ = CaretOn(seconds);
+    areas_.reset();
+    std::size_t before = textures_.Destroyed() + text_.Destroyed();
+    Record(frame, nullptr);
+    std::size_t destroyed = textures_.Destroyed() + text_.Destroyed();
+    if (destroyed != before) {
+        // A texture recorded in this frame may be gone (its cache went over budget): the frame
+        // is drawn as it is recorded once more, and the next one is drawn whole, since this
+        // record may name textures that are gone.
+        Record(frame, renderer_);
+        destroyed_ = textures_.Destroyed() + text_.Destroyed();
+        redrawAll_ = true;
+        return;
+    }
+    // Textures destroyed since the last frame may have left their addresses to new ones, which
+    // would make a changed call look unchanged.
+    if (partial_ && !redrawAll_ && destroyed == destroyed_) {
+        areas_ = record_.ChangedAreas(previous_);
+    }
+    redrawAll_ = false;
+    destroyed_ = destroyed;
+    if (areas_) {
+        for (const SDL_Rect& area : *areas_) {
+            record_.DrawArea(renderer_, area);
+        }
+    } else {
+        record_.DrawAll(renderer_);
+    }
+    std::swap(record_, previous_);
 }
 
 void SdlDrawer::Prefetch(const DrawList& frame) {
@@ -188,9 +219,7 @@ void SdlDrawer::DrawImage(const char* path, Rect px, Color tint) {
     if (tex == nullptr) {
         return;
     }
-    SDL_SetTextureColorMod(tex, Channel(tint.r), Channel(tint.g), Channel(tint.b));
-    SDL_SetTextureAlphaMod(tex, Channel(tint.a));
-    SDL_RenderCopyF(renderer_, tex, nullptr, &dst);
+    record_.Copy(tex, nullptr, dst, Rgba(tint));
 }
 
 bool SdlDrawer::IsFrameImage(std::string_view path) {
@@ -230,8 +259,7 @@ void SdlDrawer::DrawFramed(const char* path, Rect px, Color tint) {
                          std::round(px.x + px.width)};
     const float dy[4] = {std::round(px.y), std::round(px.y + cd), std::round(px.y + px.height - cd),
                          std::round(px.y + px.height)};
-    SDL_SetTextureColorMod(tex, Channel(tint.r), Channel(tint.g), Channel(tint.b));
-    SDL_SetTextureAlphaMod(tex, Channel(tint.a));
+    SDL_Color mod = Rgba(tint);
     for (int row = 0; row < 3; ++row) {
         for (int col = 0; col < 3; ++col) {
             SDL_Rect src{static_cast<int>(sx[col]), static_cast<int>(sy[row]),
@@ -239,7 +267,7 @@ void SdlDrawer::DrawFramed(const char* path, Rect px, Color tint) {
                          static_cast<int>(sy[row + 1] - sy[row])};
             SDL_FRect dst{dx[col], dy[row], dx[col + 1] - dx[col], dy[row + 1] - dy[row]};
             if (src.w > 0 && src.h > 0 && dst.w > 0.0f && dst.h > 0.0f) {
-                SDL_RenderCopyF(renderer_, tex, &src, &dst);
+                record_.Copy(tex, &src, dst, mod);
             }
         }
     }
@@ -338,11 +366,9 @@ void SdlDrawer::DrawSprite(const GameObject& o, const View& view, Color tint, bo
     if (h < 0.0f) {
         flip |= SDL_FLIP_VERTICAL;
     }
-    SDL_SetTextureColorMod(tex, Channel(tint.r), Channel(tint.g), Channel(tint.b));
-    SDL_SetTextureAlphaMod(tex, Channel(tint.a));
     // World rotation is counter-clockwise with y up; SDL turns clockwise with y down.
-    SDL_RenderCopyExF(renderer_, tex, nullptr, &dst, -static_cast<double>(o.rotation), nullptr,
-                      static_cast<SDL_RendererFlip>(flip));
+    record_.CopyEx(tex, dst, Rgba(tint), -static_cast<double>(o.rotation),
+                   static_cast<SDL_RendererFlip>(flip));
 }
 
 Rect SdlDrawer::HitPixels(const GameObject& o, const View& view) const {
@@ -397,11 +423,10 @@ void SdlDrawer::DrawButton(const GameObject& o, const View& view) {
 }
 
 void SdlDrawer::DrawFocus(Rect px) {
-    SDL_SetRenderDrawColor(renderer_, 255, 214, 90, 230);
     for (int i = 0; i < 2; ++i) {
         auto f = static_cast<float>(i);
         SDL_FRect r{px.x - 3 - f, px.y - 3 - f, px.width + 6 + 2 * f, px.height + 6 + 2 * f};
-        SDL_RenderDrawRectF(renderer_, &r);
+        record_.Outline(r, {255, 214, 90, 230});
     }
 }
 
@@ -415,10 +440,10 @@ void SdlDrawer::DrawSlider(const GameObject& o, const View& view) {
     DrawFramed("Images/SliderTrack", track, tint);
     float t = std::clamp(s.NormalizedValue(), 0.0f, 1.0f);
     float inset = 4.0f * scale;
-    SDL_SetRenderDrawColor(renderer_, 232, 184, 48, s.interactable ? 255 : 140);
     SDL_FRect fill{track.x + inset, track.y + track.height * 0.35f,
                    std::max(0.0f, (track.width - 2 * inset) * t), track.height * 0.3f};
-    SDL_RenderFillRectF(renderer_, &fill);
+    record_.Fill(fill, {232, 184, 48, static_cast<Uint8>(s.interactable ? 255 : 140)},
+                 SDL_BLENDMODE_BLEND);
     float knob = std::max(12.0f, 36.0f * scale) * (s.pressed ? 1.12f : s.hovered ? 1.06f : 1.0f);
     float kx = track.x + inset + (track.width - 2 * inset) * t;
     DrawImage("Images/SliderKnob", {kx - knob / 2, px.y + px.height / 2 - knob / 2, knob, knob},
@@ -438,9 +463,7 @@ void SdlDrawer::DrawToggle(const GameObject& o, const View& view) {
                                  : Color::White();
     DrawImage(t.IsOn() ? "Images/ToggleOn" : "Images/ToggleOff", box, tint);
     if (t.hovered && t.interactable) {
-        SDL_SetRenderDrawColor(renderer_, 255, 255, 255, 60);
-        SDL_FRect r = ToSdl(box);
-        SDL_RenderFillRectF(renderer_, &r);
+        record_.Fill(ToSdl(box), {255, 255, 255, 60}, SDL_BLENDMODE_BLEND);
     }
     if (t.focused) {
         DrawFocus(px);
@@ -451,11 +474,9 @@ void SdlDrawer::DrawInputField(const GameObject& o, const View& view) {
     const InputField& f = *o.inputField;
     Rect px = HitPixels(o, view);
     SDL_FRect box = ToSdl(px);
-    SDL_SetRenderDrawColor(renderer_, 255, 253, 246, f.interactable ? 255 : 170);
-    SDL_RenderFillRectF(renderer_, &box);
-    SDL_SetRenderDrawColor(renderer_, f.focused ? 232 : 140, f.focused ? 184 : 120,
-                           f.focused ? 48 : 90, 255);
-    SDL_RenderDrawRectF(renderer_, &box);
+    record_.Fill(box, {255, 253, 246, static_cast<Uint8>(f.interactable ? 255 : 170)},
+                 SDL_BLENDMODE_BLEND);
+    record_.Outline(box, f.focused ? SDL_Color{232, 184, 48, 255} : SDL_Color{140, 120, 90, 255});
     float pixels = f.textSize / 100.0f * view.pixelsPerUnit;
     float pad = 10.0f * view.pixelsPerUnit / 100.0f;
     Vec2 anchor{px.x + pad, px.y + px.height / 2};
@@ -464,11 +485,11 @@ void SdlDrawer::DrawInputField(const GameObject& o, const View& view) {
     caretDrawn_ = caretDrawn_ || f.focused;
     if (f.focused && CaretOn(seconds_)) {
         Vec2 m = text_.Measure(f.Text(), pixels, SdlText::Face::Regular);
-        SDL_SetRenderDrawColor(renderer_, Channel(f.textColor.r), Channel(f.textColor.g),
-                               Channel(f.textColor.b), 255);
         SDL_FRect caret{anchor.x + m.x + 2, anchor.y - pixels * 0.45f, std::max(1.5f, pixels / 14),
                         pixels * 0.9f};
-        SDL_RenderFillRectF(renderer_, &caret);
+        SDL_Color color = Rgba(f.textColor);
+        color.a = 255;
+        record_.Fill(caret, color, SDL_BLENDMODE_BLEND);
     }
 }
 
@@ -508,11 +529,7 @@ void SdlDrawer::DrawText(std::string_view text, Vec2 anchor, float pixels, Color
     if (shadow) {
         float off = std::max(1.0f, pixels / 22.0f);
         SDL_FRect sdst{dst.x + off, dst.y + off, w, h};
-        SDL_SetTextureColorMod(r.texture, 0, 0, 0);
-        SDL_SetTextureAlphaMod(r.texture, Channel(color.a * 0.55f));
-        SDL_RenderCopyF(renderer_, r.texture, nullptr, &sdst);
+        record_.Copy(r.texture, nullptr, sdst, {0, 0, 0, Channel(color.a * 0.55f)});
     }
-    SDL_SetTextureColorMod(r.texture, Channel(color.r), Channel(color.g), Channel(color.b));
-    SDL_SetTextureAlphaMod(r.texture, Channel(color.a));
-    SDL_RenderCopyF(renderer_, r.texture, nullptr, &dst);
+    record_.Copy(r.texture, nullptr, dst, Rgba(color));
 }

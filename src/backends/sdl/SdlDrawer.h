@@ -5,12 +5,10 @@
 #include <string_view>
 #include <vector>
 
+#include "backends/sdl/SdlDrawRecord.h"
 #include "engine/DrawList.h"
 #include "platform/Vec.h"
 
-struct SDL_FRect;
-struct SDL_Renderer;
-struct SDL_Texture;
 class GameObject;
 class SdlText;
 class SdlTextureCache;
@@ -19,6 +17,10 @@ struct Camera;
 // Draws the engine's DrawList with an SDL renderer: camera passes in depth order, each clipped
 // to its viewport; objects by layer and order; per object its sprite, then its widget (with
 // hover, pressed, focus and disabled looks), then its label.
+//
+// A frame is recorded first and then drawn. With partial redraws on (a renderer whose target
+// keeps the last frame: the software one), only the areas where the record differs from the last
+// frame's are drawn again; the frame comes out pixel for pixel as a full redraw would draw it.
 class SdlDrawer {
   public:
     SdlDrawer(SDL_Renderer* renderer, SdlTextureCache& textures, SdlText& text);
@@ -31,6 +33,14 @@ class SdlDrawer {
     // Whether a caret drawn in the last frame has blinked since.
     bool CaretChanged(double seconds) const;
 
+    // Off by default; only for a target that holds the last frame drawn.
+    void SetPartialRedraw(bool on) { partial_ = on; }
+    bool PartialRedraw() const { return partial_; }
+    // The next frame is drawn whole (the target lost its pixels or is shown anew).
+    void RedrawAll() { redrawAll_ = true; }
+    // The areas the last Draw drew; nullopt when it drew the whole screen.
+    const std::optional<std::vector<SDL_Rect>>& DrawnAreas() const { return areas_; }
+
     // Where a world point lands for a camera, in SDL pixels (origin top left).
     struct View {
         Rect viewport;  // pixels, origin top left
@@ -41,6 +51,8 @@ class SdlDrawer {
     static View MakeView(const Camera& camera, Vec2 cameraPosition, Vec2i screen);
 
   private:
+    // Records the frame in record_; with `immediate`, also draws it there at once.
+    void Record(const DrawList& frame, SDL_Renderer* immediate);
     // A card lying exactly under another one of the same picture (a face-down pile) cannot be
     // seen: covered_ marks such cards of the pass, which draw only their shadow.
     void FindCoveredCards(const DrawList& frame, const DrawList::Pass& pass, const View& view);
@@ -81,4 +93,10 @@ class SdlDrawer {
     };
     std::vector<Top> tops_;
     std::vector<bool> covered_;
+    SdlDrawRecord record_;    // the frame being drawn
+    SdlDrawRecord previous_;  // the last frame drawn
+    bool partial_ = false;
+    bool redrawAll_ = false;
+    std::size_t destroyed_ = 0;  // textures destroyed by the caches up to the last frame
+    std::optional<std::vector<SDL_Rect>> areas_;
 };

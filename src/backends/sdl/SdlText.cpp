@@ -164,6 +164,7 @@ void SdlText::Evict() {
         Entry& last = lru_.back();
         bytes_ -= last.bytes;
         SDL_DestroyTexture(last.rendered.texture);
+        ++destroyed_;
         entries_.erase(last.key);
         lru_.pop_back();
     }

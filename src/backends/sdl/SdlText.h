@@ -39,6 +39,8 @@ class SdlText {
     Rendered Render(std::string_view text, int pixels, Face face, TextAlignment align);
     // Width and height of the text at that font height, in pixels.
     Vec2 Measure(std::string_view text, float pixels, Face face) const;
+    // Textures destroyed so far (evicted).
+    std::size_t Destroyed() const { return destroyed_; }
 
     // Folders searched for DejaVuSans.ttf, in order.
     static std::filesystem::path FindFont(std::string_view fileName);
@@ -56,6 +58,7 @@ class SdlText {
     SDL_Renderer* renderer_;
     std::size_t budget_;
     std::size_t bytes_ = 0;
+    std::size_t destroyed_ = 0;
     std::string regularPath_;
     std::string boldPath_;
     mutable std::map<std::pair<int, int>, TTF_Font*> fonts_;

@@ -481,6 +481,7 @@ void SdlTextureCache::Evict() {
         Entry& last = lru_.back();
         bytes_ -= last.bytes;
         SDL_DestroyTexture(last.texture);
+        ++destroyed_;
         auto source = sources_.find(last.path);
         if (!last.fitted && source != sources_.end()) {
             source->second.rasters.erase(last.height);
@@ -494,6 +495,7 @@ void SdlTextureCache::Clear() {
     for (Entry& e : lru_) {
         SDL_DestroyTexture(e.texture);
     }
+    destroyed_ += lru_.size();
     lru_.clear();
     entries_.clear();
     pending_.clear();

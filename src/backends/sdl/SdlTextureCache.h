@@ -71,6 +71,8 @@ class SdlTextureCache {
     void Clear();
     std::size_t Bytes() const { return bytes_; }
     std::size_t Count() const { return entries_.size(); }
+    // Textures destroyed so far (evicted or cleared).
+    std::size_t Destroyed() const { return destroyed_; }
 
     // The raster size used for a requested size in pixels.
     static int Bucket(int pixels);
@@ -127,6 +129,7 @@ class SdlTextureCache {
     bool async_ = false;
     bool deferred_ = false;
     bool fitting_ = false;
+    std::size_t destroyed_ = 0;
     // Fitted copies asked for in this frame and in the one before.
     std::unordered_set<std::string> fitAsked_;
     std::unordered_set<std::string> fitAskedBefore_;

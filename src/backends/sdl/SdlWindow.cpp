@@ -21,6 +21,7 @@ std::unique_ptr<SdlWindow> SdlWindow::Create(const WindowSettings& settings, std
             return nullptr;
         }
         SDL_SetRenderDrawBlendMode(w->renderer_, SDL_BLENDMODE_BLEND);
+        w->keepsFrame_ = true;
         return w;
     }
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
@@ -46,6 +47,10 @@ std::unique_ptr<SdlWindow> SdlWindow::Create(const WindowSettings& settings, std
         return nullptr;
     }
     SDL_SetRenderDrawBlendMode(w->renderer_, SDL_BLENDMODE_BLEND);
+    // SDL's software renderer for a window draws straight into the window's surface.
+    SDL_RendererInfo info;
+    w->keepsFrame_ =
+        SDL_GetRendererInfo(w->renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     return w;
 }
 
@@ -115,8 +120,17 @@ bool SdlWindow::IsFullscreen() const {
     return window_ != nullptr && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
 }
 
-void SdlWindow::Present() {
-    SDL_RenderPresent(renderer_);
+void SdlWindow::Present(const std::optional<std::vector<SDL_Rect>>& areas) {
+    if (!areas || !keepsFrame_ || window_ == nullptr) {
+        SDL_RenderPresent(renderer_);
+        return;
+    }
+    // The software renderer's present shows the whole surface; a few rectangles cost far less.
+    SDL_RenderFlush(renderer_);
+    if (!areas->empty() && SDL_UpdateWindowSurfaceRects(window_, areas->data(),
+                                                        static_cast<int>(areas->size())) != 0) {
+        SDL_RenderPresent(renderer_);
+    }
 }
 
 SDL_Surface* SdlWindow::ReadPixels() const {

@@ -2,9 +2,12 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 struct SDL_Window;
+struct SDL_Rect;
 struct SDL_Renderer;
 struct SDL_Surface;
 
@@ -40,7 +43,12 @@ class SdlWindow {
     void ToggleFullscreen();
     void SetIcon(SDL_Surface* icon);
     bool IsFullscreen() const;
-    void Present();
+    // Whether the renderer's target holds the last frame drawn until the next one is drawn
+    // over it: the software renderer, which draws into the window's surface or the off-screen
+    // one. Then a frame may draw only what changed.
+    bool KeepsFrame() const { return keepsFrame_; }
+    // Shows the frame: only `areas` of it when given and the target keeps its frames.
+    void Present(const std::optional<std::vector<SDL_Rect>>& areas = std::nullopt);
     // Writes what the renderer holds now (the frame before Present) as PNG.
     bool SaveScreenshot(const std::filesystem::path& file, std::string& error) const;
     // A copy of the current frame (RGBA32); the caller frees it with SDL_FreeSurface.
@@ -52,4 +60,5 @@ class SdlWindow {
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     SDL_Surface* target_ = nullptr;  // off-screen only
+    bool keepsFrame_ = false;
 };

@@ -1,0 +1,390 @@
+#include "backends/sdl/SdlDrawRecord.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <numbers>
+#include <unordered_map>
+
+namespace {
+
+// 64-bit FNV-1a over whole words.
+class Hash {
+  public:
+    explicit Hash(std::uint64_t seed) : h_(seed) {}
+    void Add(std::uint64_t v) { h_ = (h_ ^ v) * 0x100000001b3ull; }
+    void Add(int v) { Add(static_cast<std::uint64_t>(static_cast<std::uint32_t>(v))); }
+    void Add(float v) { Add(static_cast<std::uint64_t>(std::bit_cast<std::uint32_t>(v))); }
+    void Add(double v) { Add(std::bit_cast<std::uint64_t>(v)); }
+    void Add(const void* p) {
+        Add(static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(p)));
+    }
+    void Add(SDL_Color c) { Add(static_cast<int>(c.r) | c.g << 8 | c.b << 16 | c.a << 24); }
+    std::uint64_t Value() const { return h_; }
+
+  private:
+    std::uint64_t h_;
+};
+
+constexpr std::uint64_t kFnvBasis = 0xcbf29ce484222325ull;
+
+long long Area(const SDL_Rect& r) {
+    return static_cast<long long>(r.w) * r.h;
+}
+
+// The whole pixels a float rectangle may touch, with a margin for filtering and rounding.
+SDL_Rect Cover(float x0, float y0, float x1, float y1, int margin) {
+    int l = static_cast<int>(std::floor(x0)) - margin;
+    int t = static_cast<int>(std::floor(y0)) - margin;
+    int r = static_cast<int>(std::ceil(x1)) + margin;
+    int b = static_cast<int>(std::ceil(y1)) + margin;
+    return {l, t, r - l, b - t};
+}
+
+SDL_Rect Cover(const SDL_FRect& f, int margin) {
+    return Cover(f.x, f.y, f.x + f.w, f.y + f.h, margin);
+}
+
+SDL_Rect Union(const SDL_Rect& a, const SDL_Rect& b) {
+    SDL_Rect u;
+    SDL_UnionRect(&a, &b, &u);
+    return u;
+}
+
+bool SameColor(const std::optional<SDL_Color>& a, const std::optional<SDL_Color>& b) {
+    if (a.has_value() != b.has_value()) {
+        return false;
+    }
+    return !a || (a->r == b->r && a->g == b->g && a->b == b->b && a->a == b->a);
+}
+
+bool SameRect(const SDL_Rect& a, const SDL_Rect& b) {
+    return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h;
+}
+
+}  // namespace
+
+void SdlDrawRecord::Begin(Vec2i screen, SDL_Renderer* immediate) {
+    if (immediate_ != nullptr) {
+        EndDrawing(immediate_);
+    }
+    immediate_ = immediate;
+    if (immediate_ != nullptr) {
+        ClearScreen(immediate_);
+    }
+    screen_ = screen;
+    passes_.clear();
+    commands_.clear();
+    objects_.clear();
+    open_ = false;
+}
+
+void SdlDrawRecord::BeginPass(SDL_Rect clip, std::optional<SDL_Color> clear) {
+    EndObject();
+    passes_.push_back({clip, clear, commands_.size(), commands_.size()});
+    if (immediate_ != nullptr) {
+        StartPass(immediate_, passes_.back(), clip);
+    }
+}
+
+void SdlDrawRecord::BeginObject(const void* object, int creation, int layer, int order) {
+    EndObject();
+    Hash h(kFnvBasis);
+    h.Add(layer);
+    h.Add(order);
+    objects_.push_back({object, creation, static_cast<int>(passes_.size()) - 1, h.Value(), {}});
+    open_ = true;
+}
+
+void SdlDrawRecord::EndObject() {
+    if (open_) {
+        Object& o = objects_.back();
+        const SDL_Rect& clip = passes_.back().clip;
+        SDL_Rect inside{};
+        if (!SDL_IntersectRect(&o.bounds, &clip, &inside)) {
+            inside = {};
+        }
+        o.bounds = inside;
+    }
+    open_ = false;
+}
+
+void SdlDrawRecord::Add(const Command& c) {
+    if (passes_.empty()) {
+        return;
+    }
+    commands_.push_back(c);
+    passes_.back().end = commands_.size();
+    if (immediate_ != nullptr) {
+        Run(immediate_, c);
+    }
+    if (!open_) {
+        return;
+    }
+    Object& o = objects_.back();
+    o.bounds = Union(o.bounds, c.bounds);
+    Hash h(o.look);
+    h.Add(static_cast<int>(c.kind) | static_cast<int>(c.blend) << 8 | c.flip << 16 |
+          (c.hasSrc ? 1 << 24 : 0));
+    h.Add(c.color);
+    h.Add(c.texture);
+    h.Add(c.src.x);
+    h.Add(c.src.y);
+    h.Add(c.src.w);
+    h.Add(c.src.h);
+    h.Add(c.dst.x);
+    h.Add(c.dst.y);
+    h.Add(c.dst.w);
+    h.Add(c.dst.h);
+    h.Add(c.angle);
+    o.look = h.Value();
+}
+
+void SdlDrawRecord::Fill(const SDL_FRect& rect, SDL_Color color, SDL_BlendMode blend) {
+    Command c;
+    c.kind = Kind::Fill;
+    c.blend = blend;
+    c.color = color;
+    c.dst = rect;
+    c.bounds = Cover(rect, 1);
+    Add(c);
+}
+
+void SdlDrawRecord::Outline(const SDL_FRect& rect, SDL_Color color) {
+    Command c;
+    c.kind = Kind::Outline;
+    c.color = color;
+    c.dst = rect;
+    c.bounds = Cover(rect, 2);
+    Add(c);
+}
+
+void SdlDrawRecord::Copy(SDL_Texture* texture, const SDL_Rect* src, const SDL_FRect& dst,
+                         SDL_Color mod) {
+    Command c;
+    c.kind = Kind::Copy;
+    c.color = mod;
+    c.texture = texture;
+    c.hasSrc = src != nullptr;
+    if (src != nullptr) {
+        c.src = *src;
+    }
+    c.dst = dst;
+    c.bounds = Cover(dst, 1);
+    Add(c);
+}
+
+void SdlDrawRecord::CopyEx(SDL_Texture* texture, const SDL_FRect& dst, SDL_Color mod, double angle,
+                           SDL_RendererFlip flip) {
+    Command c;
+    c.kind = Kind::CopyEx;
+    c.color = mod;
+    c.texture = texture;
+    c.dst = dst;
+    c.angle = angle;
+    c.flip = flip;
+    if (angle == 0.0) {
+        c.bounds = Cover(dst, 1);
+    } else {
+        // The turned rectangle's bounding box about its centre.
+        double a = angle * std::numbers::pi / 180.0;
+        double hw = dst.w * 0.5;
+        double hh = dst.h * 0.5;
+        auto ex = static_cast<float>(std::fabs(hw * std::cos(a)) + std::fabs(hh * std::sin(a)));
+        auto ey = static_cast<float>(std::fabs(hw * std::sin(a)) + std::fabs(hh * std::cos(a)));
+        float cx = dst.x + dst.w * 0.5f;
+        float cy = dst.y + dst.h * 0.5f;
+        c.bounds = Cover(cx - ex, cy - ey, cx + ex, cy + ey, 2);
+    }
+    Add(c);
+}
+
+void SdlDrawRecord::Run(SDL_Renderer* renderer, const Command& c) {
+    switch (c.kind) {
+        case Kind::Fill:
+            SDL_SetRenderDrawBlendMode(renderer, c.blend);
+            SDL_SetRenderDrawColor(renderer, c.color.r, c.color.g, c.color.b, c.color.a);
+            SDL_RenderFillRectF(renderer, &c.dst);
+            break;
+        case Kind::Outline:
+            SDL_SetRenderDrawBlendMode(renderer, c.blend);
+            SDL_SetRenderDrawColor(renderer, c.color.r, c.color.g, c.color.b, c.color.a);
+            SDL_RenderDrawRectF(renderer, &c.dst);
+            break;
+        case Kind::Copy:
+            SDL_SetTextureColorMod(c.texture, c.color.r, c.color.g, c.color.b);
+            SDL_SetTextureAlphaMod(c.texture, c.color.a);
+            SDL_RenderCopyF(renderer, c.texture, c.hasSrc ? &c.src : nullptr, &c.dst);
+            break;
+        case Kind::CopyEx:
+            SDL_SetTextureColorMod(c.texture, c.color.r, c.color.g, c.color.b);
+            SDL_SetTextureAlphaMod(c.texture, c.color.a);
+            SDL_RenderCopyExF(renderer, c.texture, nullptr, &c.dst, c.angle, nullptr, c.flip);
+            break;
+    }
+}
+
+void SdlDrawRecord::ClearScreen(SDL_Renderer* renderer) {
+    SDL_RenderSetClipRect(renderer, nullptr);
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    SDL_RenderClear(renderer);
+}
+
+void SdlDrawRecord::StartPass(SDL_Renderer* renderer, const Pass& pass, const SDL_Rect& clip) {
+    SDL_RenderSetClipRect(renderer, &clip);
+    if (pass.clear) {
+        // An opaque fill: without blending the software renderer only stores the pixels.
+        SDL_FRect all{static_cast<float>(pass.clip.x), static_cast<float>(pass.clip.y),
+                      static_cast<float>(pass.clip.w), static_cast<float>(pass.clip.h)};
+        SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(renderer, pass.clear->r, pass.clear->g, pass.clear->b, 255);
+        SDL_RenderFillRectF(renderer, &all);
+    }
+}
+
+void SdlDrawRecord::EndDrawing(SDL_Renderer* renderer) {
+    SDL_RenderSetClipRect(renderer, nullptr);
+    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+}
+
+void SdlDrawRecord::End() {
+    EndObject();
+    if (immediate_ != nullptr) {
+        EndDrawing(immediate_);
+        immediate_ = nullptr;
+    }
+}
+
+void SdlDrawRecord::DrawPass(SDL_Renderer* renderer, const Pass& pass, const SDL_Rect& clip,
+                             const SDL_Rect* area) const {
+    StartPass(renderer, pass, clip);
+    for (std::size_t i = pass.first; i < pass.end; ++i) {
+        const Command& c = commands_[i];
+        if (area == nullptr || SDL_HasIntersection(&c.bounds, area)) {
+            Run(renderer, c);
+        }
+    }
+}
+
+void SdlDrawRecord::DrawAll(SDL_Renderer* renderer) const {
+    ClearScreen(renderer);
+    for (const Pass& pass : passes_) {
+        DrawPass(renderer, pass, pass.clip, nullptr);
+    }
+    EndDrawing(renderer);
+}
+
+void SdlDrawRecord::DrawArea(SDL_Renderer* renderer, const SDL_Rect& area) const {
+    // SDL_RenderClear ignores the clip: an unblended black fill clears the area alone.
+    SDL_RenderSetClipRect(renderer, &area);
+    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    SDL_FRect all{static_cast<float>(area.x), static_cast<float>(area.y),
+                  static_cast<float>(area.w), static_cast<float>(area.h)};
+    SDL_RenderFillRectF(renderer, &all);
+    for (const Pass& pass : passes_) {
+        SDL_Rect clip;
+        if (SDL_IntersectRect(&pass.clip, &area, &clip)) {
+            DrawPass(renderer, pass, clip, &clip);
+        }
+    }
+    EndDrawing(renderer);
+}
+
+std::optional<std::vector<SDL_Rect>> SdlDrawRecord::ChangedAreas(
+    const SdlDrawRecord& before) const {
+    if (screen_ != before.screen_ || passes_.size() != before.passes_.size()) {
+        return std::nullopt;
+    }
+    for (std::size_t i = 0; i < passes_.size(); ++i) {
+        const Pass& a = passes_[i];
+        const Pass& b = before.passes_[i];
+        if (!SameRect(a.clip, b.clip) || !SameColor(a.clear, b.clear)) {
+            return std::nullopt;
+        }
+    }
+    std::vector<SDL_Rect> areas;
+    auto add = [&areas](const SDL_Rect& r) {
+        if (r.w > 0 && r.h > 0) {
+            areas.push_back(r);
+        }
+    };
+    std::vector<bool> matched(before.objects_.size(), false);
+    // Objects mostly keep their places in the list; a map finds the others.
+    std::unordered_map<const void*, std::size_t> index;
+    auto find = [&](const Object& o, std::size_t at) -> const Object* {
+        if (at < before.objects_.size() && SameObject(before.objects_[at], o)) {
+            matched[at] = true;
+            return &before.objects_[at];
+        }
+        if (index.empty()) {
+            for (std::size_t i = 0; i < before.objects_.size(); ++i) {
+                index.emplace(before.objects_[i].object, i);
+            }
+        }
+        // An object drawn by several passes maps to its first; the others are searched from it.
+        auto it = index.find(o.object);
+        if (it == index.end()) {
+            return nullptr;
+        }
+        for (std::size_t i = it->second; i < before.objects_.size(); ++i) {
+            if (!matched[i] && SameObject(before.objects_[i], o)) {
+                matched[i] = true;
+                return &before.objects_[i];
+            }
+        }
+        return nullptr;
+    };
+    for (std::size_t i = 0; i < objects_.size(); ++i) {
+        const Object& o = objects_[i];
+        const Object* old = find(o, i);
+        if (old != nullptr && old->look == o.look) {
+            continue;
+        }
+        add(o.bounds);
+        if (old != nullptr) {
+            add(old->bounds);
+        }
+    }
+    for (std::size_t i = 0; i < matched.size(); ++i) {
+        if (!matched[i]) {
+            add(before.objects_[i].bounds);
+        }
+    }
+    Merge(areas);
+    long long total = 0;
+    for (const SDL_Rect& r : areas) {
+        total += Area(r);
+    }
+    if (total * 2 > static_cast<long long>(screen_.x) * screen_.y) {
+        return std::nullopt;
+    }
+    return areas;
+}
+
+void SdlDrawRecord::Merge(std::vector<SDL_Rect>& rects) {
+    constexpr std::size_t kMostRects = 32;
+    if (rects.size() > kMostRects) {
+        SDL_Rect all = rects.front();
+        for (const SDL_Rect& r : rects) {
+            all = Union(all, r);
+        }
+        rects.assign(1, all);
+        return;
+    }
+    bool merged = true;
+    while (merged) {
+        merged = false;
+        for (std::size_t i = 0; i < rects.size() && !merged; ++i) {
+            for (std::size_t j = i + 1; j < rects.size(); ++j) {
+                SDL_Rect u = Union(rects[i], rects[j]);
+                if (Area(u) <= Area(rects[i]) + Area(rects[j])) {
+                    rects[i] = u;
+                    rects.erase(rects.begin() + static_cast<std::ptrdiff_t>(j));
+                    merged = true;
+                    break;
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,96 @@
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "platform/Vec.h"
+
+// One frame's drawing as a list of renderer calls, grouped by camera pass and by scene object.
+// It is drawn whole or only inside some areas, and it is kept for the next frame: comparing the
+// two tells which areas of the screen changed.
+class SdlDrawRecord {
+  public:
+    // Starts a new frame for a screen of that size. With `immediate`, every call is also drawn
+    // on that renderer at once, as DrawAll would draw it (for a frame whose textures may not
+    // outlive its recording).
+    void Begin(Vec2i screen, SDL_Renderer* immediate = nullptr);
+    // A camera pass drawn inside `clip`, first filled with `clear` when given.
+    void BeginPass(SDL_Rect clip, std::optional<SDL_Color> clear);
+    // The calls until the next BeginObject or BeginPass belong to this object. `object` and
+    // `creation` tell it apart across frames; `layer` and `order` are its sorting keys (with the
+    // creation index they fix its place in the pass).
+    void BeginObject(const void* object, int creation, int layer, int order);
+    // Ends the frame's recording.
+    void End();
+
+    void Fill(const SDL_FRect& rect, SDL_Color color, SDL_BlendMode blend);
+    void Outline(const SDL_FRect& rect, SDL_Color color);
+    // `mod` is the texture's colour and alpha modulation; `src` may be null (the whole texture).
+    void Copy(SDL_Texture* texture, const SDL_Rect* src, const SDL_FRect& dst, SDL_Color mod);
+    // A copy through SDL_RenderCopyExF, turned by `angle` degrees clockwise about its centre.
+    void CopyEx(SDL_Texture* texture, const SDL_FRect& dst, SDL_Color mod, double angle,
+                SDL_RendererFlip flip);
+
+    // Draws the whole frame: the screen cleared to black, then every pass.
+    void DrawAll(SDL_Renderer* renderer) const;
+    // Draws the frame inside `area` only: the pixels there come out as DrawAll makes them.
+    void DrawArea(SDL_Renderer* renderer, const SDL_Rect& area) const;
+
+    // The areas whose pixels may differ from the frame `before` recorded, merged where merging
+    // costs little; nullopt when the whole screen is to be drawn (another screen size or other
+    // camera passes, or more than half the screen changed).
+    std::optional<std::vector<SDL_Rect>> ChangedAreas(const SdlDrawRecord& before) const;
+    // Merges rectangles whose union is no larger than the two apart (overlapping ones, mostly),
+    // until none is left to merge.
+    static void Merge(std::vector<SDL_Rect>& rects);
+
+  private:
+    enum class Kind : std::uint8_t { Fill, Outline, Copy, CopyEx };
+    struct Command {
+        Kind kind = Kind::Fill;
+        SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
+        SDL_RendererFlip flip = SDL_FLIP_NONE;
+        bool hasSrc = false;
+        SDL_Color color{};
+        SDL_Texture* texture = nullptr;
+        SDL_Rect src{};
+        SDL_FRect dst{};
+        double angle = 0.0;
+        SDL_Rect bounds{};  // every pixel the call may touch
+    };
+    struct Object {
+        const void* object = nullptr;
+        int creation = 0;
+        int pass = 0;
+        std::uint64_t look = 0;  // a hash of the sorting keys and the calls
+        SDL_Rect bounds{};       // the calls' pixels inside the pass
+    };
+    struct Pass {
+        SDL_Rect clip{};
+        std::optional<SDL_Color> clear;
+        std::size_t first = 0;  // range in commands_
+        std::size_t end = 0;
+    };
+
+    void Add(const Command& c);
+    void EndObject();
+    void DrawPass(SDL_Renderer* renderer, const Pass& pass, const SDL_Rect& clip,
+                  const SDL_Rect* area) const;
+    static void ClearScreen(SDL_Renderer* renderer);
+    static void StartPass(SDL_Renderer* renderer, const Pass& pass, const SDL_Rect& clip);
+    static void EndDrawing(SDL_Renderer* renderer);
+    static void Run(SDL_Renderer* renderer, const Command& c);
+    static bool SameObject(const Object& a, const Object& b) {
+        return a.object == b.object && a.creation == b.creation && a.pass == b.pass;
+    }
+
+    Vec2i screen_;
+    SDL_Renderer* immediate_ = nullptr;
+    std::vector<Pass> passes_;
+    std::vector<Command> commands_;
+    std::vector<Object> objects_;
+    bool open_ = false;  // an object takes the calls
+};

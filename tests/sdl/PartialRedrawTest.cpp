@@ -1,0 +1,314 @@
+// Drawing only what changed since the last frame: every frame must come out pixel for pixel as a
+// full redraw of the same draw list.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "backends/headless/HeadlessBackend.h"
+#include "backends/sdl/AssetResolver.h"
+#include "backends/sdl/SdlDrawRecord.h"
+#include "backends/sdl/SdlDrawer.h"
+#include "backends/sdl/SdlSystem.h"
+#include "backends/sdl/SdlText.h"
+#include "backends/sdl/SdlTextureCache.h"
+#include "backends/store/MemoryPreferenceStore.h"
+#include "engine/Engine.h"
+#include "match/GameScene.h"
+#include "platform/GameObject.h"
+#include "platform/RandomSource.h"
+#include "platform/Scene.h"
+#include "platform/Sprite.h"
+
+namespace {
+
+constexpr int kW = 1136;
+constexpr int kH = 640;
+
+// A software renderer on its own surface, with its own textures and texts.
+class Target {
+  public:
+    Target(const AssetResolver& assets, bool partial, std::size_t budget) {
+        surface_ = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_ARGB8888);
+        renderer_ = SDL_CreateSoftwareRenderer(surface_);
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+        textures_ = std::make_unique<SdlTextureCache>(renderer_, assets, budget);
+        text_ = std::make_unique<SdlText>(renderer_);
+        drawer_ = std::make_unique<SdlDrawer>(renderer_, *textures_, *text_);
+        drawer_->SetPartialRedraw(partial);
+    }
+    ~Target() {
+        drawer_.reset();
+        text_.reset();
+        textures_.reset();
+        SDL_DestroyRenderer(renderer_);
+        SDL_FreeSurface(surface_);
+    }
+    Target(const Target&) = delete;
+    Target& operator=(const Target&) = delete;
+
+    void Draw(const DrawList& frame) {
+        textures_->BeginFrame();
+        drawer_->Prefetch(frame);
+        drawer_->Draw(frame, 0.0);
+        SDL_RenderFlush(renderer_);
+    }
+    const SdlDrawer& Drawer() const { return *drawer_; }
+    const SDL_Surface& Pixels() const { return *surface_; }
+
+  private:
+    SDL_Surface* surface_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    std::unique_ptr<SdlTextureCache> textures_;
+    std::unique_ptr<SdlText> text_;
+    std::unique_ptr<SdlDrawer> drawer_;
+};
+
+// The first row and column where two frames differ, or "" when they are the same.
+std::string FirstDifference(const SDL_Surface& a, const SDL_Surface& b) {
+    for (int y = 0; y < a.h; ++y) {
+        const auto* ra =
+            static_cast<const Uint8*>(a.pixels) + static_cast<std::ptrdiff_t>(y) * a.pitch;
+        const auto* rb =
+            static_cast<const Uint8*>(b.pixels) + static_cast<std::ptrdiff_t>(y) * b.pitch;
+        if (std::memcmp(ra, rb, static_cast<std::size_t>(a.w) * 4) != 0) {
+            for (int x = 0; x < a.w; ++x) {
+                if (std::memcmp(ra + x * 4, rb + x * 4, 4) != 0) {
+                    return "pixel " + std::to_string(x) + "," + std::to_string(y);
+                }
+            }
+        }
+    }
+    return "";
+}
+
+long long AreaOf(const std::vector<SDL_Rect>& areas) {
+    long long total = 0;
+    for (const SDL_Rect& r : areas) {
+        total += static_cast<long long>(r.w) * r.h;
+    }
+    return total;
+}
+
+class PartialRedrawTest : public ::testing::Test {
+  protected:
+    PartialRedrawTest() {
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        sdl_ = std::make_unique<SdlSystem>();
+        UseTextureBudget(std::size_t{256} << 20);
+        engine_.Registry().Register("GameScene", [this](Scene& scene) {
+            SceneController::Services services;
+            services.store = &store_;
+            services.random = &random_;
+            BuildGameScene(scene, services);
+        });
+        engine_.LoadScene("GameScene");
+    }
+
+    void UseTextureBudget(std::size_t bytes) {
+        partial_ = std::make_unique<Target>(assets_, true, bytes);
+        full_ = std::make_unique<Target>(assets_, false, bytes);
+    }
+
+    // Runs a frame, draws it both ways and compares them; the partial drawer's areas.
+    std::optional<std::vector<SDL_Rect>> Step() {
+        engine_.Frame(1.0f / 60.0f);
+        partial_->Draw(engine_.LastDrawList());
+        full_->Draw(engine_.LastDrawList());
+        ++frame_;
+        EXPECT_EQ(FirstDifference(partial_->Pixels(), full_->Pixels()), "")
+            << "frame " << frame_ << " differs from its full redraw";
+        return partial_->Drawer().DrawnAreas();
+    }
+
+    // A card of the table that nothing covers: the last one drawn.
+    GameObject* TopCard() {
+        GameObject* top = nullptr;
+        for (const GameObject* o : engine_.LastDrawList().objects) {
+            if (o->sprite && o->sprite->path.starts_with("Images/Cards/")) {
+                top = const_cast<GameObject*>(o);
+            }
+        }
+        return top;
+    }
+
+    std::unique_ptr<SdlSystem> sdl_;
+    AssetResolver assets_{TOLVENA_SOURCE_DIR "/assets"};
+    std::unique_ptr<Target> partial_;
+    std::unique_ptr<Target> full_;
+    HeadlessBackend headless_{{kW, kH}};
+    Engine engine_{headless_};
+    MemoryPreferenceStore store_;
+    SeededRandom random_{11};
+    int frame_ = 0;
+};
+
+TEST_F(PartialRedrawTest, DealGlowsAndAMovingCardMatchAFullRedraw) {
+    int partialFrames = 0;
+    for (int i = 0; i < 200; ++i) {  // the shuffle and the deal
+        auto areas = Step();
+        partialFrames += areas ? 1 : 0;
+    }
+    EXPECT_GT(partialFrames, 20) << "the deal moves a few cards at a time";
+
+    // The dealt table at rest: only the pulsing glows change, in small areas.
+    for (int i = 0; i < 90; ++i) {
+        auto areas = Step();
+        ASSERT_TRUE(areas) << "frame " << frame_ << " was drawn whole";
+        EXPECT_LT(AreaOf(*areas) * 8, static_cast<long long>(kW) * kH) << "frame " << frame_;
+    }
+
+    // A card moves, turns and fades across the others.
+    GameObject* card = TopCard();
+    ASSERT_NE(card, nullptr);
+    for (int i = 0; i < 40; ++i) {
+        card->position.x -= 0.07f;
+        card->position.y += 0.03f;
+        card->rotation += 4.5f;
+        card->color.a = 1.0f - static_cast<float>(i) / 80.0f;
+        auto areas = Step();
+        EXPECT_TRUE(areas) << "frame " << frame_ << " was drawn whole";
+    }
+    // It comes to rest straight, then goes away.
+    card->rotation = 0.0f;
+    card->color.a = 1.0f;
+    Step();
+    card->visible = false;
+    Step();
+    Step();
+}
+
+// Textures evicted while a frame is recorded (a budget below one frame's textures): the frame
+// is drawn as recorded once more, and whole.
+TEST_F(PartialRedrawTest, TexturesEvictedDuringAFrameLeaveItWhole) {
+    UseTextureBudget(std::size_t{4} << 20);
+    for (int i = 0; i < 12; ++i) {
+        EXPECT_FALSE(Step()) << "frame " << frame_ << " was drawn in part";
+    }
+}
+
+// The record's comparison of two frames, on fills alone.
+struct Frame {
+    struct Box {
+        int id;
+        SDL_FRect rect;
+        Uint8 alpha = 255;
+        int order = 0;
+    };
+    std::vector<Box> boxes;
+    SDL_Rect clip{0, 0, 400, 300};
+    SDL_Color clear{10, 90, 30, 255};
+};
+
+SdlDrawRecord Record(const Frame& f, Vec2i screen = {400, 300}) {
+    SdlDrawRecord r;
+    r.Begin(screen);
+    r.BeginPass(f.clip, f.clear);
+    for (const Frame::Box& b : f.boxes) {
+        r.BeginObject(nullptr, b.id, 0, b.order);
+        r.Fill(b.rect, {200, 10, 10, b.alpha}, SDL_BLENDMODE_BLEND);
+    }
+    r.End();
+    return r;
+}
+
+bool Covers(const std::vector<SDL_Rect>& areas, const SDL_FRect& rect) {
+    SDL_Rect need{static_cast<int>(rect.x), static_cast<int>(rect.y), static_cast<int>(rect.w),
+                  static_cast<int>(rect.h)};
+    for (const SDL_Rect& a : areas) {
+        SDL_Rect inside;
+        if (SDL_IntersectRect(&a, &need, &inside) && inside.w == need.w && inside.h == need.h) {
+            return true;
+        }
+    }
+    return false;
+}
+
+TEST(SdlDrawRecordTest, ChangedAreasCoverWhatChangedAndNothingElse) {
+    Frame before;
+    before.boxes = {{1, {10, 10, 20, 20}}, {2, {200, 100, 30, 30}}, {3, {300, 200, 10, 10}}};
+
+    auto same = Record(before).ChangedAreas(Record(before));
+    ASSERT_TRUE(same);
+    EXPECT_TRUE(same->empty());
+
+    Frame moved = before;
+    moved.boxes[1].rect.x += 40;
+    auto areas = Record(moved).ChangedAreas(Record(before));
+    ASSERT_TRUE(areas);
+    EXPECT_TRUE(Covers(*areas, before.boxes[1].rect)) << "where it was";
+    EXPECT_TRUE(Covers(*areas, moved.boxes[1].rect)) << "where it is";
+    EXPECT_LT(AreaOf(*areas), 40 * 40 * 3) << "the others are left alone";
+
+    Frame recoloured = before;
+    recoloured.boxes[0].alpha = 100;
+    Frame reordered = before;
+    reordered.boxes[2].order = -1;
+    Frame gone = before;
+    gone.boxes.pop_back();
+    Frame added = before;
+    added.boxes.push_back({4, {50, 250, 10, 10}});
+    struct Case {
+        const char* what;
+        const Frame& now;
+        SDL_FRect changed;
+    };
+    for (const Case& c : {Case{"colour", recoloured, before.boxes[0].rect},
+                          Case{"drawing order", reordered, before.boxes[2].rect},
+                          Case{"object gone", gone, before.boxes[2].rect},
+                          Case{"object added", added, added.boxes[3].rect}}) {
+        auto got = Record(c.now).ChangedAreas(Record(before));
+        ASSERT_TRUE(got) << c.what;
+        ASSERT_EQ(got->size(), 1u) << c.what;
+        EXPECT_TRUE(Covers(*got, c.changed)) << c.what;
+    }
+}
+
+TEST(SdlDrawRecordTest, ASceneWideChangeIsDrawnWhole) {
+    Frame before;
+    before.boxes = {{1, {10, 10, 20, 20}}, {2, {0, 0, 300, 280}, 255, 1}};
+    Frame camera = before;
+    camera.clip = {0, 0, 200, 300};
+    Frame cloth = before;
+    cloth.clear = {10, 90, 31, 255};
+    Frame big = before;
+    big.boxes[1].alpha = 128;  // more than half the screen
+    EXPECT_FALSE(Record(camera).ChangedAreas(Record(before))) << "another viewport";
+    EXPECT_FALSE(Record(cloth).ChangedAreas(Record(before))) << "another clear colour";
+    EXPECT_FALSE(Record(big).ChangedAreas(Record(before)));
+    EXPECT_FALSE(Record(before, {401, 300}).ChangedAreas(Record(before))) << "another screen";
+}
+
+TEST(SdlDrawRecordTest, MergesRectanglesThatOverlapMuch) {
+    struct Case {
+        const char* what;
+        std::vector<SDL_Rect> in;
+        std::size_t out;
+    };
+    const Case cases[] = {
+        {"apart", {{0, 0, 10, 10}, {100, 100, 10, 10}}, 2},
+        {"one inside the other", {{0, 0, 50, 50}, {10, 10, 5, 5}}, 1},
+        {"mostly overlapping", {{0, 0, 50, 50}, {5, 5, 50, 50}}, 1},
+        {"side by side", {{0, 0, 50, 50}, {50, 0, 50, 50}}, 1},
+        {"corners touching", {{0, 0, 50, 50}, {45, 45, 50, 50}}, 2},
+        {"a chain", {{0, 0, 20, 20}, {15, 0, 20, 20}, {30, 0, 20, 20}, {200, 0, 5, 5}}, 2},
+    };
+    for (const Case& c : cases) {
+        std::vector<SDL_Rect> rects = c.in;
+        SdlDrawRecord::Merge(rects);
+        EXPECT_EQ(rects.size(), c.out) << c.what;
+        for (const SDL_Rect& r : c.in) {
+            bool inside = false;
+            for (const SDL_Rect& m : rects) {
+                SDL_Rect i;
+                inside = inside || (SDL_IntersectRect(&m, &r, &i) && i.w == r.w && i.h == r.h);
+            }
+            EXPECT_TRUE(inside) << c.what << ": every rectangle stays covered";
+        }
+    }
+}
+
+}  // namespace
