@@ -148,13 +148,13 @@ class PartialRedrawTest : public ::testing::Test {
 
 TEST_F(PartialRedrawTest, DealGlowsAndAMovingCardMatchAFullRedraw) {
     int partialFrames = 0;
-    for (int i = 0; i < 200; ++i) {  // the shuffle and the deal
+    for (int i = 0; i < 600; ++i) {  // the shuffle, the deal and the first moves
         auto areas = Step();
         partialFrames += areas ? 1 : 0;
     }
     EXPECT_GT(partialFrames, 20) << "the deal moves a few cards at a time";
 
-    // The dealt table at rest: only the pulsing glows change, in small areas.
+    // The dealt table at rest: only the two pulsing glows change, in small areas.
     for (int i = 0; i < 90; ++i) {
         auto areas = Step();
         ASSERT_TRUE(areas) << "frame " << frame_ << " was drawn whole";

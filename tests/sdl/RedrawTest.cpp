@@ -32,6 +32,16 @@ TEST(SdlRedrawTest, AnEventEndsTheWaitForInput) {
     backend->PumpEvents(input);
 }
 
+TEST(SdlRedrawTest, SleepingBetweenFramesEndsAtTheDeadlineNotBefore) {
+    auto backend = MakeOffscreenBackend(200, 100);
+    ASSERT_TRUE(backend);
+    for (double wait : {0.0005, 0.004, 0.0166}) {
+        double start = backend->NowSeconds();
+        backend->SleepUntil(start + wait);
+        EXPECT_GE(backend->NowSeconds(), start + wait) << wait;
+    }
+}
+
 TEST(SdlRedrawTest, ACaptureOrAnUncoveredWindowAsksForARedraw) {
     auto backend = MakeOffscreenBackend(200, 100);
     ASSERT_TRUE(backend);
@@ -57,6 +67,7 @@ TEST(SdlRedrawTest, ACaptureOrAnUncoveredWindowAsksForARedraw) {
     ASSERT_EQ(SDL_PushEvent(&exposed), 1);
     engine.Frame(0.01f);
     EXPECT_TRUE(engine.LastFrameDrawn()) << "an uncovered window is drawn again";
+    EXPECT_FALSE(backend->Drawer().DrawnAreas()) << "and drawn whole";
     engine.Frame(0.01f);
     EXPECT_FALSE(engine.LastFrameDrawn());
 }

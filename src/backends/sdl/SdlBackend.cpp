@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <thread>
 
 #include "backends/sdl/SdlAudio.h"
 #include "backends/sdl/SdlDrawer.h"
@@ -328,16 +330,10 @@ void SdlBackend::WaitForInput(double seconds) {
 }
 
 void SdlBackend::SleepUntil(double seconds) {
-    // Sleep in whole milliseconds while more than 2 ms remain, then yield the rest.
-    for (;;) {
-        double left = seconds - NowSeconds();
-        if (left <= 0.0) {
-            return;
-        }
-        if (left > 0.002) {
-            SDL_Delay(static_cast<Uint32>((left - 0.001) * 1000.0));
-        } else {
-            SDL_Delay(0);
-        }
+    // One sleep to the deadline: the kernel wakes the thread within a fraction of a
+    // millisecond, where yielding through the last milliseconds kept a core busy every frame.
+    double left = seconds - NowSeconds();
+    if (left > 0.0) {
+        std::this_thread::sleep_for(std::chrono::duration<double>(left));
     }
 }
