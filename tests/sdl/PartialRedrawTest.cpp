@@ -181,6 +181,38 @@ TEST_F(PartialRedrawTest, DealGlowsAndAMovingCardMatchAFullRedraw) {
     Step();
 }
 
+// A text drawn at a size between whole font sizes is scaled on every copy; SDL maps a clipped
+// part of a scaled copy to other source pixels, so a change beside the text redraws all of it.
+TEST_F(PartialRedrawTest, ACardPassingOverAScaledTextMatchesAFullRedraw) {
+    GameObject* card = nullptr;
+    engine_.Registry().Register("Text", [&card](Scene& s) {
+        GameObject& cam = s.CreateObject("cam");
+        cam.GetCamera().isMain = true;
+        cam.GetCamera().clearColor = Color{0.1f, 0.4f, 0.2f, 1.0f};
+        for (int row = 0; row < 3; ++row) {
+            GameObject& text = s.CreateObject("text");
+            text.position = {0.0f, 1.5f - 1.5f * static_cast<float>(row), 0.0f};
+            text.Label().text = "Tolvena, la partida sigue";
+            text.Label().size = 41.3f + static_cast<float>(row) * 7.7f;
+        }
+        card = &s.CreateObject("card");
+        card->sprite = s.LoadSprite("Images/Cards/7O");
+        card->size = {1.23f, 1.86f};
+        card->scale = {0.5f, 0.5f, 1.0f};
+        card->sortingOrder = 5;
+    });
+    engine_.LoadScene("Text");
+    Step();
+    ASSERT_NE(card, nullptr);
+    int partial = 0;
+    for (int i = 0; i < 40; ++i) {
+        card->position = {-4.0f + 0.2f * static_cast<float>(i),
+                          1.2f - 0.07f * static_cast<float>(i), 0.0f};
+        partial += Step() ? 1 : 0;
+    }
+    EXPECT_GT(partial, 30);
+}
+
 // Textures evicted while a frame is recorded (a budget below one frame's textures): the frame
 // is drawn as recorded once more, and whole.
 TEST_F(PartialRedrawTest, TexturesEvictedDuringAFrameLeaveItWhole) {

@@ -62,6 +62,24 @@ bool SameRect(const SDL_Rect& a, const SDL_Rect& b) {
     return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h;
 }
 
+bool Contains(const SDL_Rect& outer, const SDL_Rect& inner) {
+    return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.w <= outer.x + outer.w &&
+           inner.y + inner.h <= outer.y + outer.h;
+}
+
+// Whether a copy of `texture` (or of `src` of it) into `dst` changes the size of its pixels.
+bool Scales(SDL_Texture* texture, const SDL_Rect* src, const SDL_FRect& dst) {
+    int w = 0;
+    int h = 0;
+    if (src != nullptr) {
+        w = src->w;
+        h = src->h;
+    } else if (SDL_QueryTexture(texture, nullptr, nullptr, &w, &h) != 0) {
+        return true;
+    }
+    return dst.w != static_cast<float>(w) || dst.h != static_cast<float>(h);
+}
+
 }  // namespace
 
 void SdlDrawRecord::Begin(Vec2i screen, SDL_Renderer* immediate) {
@@ -160,7 +178,7 @@ void SdlDrawRecord::Outline(const SDL_FRect& rect, SDL_Color color) {
 }
 
 void SdlDrawRecord::Copy(SDL_Texture* texture, const SDL_Rect* src, const SDL_FRect& dst,
-                         SDL_Color mod) {
+                         SDL_Color mod, std::optional<SDL_Rect> opaque) {
     Command c;
     c.kind = Kind::Copy;
     c.color = mod;
@@ -171,11 +189,13 @@ void SdlDrawRecord::Copy(SDL_Texture* texture, const SDL_Rect* src, const SDL_FR
     }
     c.dst = dst;
     c.bounds = Cover(dst, 1);
+    c.opaque = opaque.value_or(SDL_Rect{});
+    c.scaled = Scales(texture, src, dst);
     Add(c);
 }
 
 void SdlDrawRecord::CopyEx(SDL_Texture* texture, const SDL_FRect& dst, SDL_Color mod, double angle,
-                           SDL_RendererFlip flip) {
+                           SDL_RendererFlip flip, std::optional<SDL_Rect> opaque) {
     Command c;
     c.kind = Kind::CopyEx;
     c.color = mod;
@@ -183,8 +203,10 @@ void SdlDrawRecord::CopyEx(SDL_Texture* texture, const SDL_FRect& dst, SDL_Color
     c.dst = dst;
     c.angle = angle;
     c.flip = flip;
+    c.scaled = angle != 0.0 || flip != SDL_FLIP_NONE || Scales(texture, nullptr, dst);
     if (angle == 0.0) {
         c.bounds = Cover(dst, 1);
+        c.opaque = opaque.value_or(SDL_Rect{});
     } else {
         // The turned rectangle's bounding box about its centre.
         double a = angle * std::numbers::pi / 180.0;
@@ -255,39 +277,94 @@ void SdlDrawRecord::End() {
     }
 }
 
-void SdlDrawRecord::DrawPass(SDL_Renderer* renderer, const Pass& pass, const SDL_Rect& clip,
-                             const SDL_Rect* area) const {
-    StartPass(renderer, pass, clip);
-    for (std::size_t i = pass.first; i < pass.end; ++i) {
-        const Command& c = commands_[i];
-        if (area == nullptr || SDL_HasIntersection(&c.bounds, area)) {
-            Run(renderer, c);
-        }
-    }
-}
-
 void SdlDrawRecord::DrawAll(SDL_Renderer* renderer) const {
     ClearScreen(renderer);
     for (const Pass& pass : passes_) {
-        DrawPass(renderer, pass, pass.clip, nullptr);
+        StartPass(renderer, pass, pass.clip);
+        for (std::size_t i = pass.first; i < pass.end; ++i) {
+            Run(renderer, commands_[i]);
+        }
     }
     EndDrawing(renderer);
 }
 
-void SdlDrawRecord::DrawArea(SDL_Renderer* renderer, const SDL_Rect& area) const {
-    // SDL_RenderClear ignores the clip: an unblended black fill clears the area alone.
-    SDL_RenderSetClipRect(renderer, &area);
-    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-    SDL_FRect all{static_cast<float>(area.x), static_cast<float>(area.y),
-                  static_cast<float>(area.w), static_cast<float>(area.h)};
-    SDL_RenderFillRectF(renderer, &all);
+void SdlDrawRecord::DrawRange(SDL_Renderer* renderer, const SDL_Rect& area, std::size_t from,
+                              std::size_t to, bool below) const {
+    if (area.w <= 0 || area.h <= 0) {
+        return;
+    }
+    if (below) {
+        // SDL_RenderClear ignores the clip: an unblended black fill clears the area alone.
+        SDL_RenderSetClipRect(renderer, &area);
+        SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+        SDL_FRect all{static_cast<float>(area.x), static_cast<float>(area.y),
+                      static_cast<float>(area.w), static_cast<float>(area.h)};
+        SDL_RenderFillRectF(renderer, &all);
+    }
     for (const Pass& pass : passes_) {
+        bool clears = pass.clear && (below ? pass.first <= to : pass.first > from);
+        bool calls = pass.first < to && pass.end > from;
         SDL_Rect clip;
-        if (SDL_IntersectRect(&pass.clip, &area, &clip)) {
-            DrawPass(renderer, pass, clip, &clip);
+        if ((!clears && !calls) || !SDL_IntersectRect(&pass.clip, &area, &clip)) {
+            continue;
+        }
+        if (clears) {
+            StartPass(renderer, pass, clip);
+        } else {
+            SDL_RenderSetClipRect(renderer, &clip);
+        }
+        for (std::size_t i = std::max(from, pass.first); i < std::min(to, pass.end); ++i) {
+            const Command& c = commands_[i];
+            if (SDL_HasIntersection(&c.bounds, &clip)) {
+                Run(renderer, c);
+            }
         }
     }
+}
+
+void SdlDrawRecord::DrawArea(SDL_Renderer* renderer, const SDL_Rect& area) const {
+    // The last call hiding at least a quarter of the area, unless a scaled call below it
+    // would be cut into strips.
+    std::size_t cover = commands_.size();
+    SDL_Rect hidden{};
+    for (auto pass = passes_.rbegin(); pass != passes_.rend() && cover == commands_.size();
+         ++pass) {
+        for (std::size_t i = pass->end; i-- > pass->first;) {
+            const Command& c = commands_[i];
+            SDL_Rect seen;
+            if (c.opaque.w > 0 && SDL_IntersectRect(&c.opaque, &pass->clip, &seen) &&
+                SDL_IntersectRect(&seen, &area, &hidden) && Area(hidden) * 4 >= Area(area)) {
+                cover = i;
+                break;
+            }
+        }
+    }
+    for (std::size_t i = 0; i < cover && cover < commands_.size(); ++i) {
+        if (commands_[i].scaled && SDL_HasIntersection(&commands_[i].bounds, &area)) {
+            cover = commands_.size();
+        }
+    }
+    if (cover == commands_.size()) {
+        DrawRange(renderer, area, 0, commands_.size(), true);
+        EndDrawing(renderer);
+        return;
+    }
+    // Below the cover only the strips around what it hides; from it on the whole area.
+    int right = area.x + area.w;
+    int bottom = area.y + area.h;
+    int hiddenRight = hidden.x + hidden.w;
+    int hiddenBottom = hidden.y + hidden.h;
+    const SDL_Rect around[] = {
+        {area.x, area.y, area.w, hidden.y - area.y},
+        {area.x, hiddenBottom, area.w, bottom - hiddenBottom},
+        {area.x, hidden.y, hidden.x - area.x, hidden.h},
+        {hiddenRight, hidden.y, right - hiddenRight, hidden.h},
+    };
+    for (const SDL_Rect& strip : around) {
+        DrawRange(renderer, strip, 0, cover, true);
+    }
+    DrawRange(renderer, area, cover, commands_.size(), false);
     EndDrawing(renderer);
 }
 
@@ -352,6 +429,7 @@ std::optional<std::vector<SDL_Rect>> SdlDrawRecord::ChangedAreas(
         }
     }
     Merge(areas);
+    HoldScaledCalls(areas);
     long long total = 0;
     for (const SDL_Rect& r : areas) {
         total += Area(r);
@@ -360,6 +438,31 @@ std::optional<std::vector<SDL_Rect>> SdlDrawRecord::ChangedAreas(
         return std::nullopt;
     }
     return areas;
+}
+
+void SdlDrawRecord::HoldScaledCalls(std::vector<SDL_Rect>& areas) const {
+    bool grown = !areas.empty();
+    while (grown) {
+        grown = false;
+        for (const Pass& pass : passes_) {
+            for (std::size_t i = pass.first; i < pass.end; ++i) {
+                SDL_Rect drawn;
+                if (!commands_[i].scaled ||
+                    !SDL_IntersectRect(&commands_[i].bounds, &pass.clip, &drawn)) {
+                    continue;
+                }
+                for (SDL_Rect& a : areas) {
+                    if (SDL_HasIntersection(&a, &drawn) && !Contains(a, drawn)) {
+                        a = Union(a, drawn);
+                        grown = true;
+                    }
+                }
+            }
+        }
+        if (grown) {
+            Merge(areas);
+        }
+    }
 }
 
 void SdlDrawRecord::Merge(std::vector<SDL_Rect>& rects) {

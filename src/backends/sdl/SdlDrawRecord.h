@@ -29,14 +29,19 @@ class SdlDrawRecord {
     void Fill(const SDL_FRect& rect, SDL_Color color, SDL_BlendMode blend);
     void Outline(const SDL_FRect& rect, SDL_Color color);
     // `mod` is the texture's colour and alpha modulation; `src` may be null (the whole texture).
-    void Copy(SDL_Texture* texture, const SDL_Rect* src, const SDL_FRect& dst, SDL_Color mod);
+    // `opaque`: pixels the copy covers with wholly opaque ones (what lies below them is not
+    // seen).
+    void Copy(SDL_Texture* texture, const SDL_Rect* src, const SDL_FRect& dst, SDL_Color mod,
+              std::optional<SDL_Rect> opaque = std::nullopt);
     // A copy through SDL_RenderCopyExF, turned by `angle` degrees clockwise about its centre.
     void CopyEx(SDL_Texture* texture, const SDL_FRect& dst, SDL_Color mod, double angle,
-                SDL_RendererFlip flip);
+                SDL_RendererFlip flip, std::optional<SDL_Rect> opaque = std::nullopt);
 
     // Draws the whole frame: the screen cleared to black, then every pass.
     void DrawAll(SDL_Renderer* renderer) const;
-    // Draws the frame inside `area` only: the pixels there come out as DrawAll makes them.
+    // Draws the frame inside `area` only: the pixels there come out as DrawAll makes them. The
+    // last call that hides much of the area under opaque pixels is drawn over the whole area;
+    // the calls before it only around what it hides.
     void DrawArea(SDL_Renderer* renderer, const SDL_Rect& area) const;
 
     // The areas whose pixels may differ from the frame `before` recorded, merged where merging
@@ -60,6 +65,10 @@ class SdlDrawRecord {
         SDL_FRect dst{};
         double angle = 0.0;
         SDL_Rect bounds{};  // every pixel the call may touch
+        SDL_Rect opaque{};  // pixels it makes wholly opaque (none when empty)
+        // Scaled or turned: SDL maps a clipped part of it to other source pixels than the
+        // whole, so it is only ever drawn with all of it inside the clip (or with its pass's).
+        bool scaled = false;
     };
     struct Object {
         const void* object = nullptr;
@@ -77,12 +86,17 @@ class SdlDrawRecord {
 
     void Add(const Command& c);
     void EndObject();
-    void DrawPass(SDL_Renderer* renderer, const Pass& pass, const SDL_Rect& clip,
-                  const SDL_Rect* area) const;
+    // Draws the calls [from, to) that touch `area`, clipped to it. With `below`, the range is
+    // the bottom of the frame: the screen's clear and the passes' clears up to `to` are drawn;
+    // else the clears of the passes that begin after `from`.
+    void DrawRange(SDL_Renderer* renderer, const SDL_Rect& area, std::size_t from, std::size_t to,
+                   bool below) const;
     static void ClearScreen(SDL_Renderer* renderer);
     static void StartPass(SDL_Renderer* renderer, const Pass& pass, const SDL_Rect& clip);
     static void EndDrawing(SDL_Renderer* renderer);
     static void Run(SDL_Renderer* renderer, const Command& c);
+    // Grows the areas until each holds whole every scaled call it touches.
+    void HoldScaledCalls(std::vector<SDL_Rect>& areas) const;
     static bool SameObject(const Object& a, const Object& b) {
         return a.object == b.object && a.creation == b.creation && a.pass == b.pass;
     }

@@ -219,7 +219,33 @@ void SdlDrawer::DrawImage(const char* path, Rect px, Color tint) {
     if (tex == nullptr) {
         return;
     }
-    record_.Copy(tex, nullptr, dst, Rgba(tint));
+    SDL_Color mod = Rgba(tint);
+    record_.Copy(tex, nullptr, dst, mod, OpaquePart(tex, dst, mod.a));
+}
+
+std::optional<SDL_Rect> SdlDrawer::OpaquePart(SDL_Texture* tex, const SDL_FRect& dst,
+                                              Uint8 alpha) const {
+    int inset = textures_.OpaqueInset(tex);
+    int tw = 0;
+    int th = 0;
+    if (!software_ || alpha != 255 || inset < 0 ||
+        SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th) != 0 || tw <= 0 || th <= 0) {
+        return std::nullopt;
+    }
+    // A plain copy maps texture pixels one to one; a scaled one blurs and rounds the edges.
+    bool plain = dst.w == static_cast<float>(tw) && dst.h == static_cast<float>(th) &&
+                 dst.x == std::floor(dst.x) && dst.y == std::floor(dst.y);
+    float margin = plain ? 0.0f : 2.0f;
+    float ix = static_cast<float>(inset) * dst.w / static_cast<float>(tw) + margin;
+    float iy = static_cast<float>(inset) * dst.h / static_cast<float>(th) + margin;
+    auto l = static_cast<int>(std::ceil(dst.x + ix));
+    auto t = static_cast<int>(std::ceil(dst.y + iy));
+    auto r = static_cast<int>(std::floor(dst.x + dst.w - ix));
+    auto b = static_cast<int>(std::floor(dst.y + dst.h - iy));
+    if (r <= l || b <= t) {
+        return std::nullopt;
+    }
+    return SDL_Rect{l, t, r - l, b - t};
 }
 
 bool SdlDrawer::IsFrameImage(std::string_view path) {
@@ -367,8 +393,13 @@ void SdlDrawer::DrawSprite(const GameObject& o, const View& view, Color tint, bo
         flip |= SDL_FLIP_VERTICAL;
     }
     // World rotation is counter-clockwise with y up; SDL turns clockwise with y down.
-    record_.CopyEx(tex, dst, Rgba(tint), -static_cast<double>(o.rotation),
-                   static_cast<SDL_RendererFlip>(flip));
+    SDL_Color mod = Rgba(tint);
+    std::optional<SDL_Rect> opaque;
+    if (flip == SDL_FLIP_NONE && o.rotation == 0.0f) {
+        opaque = OpaquePart(tex, dst, mod.a);
+    }
+    record_.CopyEx(tex, dst, mod, -static_cast<double>(o.rotation),
+                   static_cast<SDL_RendererFlip>(flip), opaque);
 }
 
 Rect SdlDrawer::HitPixels(const GameObject& o, const View& view) const {

@@ -66,6 +66,9 @@ class SdlDrawer {
     SDL_Texture* Texture(std::string_view path, SDL_FRect& dst);
     void DrawSprite(const GameObject& o, const View& view, Color tint, bool covered = false);
     void DrawImage(const char* path, Rect pixels, Color tint);
+    // The pixels a copy of `tex` into `dst` with that alpha surely leaves wholly opaque, as far
+    // as the texture cache knows (software renderer only).
+    std::optional<SDL_Rect> OpaquePart(SDL_Texture* tex, const SDL_FRect& dst, Uint8 alpha) const;
     // Buttons and panels: drawn at any shape with their corners kept round.
     void DrawFramed(const char* path, Rect pixels, Color tint);
     static bool IsFrameImage(std::string_view path);

@@ -120,6 +120,31 @@ bool SealOpaque(SDL_Surface* s) {
     return opaque;
 }
 
+// How far inside every edge a picture is wholly opaque: every pixel at least this many pixels in
+// from each edge has full alpha; -1 when no such rectangle is left.
+int SurfaceOpaqueInset(SDL_Surface* s) {
+    if (s->format->Amask == 0) {
+        return 0;
+    }
+    if (s->format->BytesPerPixel != 4 || SDL_LockSurface(s) != 0) {
+        return -1;
+    }
+    const Uint32 amask = s->format->Amask;
+    int inset = 0;
+    for (int y = 0; y < s->h; ++y) {
+        const auto* r = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) +
+                                                        static_cast<std::ptrdiff_t>(y) * s->pitch);
+        int fromTopOrBottom = std::min(y, s->h - 1 - y);
+        for (int x = 0; x < s->w; ++x) {
+            if ((r[x] & amask) != amask) {
+                inset = std::max(inset, 1 + std::min({fromTopOrBottom, x, s->w - 1 - x}));
+            }
+        }
+    }
+    SDL_UnlockSurface(s);
+    return 2 * inset < std::min(s->w, s->h) ? inset : -1;
+}
+
 int WorkerCount() {
     unsigned hw = std::thread::hardware_concurrency();
     return static_cast<int>(std::clamp(hw > 1 ? hw - 1 : 1u, 1u, 4u));
@@ -283,6 +308,7 @@ SDL_Texture* SdlTextureCache::Insert(const Plan& plan, SDL_Surface* surface) {
         return nullptr;
     }
     bool opaque = SealOpaque(surface);
+    int inset = SurfaceOpaqueInset(surface);
     SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, surface);
     std::size_t bytes =
         static_cast<std::size_t>(surface->w) * static_cast<std::size_t>(surface->h) * 4;
@@ -296,12 +322,18 @@ SDL_Texture* SdlTextureCache::Insert(const Plan& plan, SDL_Surface* surface) {
     SDL_SetTextureBlendMode(texture, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
     plan.source->rasters[plan.h] = plan.key;
-    Add(Entry{plan.key, plan.path, plan.h, texture, bytes});
+    Add(Entry{plan.key, plan.path, plan.h, texture, bytes, false, inset});
     return texture;
+}
+
+int SdlTextureCache::OpaqueInset(SDL_Texture* texture) const {
+    auto it = insets_.find(texture);
+    return it != insets_.end() ? it->second : -1;
 }
 
 void SdlTextureCache::Add(Entry entry) {
     bytes_ += entry.bytes;
+    insets_[entry.texture] = entry.inset;
     std::string key = entry.key;
     lru_.push_front(std::move(entry));
     entries_[key] = lru_.begin();
@@ -377,7 +409,15 @@ SDL_Texture* SdlTextureCache::GetFitted(std::string_view assetPath, int w, int h
         return texture;
     }
     std::size_t bytes = static_cast<std::size_t>(fw) * static_cast<std::size_t>(fh) * 4;
-    Add(Entry{key, plan->path, plan->h, fitted, bytes, true});
+    // Scaling with filtering blurs the edge of the opaque part by up to a pixel.
+    int inset = OpaqueInset(texture);
+    if (inset > 0) {
+        float k = std::max(static_cast<float>(fw) / static_cast<float>(tw),
+                           static_cast<float>(fh) / static_cast<float>(th));
+        inset = static_cast<int>(std::ceil(static_cast<float>(inset) * k)) + 2;
+        inset = 2 * inset < std::min(fw, fh) ? inset : -1;
+    }
+    Add(Entry{key, plan->path, plan->h, fitted, bytes, true, inset});
     return fitted;
 }
 
@@ -482,6 +522,7 @@ void SdlTextureCache::Evict() {
         bytes_ -= last.bytes;
         SDL_DestroyTexture(last.texture);
         ++destroyed_;
+        insets_.erase(last.texture);
         auto source = sources_.find(last.path);
         if (!last.fitted && source != sources_.end()) {
             source->second.rasters.erase(last.height);
@@ -497,6 +538,7 @@ void SdlTextureCache::Clear() {
     }
     destroyed_ += lru_.size();
     lru_.clear();
+    insets_.clear();
     entries_.clear();
     pending_.clear();
     fitAsked_.clear();

@@ -71,6 +71,9 @@ class SdlTextureCache {
     void Clear();
     std::size_t Bytes() const { return bytes_; }
     std::size_t Count() const { return entries_.size(); }
+    // How far inside every edge one of the cache's textures is wholly opaque, in its own
+    // pixels; 0 for an opaque picture, -1 when unknown or when no opaque rectangle is left.
+    int OpaqueInset(SDL_Texture* texture) const;
     // Textures destroyed so far (evicted or cleared).
     std::size_t Destroyed() const { return destroyed_; }
 
@@ -85,6 +88,7 @@ class SdlTextureCache {
         SDL_Texture* texture = nullptr;
         std::size_t bytes = 0;
         bool fitted = false;  // a scaled copy, not one of the image's rasters
+        int inset = -1;       // see OpaqueInset
     };
     struct Source {
         bool svg = false;
@@ -136,6 +140,7 @@ class SdlTextureCache {
     std::list<Entry> lru_;  // most recently used first
     std::unordered_map<std::string, std::list<Entry>::iterator> entries_;
     std::unordered_map<std::string, Source> sources_;
+    std::unordered_map<const SDL_Texture*, int> insets_;
     std::unordered_map<std::string, Pending> pending_;
     std::unique_ptr<SvgRasterPool> pool_;
 };
