@@ -196,6 +196,12 @@ void SdlDrawRecord::Copy(SDL_Texture* texture, const SDL_Rect* src, const SDL_FR
 
 void SdlDrawRecord::CopyEx(SDL_Texture* texture, const SDL_FRect& dst, SDL_Color mod, double angle,
                            SDL_RendererFlip flip, std::optional<SDL_Rect> opaque) {
+    if (angle == 0.0 && flip == SDL_FLIP_NONE) {
+        // The same pixels; the software renderer's turning copy would first copy the whole
+        // texture, however little of it the clip shows.
+        Copy(texture, nullptr, dst, mod, opaque);
+        return;
+    }
     Command c;
     c.kind = Kind::CopyEx;
     c.color = mod;
@@ -203,10 +209,9 @@ void SdlDrawRecord::CopyEx(SDL_Texture* texture, const SDL_FRect& dst, SDL_Color
     c.dst = dst;
     c.angle = angle;
     c.flip = flip;
-    c.scaled = angle != 0.0 || flip != SDL_FLIP_NONE || Scales(texture, nullptr, dst);
+    c.scaled = true;
     if (angle == 0.0) {
         c.bounds = Cover(dst, 1);
-        c.opaque = opaque.value_or(SDL_Rect{});
     } else {
         // The turned rectangle's bounding box about its centre.
         double a = angle * std::numbers::pi / 180.0;

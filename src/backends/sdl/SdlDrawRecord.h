@@ -33,7 +33,8 @@ class SdlDrawRecord {
     // seen).
     void Copy(SDL_Texture* texture, const SDL_Rect* src, const SDL_FRect& dst, SDL_Color mod,
               std::optional<SDL_Rect> opaque = std::nullopt);
-    // A copy through SDL_RenderCopyExF, turned by `angle` degrees clockwise about its centre.
+    // A copy through SDL_RenderCopyExF, turned by `angle` degrees clockwise about its centre;
+    // neither turned nor flipped it is a plain Copy.
     void CopyEx(SDL_Texture* texture, const SDL_FRect& dst, SDL_Color mod, double angle,
                 SDL_RendererFlip flip, std::optional<SDL_Rect> opaque = std::nullopt);
 
