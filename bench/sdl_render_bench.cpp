@@ -12,6 +12,7 @@
 #include <string>
 
 #include "backends/sdl/SdlBackend.h"
+#include "backends/sdl/SdlDrawer.h"
 #include "backends/sdl/SdlTextureCache.h"
 #include "backends/store/MemoryPreferenceStore.h"
 #include "engine/Engine.h"
@@ -104,24 +105,31 @@ struct Table {
     Engine engine;
 };
 
-// The dealt table waiting for the human's move: nothing moves.
+std::string TableLabel(const benchmark::State& state) {
+    return std::to_string(state.range(0)) + "x" + std::to_string(state.range(1)) +
+           (state.range(2) != 0 ? ", software, partial redraws" : ", software, whole frames");
+}
+
+// The dealt table waiting for the human's move: only the glows of the deck and the discard pile
+// pulse. Third argument: partial redraws on or off.
 void BM_TableAtRestFrame(benchmark::State& state) {
     Table t(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    t.backend->Drawer().SetPartialRedraw(state.range(2) != 0);
     t.Run(600);  // dealt, every picture made
     for (auto _ : state) {
         t.engine.Frame(Table::kDt);
     }
-    state.SetLabel(std::to_string(state.range(0)) + "x" + std::to_string(state.range(1)) +
-                   ", software");
+    state.SetLabel(TableLabel(state));
 }
 BENCHMARK(BM_TableAtRestFrame)
-    ->Args({1136, 640})
-    ->Args({1920, 1080})
+    ->ArgsProduct({{1136}, {640}, {0, 1}})
+    ->ArgsProduct({{1920}, {1080}, {0, 1}})
     ->Unit(benchmark::kMillisecond);
 
 // The first three seconds of a match: the shuffle and the deal, cards moving and turning.
 void BM_TableDealFrame(benchmark::State& state) {
     Table t(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    t.backend->Drawer().SetPartialRedraw(state.range(2) != 0);
     t.Run(180);  // the pictures of the deal are made once
     int frame = 0;
     for (auto _ : state) {
@@ -133,10 +141,12 @@ void BM_TableDealFrame(benchmark::State& state) {
         }
         t.engine.Frame(Table::kDt);
     }
-    state.SetLabel(std::to_string(state.range(0)) + "x" + std::to_string(state.range(1)) +
-                   ", software");
+    state.SetLabel(TableLabel(state));
 }
-BENCHMARK(BM_TableDealFrame)->Args({1136, 640})->Args({1920, 1080})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TableDealFrame)
+    ->ArgsProduct({{1136}, {640}, {0, 1}})
+    ->ArgsProduct({{1920}, {1080}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
 
 void BM_DeckPreviewFirstFrame(benchmark::State& state) {
     // Scene creation plus rasterising every card at its drawn size (a window resize costs the
