@@ -109,7 +109,9 @@ void GameClient::Awake() {
     cardsTable.clear();
     usedCardsTable.clear();
     alertMsg = &scene.Instantiate(*scene.GetTemplate(T::Alert));
-    alertMsg->sortingLayer = SortingLayer::Labels;
+    // In front of the lobby's controls as well as the table.
+    alertMsg->sortingLayer = SortingLayer::UI;
+    alertMsg->sortingOrder = 50;
     alertMsg->visible = false;
 
     // 4.
@@ -160,6 +162,14 @@ void GameClient::Awake() {
     InputFieldValueChangeCheck(field.Text());
     findMatchButton->GetButton().onClick = [this] { PlayerIsReady(); };
     connectButton->GetButton().onClick = [this] { ConnectToServer(); };
+    cancelButton = scene.Find(T::CancelButton);
+    cancelButton->GetButton().onClick = [this] { CancelClick(); };
+    if (!texts_.Spanish()) {
+        SetText(nameLabel, texts_.NameCaption());
+        SetText(findMatchButton, texts_.FindMatchCaption());
+        SetText(connectButton, texts_.ConnectCaption());
+        SetText(cancelButton, texts_.CancelCaption());
+    }
 
     // 9. Waiting indicator and coin.
     softSpikes = scene.Find(T::SoftSpikes);
@@ -227,6 +237,11 @@ void GameClient::InitComponents() {
     // The round's points stand on the score panel, above the cards.
     roundPointsLabel->sortingLayer = SortingLayer::UI;
     roundPointsLabel->sortingOrder = static_cast<int>(SortingLayer::UI) + 1;
+    // The result stands on a ribbon of its own, as in the match against the computer.
+    localizedStringWin->sprite = scene.LoadSprite("Images/Banner");
+    localizedStringWin->size = Vec2(4.6f, 0.92f);
+    localizedStringWin->Label().size = 52.0f;
+    localizedStringWin->Label().color = Color{1.0f, 0.86f, 0.45f, 1.0f};
     localizedStringWin->sortingLayer = SortingLayer::UI;
     localizedStringWin->sortingOrder = static_cast<int>(SortingLayer::UI) + 1;
 
@@ -284,6 +299,7 @@ void GameClient::ConnectToServer() {
 void GameClient::OnPeerConnected(NetPeerId /*peer*/) {
     serverPeerKnown_ = true;
     connected = true;
+    SetVisible(softSpikes, false);
     gameState = GameState::FindMatch;
     SetStatus(texts_.Connected());
 }
@@ -602,12 +618,19 @@ void GameClient::SetVisibilityButtons() {
                    true);
     }
     SetVisible(connectButton, gameState == GameState::Disconnected);
+    const bool cancellable =
+        gameState == GameState::Connecting || gameState == GameState::waitingMatch;
+    SetVisible(cancelButton, cancellable);
+    if (gameState == GameState::Connecting) {
+        SetVisible(softSpikes, true);
+    }
     const bool lobby = gameState == GameState::FindMatch;
     SetVisible(nameLabel, lobby);
     SetVisible(inputField, lobby);
     SetVisible(findMatchButton, lobby);
     const bool status = gameState == GameState::Netfailed || gameState == GameState::Connecting ||
-                        gameState == GameState::FindMatch || gameState == GameState::GameOver ||
+                        gameState == GameState::FindMatch || gameState == GameState::waitingMatch ||
+                        gameState == GameState::GameOver ||
                         gameState == GameState::ConnectionError ||
                         gameState == GameState::ErrorMatch || gameState == GameState::Disconnected;
     SetVisible(netStatusText, status);
@@ -775,6 +798,9 @@ void GameClient::StepRoundEnd() {
     SetVisible(continueButton, true);
 }
 
+// A lobby alert stays long enough to be read.
+constexpr float kLobbyAlertSeconds = 3.0f;
+
 // --- Lobby and alerts ----------------------------------------------------------------------------
 
 void GameClient::InputFieldValueChangeCheck(const std::string& text) {
@@ -786,13 +812,13 @@ void GameClient::PlayerIsReady() {
     const std::string name = inputField->GetInputField().Text();
     if (name.empty()) {
         if (!alertMsg->visible) {
-            ShowAlert(texts_.PutAName());
+            StartAlert(texts_.PutAName(), {}, kLobbyAlertSeconds);
         }
         return;
     }
     if (OnlineNameRule::HasForbiddenCharacter(name)) {
         if (!alertMsg->visible) {
-            ShowAlert(texts_.InvalidName());
+            StartAlert(texts_.InvalidName(), {}, kLobbyAlertSeconds);
         }
         return;
     }
@@ -808,8 +834,30 @@ void GameClient::PlayerIsReady() {
         return;
     }
     Send(writer_);
+    SetStatus(texts_.FindingMatch());
     services_.store->SetString(SettingsKeys::PlayerName, playerName);
     services_.store->Save();
+}
+
+void GameClient::CancelClick() {
+    if (gameState != GameState::waitingMatch && gameState != GameState::Connecting) {
+        return;
+    }
+    SetVisible(softSpikes, false);
+    connected = false;
+    serverPeerKnown_ = false;
+    if (gameState == GameState::waitingMatch) {
+        // The server drops a peer that leaves from its queue: a fresh connection takes the
+        // player out of it and back to the lobby.
+        ConnectToServer();
+        return;
+    }
+    if (endpoint_ != nullptr) {
+        endpoint_->Stop();
+        endpoint_->Start();
+    }
+    SetStatus(texts_.ConnectCancelled());
+    gameState = GameState::Disconnected;
 }
 
 void GameClient::ShowAlert(const std::string& msg) {
@@ -829,12 +877,13 @@ void GameClient::ShowAlert(const std::string& msg, NetworkTags serverMsg) {
     });
 }
 
-void GameClient::StartAlert(const std::string& msg, std::function<void()> afterwards) {
+void GameClient::StartAlert(const std::string& msg, std::function<void()> afterwards,
+                            float seconds) {
     alertMsg->visible = true;
     alertMsg->scale = Vec3(1.0f, 1.0f, 1.0f);
     SetText(alertMsg, msg);
     Tweener& tweens = GetScene()->Tweens();
-    Tween grow = tweens.ScaleTo(*alertMsg, Vec3(1.1f, 1.1f, 1.0f), 1.0f);
+    Tween grow = tweens.ScaleTo(*alertMsg, Vec3(1.1f, 1.1f, 1.0f), seconds);
     GameObject* banner = alertMsg;
     grow.OnComplete([&tweens, banner, afterwards = std::move(afterwards)] {
         // Kill may drop this callback: keep what runs next.
@@ -1436,7 +1485,8 @@ void GameClient::RecordMatch(TurnGame winner) {
 }
 
 void GameClient::ShowGameOver() {
-    SetVisible(trophyPanel, true);
+    // The trophy is the winner's picture only.
+    SetVisible(trophyPanel, playerWhoWinMatch == TurnGame::SinglePlayer);
     SetVisible(localizedStringWin, true);
     SetText(localizedStringWin, texts_.MatchResult(playerWhoWinMatch == TurnGame::SinglePlayer));
 }
@@ -1515,6 +1565,7 @@ void GameClient::ResetGameOver() {
     ShowPoints();
     matchWinner.reset();
     roundNumber = 0;
+    SetText(rivalNameLabel, "");
     if (endpoint_ != nullptr && endpoint_->IsRunning()) {
         SetStatus(texts_.Connected());
     }

@@ -97,6 +97,8 @@ class GameClient : public Behaviour, public NetworkEventHandler, public CardTabl
     void ConnectToServer();
     void InputFieldValueChangeCheck(const std::string& text);
     void PlayerIsReady();
+    // Cancel while connecting or while the server looks for an opponent.
+    void CancelClick();
     void ShowAlert(const std::string& msg);
     // As ShowAlert; when the alert ends, sends the bare tag and waits for the server.
     void ShowAlert(const std::string& msg, NetworkTags serverMsg);
@@ -208,6 +210,7 @@ class GameClient : public Behaviour, public NetworkEventHandler, public CardTabl
     GameObject* inputField = nullptr;
     GameObject* findMatchButton = nullptr;
     GameObject* connectButton = nullptr;
+    GameObject* cancelButton = nullptr;
     GameObject* softSpikes = nullptr;
     GameObject* coin = nullptr;
     GameObject* playerNameLabel = nullptr;
@@ -253,7 +256,7 @@ class GameClient : public Behaviour, public NetworkEventHandler, public CardTabl
     void ReceiveErrorMatch(std::int32_t code);
     bool MatchAlreadyOver(std::int32_t tag) const;
     // Shows the alert; `afterwards` runs once it has faded.
-    void StartAlert(const std::string& msg, std::function<void()> afterwards);
+    void StartAlert(const std::string& msg, std::function<void()> afterwards, float seconds = 1.0f);
     void CloseClick(CloseGameType type, GameObject* button);
     void RevealCpuHand();
     // The opponent's draw of `cardId` from `from`, checked; the card, or null after a

@@ -122,6 +122,7 @@ void CreateTable(Scene& scene) {
         ButtonTemplate(T::FindMatchButton, "Buscar partida", {0.6f, -0.4f, 0}, {3.0f, 0.72f}));
     scene.Instantiate(
         ButtonTemplate(T::ConnectButton, "Conectar", {0.6f, -0.4f, 0}, {3.0f, 0.72f}));
+    scene.Instantiate(ButtonTemplate(T::CancelButton, "Cancelar", {0.6f, -0.9f, 0}, {3.0f, 0.72f}));
 
     ObjectTemplate spikes =
         Sprite(T::SoftSpikes, "Images/Glow", {1.4f, 1.4f}, SortingLayer::UI, 22);

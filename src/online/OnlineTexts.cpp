@@ -19,7 +19,7 @@ const char* OnlineTexts::DealAlert(bool playerIsDealer) const {
 const char* OnlineTexts::CloseAlert(int closeType) const {
     switch (closeType) {
         case 0:
-            return spanish_ ? "Cierre" : "Close";
+            return spanish_ ? "Cierre" : "Knock";
         case 1:
             return "-10";
         default:
@@ -50,6 +50,8 @@ const char* OnlineTexts::ConnectionEnded(DisconnectReason reason) const {
         case DisconnectReason::TimedOut:
         case DisconnectReason::HandshakeTimeout:
             return spanish_ ? "Tiempo de conexión agotado" : "Connection timed out.";
+        case DisconnectReason::ConnectFailed:
+            return spanish_ ? "No hay servidor" : "No server answered.";
         case DisconnectReason::ServerFull:
         case DisconnectReason::TooManyFromAddress:
             return spanish_ ? "Servidor lleno" : "Server full.";

@@ -23,9 +23,15 @@ class OnlineTexts {
         return spanish_ ? "Error al conectar" : "Connection failure";
     }
     const char* OpponentDisconnected() const {
-        return spanish_ ? "Oponente desconectado" : "player disconnected";
+        return spanish_ ? "Tu rival ha abandonado la partida."
+                        : "Your opponent has left the match.";
     }
-    const char* FindingMatch() const { return spanish_ ? "Buscando partida" : "Finding match"; }
+    const char* FindingMatch() const {
+        return spanish_ ? "Buscando un rival" : "Looking for an opponent";
+    }
+    const char* ConnectCancelled() const {
+        return spanish_ ? "Conexión cancelada" : "Connection cancelled.";
+    }
     const char* TimeExpired() const { return spanish_ ? "Se agotó el tiempo" : "Time expired."; }
     const char* OpponentTimeExpired() const {
         return spanish_ ? "El rival agotó el tiempo" : "The opponent's time expired.";
@@ -57,6 +63,10 @@ class OnlineTexts {
     const char* ContinueCaption() const { return spanish_ ? "Continuar" : "Continue"; }
     const char* ShuffleCaption() const { return spanish_ ? "Barajar" : "Shuffle"; }
     const char* PlayerName() const { return spanish_ ? "Jugador" : "Player"; }
+    const char* NameCaption() const { return spanish_ ? "Nombre" : "Name"; }
+    const char* FindMatchCaption() const { return spanish_ ? "Buscar partida" : "Find match"; }
+    const char* ConnectCaption() const { return spanish_ ? "Conectar" : "Connect"; }
+    const char* CancelCaption() const { return spanish_ ? "Cancelar" : "Cancel"; }
 
   private:
     bool spanish_;

@@ -72,7 +72,7 @@ TEST_F(CloseFlowTest, PlayerKnocksTheOpponentLaysOffAndTheNextRoundIsDealt) {
     h.Step();
     EXPECT_TRUE(Sent(NetworkTags::Close, {0x0F, 0, 0, 0, 0, 0, 0, 0}));
     EXPECT_EQ(h.client->State(), GS::DiscardCard);
-    EXPECT_EQ(h.driver.TextOf("alertMsg"), "Close");
+    EXPECT_EQ(h.driver.TextOf("alertMsg"), "Knock");
     EXPECT_FALSE(h.driver.IsVisible("knockButton"));
     // The server lays the close card it chose and sends the hand in its order.
     const Ids closerHand = {"2C", "5B", "5E", "5C", "3O", "2O", "1O"};
@@ -147,7 +147,7 @@ TEST_F(CloseFlowTest, OpponentKnocksAndThePlayerLaysOff) {
     h.Step();
     EXPECT_EQ(h.client->State(), GS::LayOff);
     EXPECT_EQ(h.client->Closer(), TG::MachinePlayer);
-    EXPECT_EQ(h.driver.TextOf("alertMsg"), "Close");
+    EXPECT_EQ(h.driver.TextOf("alertMsg"), "Knock");
     EXPECT_EQ(h.client->Pile().back()->CardID, "3E");
     h.WaitIdle();
     h.Step();

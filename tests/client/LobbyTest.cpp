@@ -57,7 +57,7 @@ TEST(LobbyTest, AcceptedNameIsSentStoredAndQueued) {
     h.SendTag(NetworkTags::Player_Ready);
     h.Step();
     EXPECT_TRUE(h.driver.IsVisible("softSpikes"));
-    EXPECT_EQ(h.driver.TextOf("netStatusText"), "Finding match");
+    EXPECT_EQ(h.driver.TextOf("netStatusText"), "Looking for an opponent");
 }
 
 TEST(LobbyTest, NameWithEnyeTravelsAsUtf8) {
@@ -108,6 +108,9 @@ TEST(LobbyTest, DoublePressWithAnEmptyNameShowsOneAlert) {
     // The second press started nothing: one tween, and the banner goes on growing.
     EXPECT_EQ(alert->TweenCount(), 1);
     EXPECT_EQ(alert->scale.x, grown.x);
+    // A lobby alert stays three seconds.
+    h.Step(2.0f);
+    EXPECT_TRUE(alert->visible);
     h.Step(0.51f);
     EXPECT_FALSE(alert->visible);
 }
@@ -125,7 +128,7 @@ TEST(LobbyTest, ValidNameWhileNotConnectedSendsNothing) {
     ClientHarness h("en", /*startServer=*/false);
     EXPECT_EQ(h.client->State(), GS::Disconnected);
     EXPECT_TRUE(h.driver.IsVisible("connectButton"));
-    EXPECT_EQ(h.driver.TextOf("netStatusText"), "Connection failure");
+    EXPECT_EQ(h.driver.TextOf("netStatusText"), "No server answered.");
     LogCapture log;
     h.client->PlayerIsReady();
     EXPECT_TRUE(log.Has("No estás conectado"));

@@ -107,7 +107,9 @@ TEST(SessionTest, CountdownColoursAndTexts) {
     EXPECT_EQ(h.client->State(), GS::GameOver);
     EXPECT_EQ(h.client->Winner(), TG::MachinePlayer);
     EXPECT_EQ(h.driver.TextOf("netStatusText"), "Time expired.");
-    EXPECT_TRUE(h.driver.IsVisible("trophy"));
+    // The trophy is the winner's: a loss shows the ribbon alone.
+    EXPECT_FALSE(h.driver.IsVisible("trophy"));
+    EXPECT_TRUE(h.driver.IsVisible("localizedStringWin"));
     EXPECT_EQ(h.driver.TextOf("localizedStringWin"), "YOU LOST");
     const auto sent = h.server.WithTag(NetworkTags::TimeExceeded);
     ASSERT_EQ(sent.size(), 1u);
@@ -157,8 +159,9 @@ TEST(SessionTest, OpponentLeavingWinsTheMatch) {
     h.SendTag(NetworkTags::On_Player_Disconnected);
     h.Step();
     EXPECT_EQ(h.client->State(), GS::GameOver);
-    EXPECT_EQ(h.driver.TextOf("netStatusText"), "player disconnected");
+    EXPECT_EQ(h.driver.TextOf("netStatusText"), "Your opponent has left the match.");
     EXPECT_EQ(h.driver.TextOf("localizedStringWin"), "YOU WIN");
+    EXPECT_TRUE(h.driver.IsVisible("trophy"));
 }
 
 TEST(SessionTest, ALateDepartureOrTimeOutKeepsTheLossAlreadyShown) {
@@ -244,6 +247,7 @@ TEST(SessionTest, ServerThatEndsTheConnectionSaysWhy) {
         {DisconnectReason::WrongKey, "Wrong version or key.", "Versión o clave incorrecta"},
         {DisconnectReason::ProtocolViolation, "Wrong version or key.",
          "Versión o clave incorrecta"},
+        {DisconnectReason::ConnectFailed, "No server answered.", "No hay servidor"},
         {DisconnectReason::Closed, "Connection failure", "Error al conectar"},
         {DisconnectReason::ServerShutdown, "Connection failure", "Error al conectar"},
     };

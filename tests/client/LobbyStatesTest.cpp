@@ -1,0 +1,136 @@
+#include <tuple>
+
+#include "ClientHarness.h"
+
+using GS = GameClient::GameState;
+
+namespace {
+
+// Drawing order of an object: its layer, then its order within the layer.
+std::tuple<int, int> DrawOrder(const GameObject& o) {
+    return {static_cast<int>(o.sortingLayer), o.sortingOrder};
+}
+
+}  // namespace
+
+TEST(LobbyStatesTest, LobbyCaptionsInBothLanguages) {
+    struct Case {
+        const char* object;
+        const char* english;
+        const char* spanish;
+    };
+    const Case cases[] = {
+        {"nameLabel", "Name", "Nombre"},
+        {"findMatchButton", "Find match", "Buscar partida"},
+        {"connectButton", "Connect", "Conectar"},
+        {"cancelButton", "Cancel", "Cancelar"},
+        {"playerNameLabel", "Player", "Jugador"},
+    };
+    for (const char* lang : {"en", "es"}) {
+        ClientHarness h(lang);
+        const bool es = std::string(lang) == "es";
+        for (const Case& c : cases) {
+            EXPECT_EQ(h.driver.TextOf(c.object), es ? c.spanish : c.english) << lang;
+        }
+        EXPECT_EQ(h.driver.TextOf("netStatusText"), es ? "Conectado" : "Connected");
+    }
+}
+
+TEST(LobbyStatesTest, SearchingShowsItsStateAndCancel) {
+    for (const char* lang : {"en", "es"}) {
+        ClientHarness h(lang);
+        EXPECT_FALSE(h.driver.IsVisible("cancelButton"));
+        ASSERT_TRUE(h.driver.Click("findMatchButton"));
+        h.Step();
+        ASSERT_EQ(h.client->State(), GS::waitingMatch);
+        const char* looking =
+            std::string(lang) == "es" ? "Buscando un rival" : "Looking for an opponent";
+        // Shown at once, before the server's answer, and kept after it.
+        EXPECT_TRUE(h.driver.IsVisible("netStatusText"));
+        EXPECT_EQ(h.driver.TextOf("netStatusText"), looking);
+        EXPECT_TRUE(h.driver.IsVisible("cancelButton"));
+        h.SendTag(NetworkTags::Player_Ready);
+        h.Step();
+        EXPECT_EQ(h.driver.TextOf("netStatusText"), looking);
+        EXPECT_TRUE(h.driver.IsVisible("softSpikes"));
+        EXPECT_FALSE(h.driver.IsVisible("findMatchButton"));
+    }
+}
+
+TEST(LobbyStatesTest, CancelWhileSearchingLeavesTheQueueAndReturnsToTheLobby) {
+    ClientHarness h;
+    ASSERT_TRUE(h.driver.Click("findMatchButton"));
+    h.Step();
+    h.SendTag(NetworkTags::Player_Ready);
+    h.Step();
+    ASSERT_EQ(h.server.peers.size(), 1u);
+    const NetPeerId searching = h.server.peers.back();
+
+    ASSERT_TRUE(h.driver.Click("cancelButton"));
+    ASSERT_TRUE(h.StepUntil([&] { return h.client->State() == GS::FindMatch; }, 60));
+    // The server saw the searching peer leave; the player is back on a fresh connection.
+    ASSERT_EQ(h.server.peers.size(), 1u);
+    EXPECT_NE(h.server.peers.back(), searching);
+    EXPECT_TRUE(h.client->Connected());
+    EXPECT_FALSE(h.driver.IsVisible("softSpikes"));
+    EXPECT_FALSE(h.driver.IsVisible("cancelButton"));
+    EXPECT_TRUE(h.driver.IsVisible("findMatchButton"));
+    EXPECT_EQ(h.driver.TextOf("netStatusText"), "Connected");
+    EXPECT_EQ(h.server.Count(NetworkTags::Player_Ready), 1);
+}
+
+TEST(LobbyStatesTest, CancelWhileConnectingStopsTheAttempt) {
+    ClientHarness h;
+    ASSERT_EQ(h.server.peers.size(), 1u);
+    // The loopback answers within the next poll: cancel before it.
+    h.client->ConnectToServer();
+    ASSERT_EQ(h.client->State(), GS::Connecting);
+    EXPECT_EQ(h.driver.TextOf("netStatusText"), "Connecting");
+    h.client->CancelClick();
+    h.Step(ClientHarness::kDt, 10);
+    EXPECT_EQ(h.client->State(), GS::Disconnected);
+    EXPECT_FALSE(h.client->Connected());
+    EXPECT_TRUE(h.server.peers.empty());
+    EXPECT_EQ(h.driver.TextOf("netStatusText"), "Connection cancelled.");
+    EXPECT_FALSE(h.driver.IsVisible("softSpikes"));
+    EXPECT_FALSE(h.driver.IsVisible("cancelButton"));
+    EXPECT_TRUE(h.driver.IsVisible("connectButton"));
+
+    // The connect button starts a new attempt.
+    ASSERT_TRUE(h.driver.Click("connectButton"));
+    ASSERT_TRUE(h.StepUntil([&] { return h.client->State() == GS::FindMatch; }, 60));
+    EXPECT_EQ(h.server.peers.size(), 1u);
+}
+
+TEST(LobbyStatesTest, InvalidNameAlertIsDrawnInFrontOfTheLobby) {
+    ClientHarness h;
+    h.driver.SetText("inputField", "Ana_1");
+    ASSERT_TRUE(h.driver.Click("findMatchButton"));
+    h.Step();
+    GameObject* alert = h.driver.Find("alertMsg");
+    ASSERT_TRUE(alert->visible);
+    for (const char* control : {"inputField", "nameLabel", "findMatchButton", "netStatusText"}) {
+        EXPECT_GT(DrawOrder(*alert), DrawOrder(*h.driver.Find(control))) << control;
+    }
+    h.Step(2.5f);
+    EXPECT_TRUE(alert->visible);
+    EXPECT_EQ(h.driver.TextOf("alertMsg"), "Invalid name");
+    h.Step(0.6f);
+    EXPECT_FALSE(alert->visible);
+}
+
+TEST(LobbyStatesTest, TheLastOpponentsNameLeavesWithTheMatch) {
+    ClientHarness h;
+    h.StartMatch(true, ClientHarness::Order());
+    ASSERT_EQ(h.driver.TextOf("rivalNameLabel"), h.client->OpponentName());
+    ASSERT_FALSE(h.client->OpponentName().empty());
+    h.SendTag(NetworkTags::On_Player_Disconnected);
+    h.Step();
+    for (int press = 0; press < 2; ++press) {  // the game-over, then the online record
+        ASSERT_TRUE(h.StepUntil([&] { return h.driver.IsVisible("continueButton"); }));
+        h.driver.Click("continueButton");
+        h.Step();
+    }
+    ASSERT_EQ(h.client->State(), GS::FindMatch);
+    EXPECT_EQ(h.driver.TextOf("rivalNameLabel"), "");
+}
