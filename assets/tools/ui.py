@@ -344,6 +344,7 @@ def all_images():
         "PlayerIcon": badge("gBadgeBlue", PERSON, "TÚ", "#8e1a1e"),
         "PlayerIconEn": badge("gBadgeBlue", PERSON, "YOU", "#8e1a1e"),
         "CpuIcon": badge("gBadgeRed", ROBOT, "CPU", "#1d3f78"),
+        "RivalIcon": badge("gBadgeRed", PERSON, "RIVAL", "#1d3f78"),
         "trophy": trophy(),
         "totalwinsplayers": total_wins(),
         "Score": score_panel(),

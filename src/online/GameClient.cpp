@@ -237,6 +237,8 @@ void GameClient::InitComponents() {
     // The round's points stand on the score panel, above the cards.
     roundPointsLabel->sortingLayer = SortingLayer::UI;
     roundPointsLabel->sortingOrder = static_cast<int>(SortingLayer::UI) + 1;
+    // The opponent is a person.
+    cpuIcon->sprite = scene.LoadSprite("Images/RivalIcon");
     // The result stands on a ribbon of its own, as in the match against the computer.
     localizedStringWin->sprite = scene.LoadSprite("Images/Banner");
     localizedStringWin->size = Vec2(4.6f, 0.92f);

@@ -33,6 +33,12 @@ TEST(LobbyStatesTest, LobbyCaptionsInBothLanguages) {
             EXPECT_EQ(h.driver.TextOf(c.object), es ? c.spanish : c.english) << lang;
         }
         EXPECT_EQ(h.driver.TextOf("netStatusText"), es ? "Conectado" : "Connected");
+        // The opponent's badge is a person's, not the computer's.
+        const GameObject* badge = h.driver.Find("CpuIcon");
+        ASSERT_NE(badge, nullptr);
+        ASSERT_NE(badge->sprite, nullptr);
+        EXPECT_EQ(badge->sprite,
+                  h.driver.Find("GameClient")->GetScene().LoadSprite("Images/RivalIcon"));
     }
 }
 
