@@ -140,3 +140,40 @@ TEST(LobbyStatesTest, TheLastOpponentsNameLeavesWithTheMatch) {
     ASSERT_EQ(h.client->State(), GS::FindMatch);
     EXPECT_EQ(h.driver.TextOf("rivalNameLabel"), "");
 }
+
+TEST(LobbyStatesTest, GameOverIsARibbonWithTheTrophyOnlyForAWin) {
+    struct Case {
+        NetworkTags news;  // the opponent left (a win), or the player's own time ran out
+        const char* lang;
+        const char* status;
+        const char* result;
+        bool trophy;
+    };
+    const Case cases[] = {
+        {NetworkTags::On_Player_Disconnected, "en", "Your opponent has left the match.", "YOU WIN",
+         true},
+        {NetworkTags::On_Player_Disconnected, "es", "Tu rival ha abandonado la partida.",
+         "HAS GANADO", true},
+        {NetworkTags::TimeExceeded, "en", "Time expired.", "YOU LOST", false},
+        {NetworkTags::TimeExceeded, "es", "Se agotó el tiempo", "HAS PERDIDO", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.lang) + " " + c.result);
+        ClientHarness h(c.lang);
+        h.StartMatch(false, ClientHarness::Order());
+        if (c.news == NetworkTags::TimeExceeded) {
+            h.Step(1.0f, 61);  // the player's own clock runs out
+        } else {
+            h.SendTag(c.news);
+            h.Step();
+        }
+        ASSERT_EQ(h.client->State(), GS::GameOver);
+        EXPECT_EQ(h.driver.TextOf("netStatusText"), c.status);
+        EXPECT_EQ(h.driver.TextOf("localizedStringWin"), c.result);
+        EXPECT_EQ(h.driver.IsVisible("trophy"), c.trophy);
+        const GameObject* ribbon = h.driver.Find("localizedStringWin");
+        ASSERT_NE(ribbon->sprite, nullptr);
+        EXPECT_EQ(ribbon->sprite,
+                  h.driver.Find("GameClient")->GetScene().LoadSprite("Images/Banner"));
+    }
+}
