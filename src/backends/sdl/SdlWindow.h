@@ -6,8 +6,9 @@
 #include <string>
 #include <vector>
 
+#include <SDL_rect.h>
+
 struct SDL_Window;
-struct SDL_Rect;
 struct SDL_Renderer;
 struct SDL_Surface;
 
