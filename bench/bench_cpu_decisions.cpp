@@ -7,48 +7,20 @@
 #include <memory>
 #include <vector>
 
-#include "cards/DeckCatalog.h"
 #include "cpu/CpuPlayer.h"
 #include "platform/RandomSource.h"
+#include "support/RandomDeals.h"
 
 namespace {
 
 constexpr int kDeals = 256;
 constexpr std::size_t kPileCards = 8;
 
-struct Deal {
-    CardList hand;
-    CardList pile;  // top last
-    CardList taken;
-    Card* drawn = nullptr;
-};
-
-class Deals {
+class Deals : public RandomDeals {
   public:
-    Deals() : cards_(DeckCatalog::MakeCards(48, 2)) {
-        SeededRandom random(20261223);
-        CardList deck;
-        for (auto& card : cards_) {
-            deck.push_back(card.get());
-        }
-        for (int d = 0; d < kDeals; ++d) {
-            for (std::size_t i = deck.size(); i > 1; --i) {
-                std::swap(deck[i - 1],
-                          deck[static_cast<std::size_t>(random.Range(0, static_cast<int>(i)))]);
-            }
-            Deal deal;
-            deal.hand.assign(deck.begin(), deck.begin() + 7);
-            deal.pile.assign(deck.begin() + 7, deck.begin() + 7 + kPileCards);
-            deal.taken.assign(deck.begin() + 7 + kPileCards, deck.begin() + 9 + kPileCards);
-            deal.drawn = deck[9 + kPileCards];
-            deals.push_back(deal);
-        }
-    }
-
-    std::vector<Deal> deals;
-
-  private:
-    std::vector<std::unique_ptr<Card>> cards_;
+    Deals()
+        : RandomDeals(kDeals, 20261223,
+                      [](int) { return std::pair<std::size_t, std::size_t>(kPileCards, 2); }) {}
 };
 
 const Deals& SharedDeals() {
@@ -66,7 +38,7 @@ void BM_CpuTurn(benchmark::State& state) {
     int next = 0;
     int taken = 0;
     for (auto _ : state) {
-        const Deal& deal = deals.deals[static_cast<std::size_t>(next)];
+        const BenchDeal& deal = deals.deals[static_cast<std::size_t>(next)];
         if (++next == kDeals) {
             next = 0;
             cpu.triangleCards.clear();  // a new match: the list otherwise grows for ever
@@ -93,7 +65,7 @@ void BM_EvaluationOnly(benchmark::State& state) {
     CpuPlayer cpu(random);
     int next = 0;
     for (auto _ : state) {
-        const Deal& deal = deals.deals[static_cast<std::size_t>(next)];
+        const BenchDeal& deal = deals.deals[static_cast<std::size_t>(next)];
         next = (next + 1) % kDeals;
         cpu.handPlayer = deal.hand;
         cpu.FindBestPlay();

@@ -8,50 +8,21 @@
 #include <memory>
 #include <vector>
 
-#include "cards/DeckCatalog.h"
 #include "cpu/CpuPlayer.h"
 #include "platform/RandomSource.h"
+#include "support/RandomDeals.h"
 
 namespace {
 
 constexpr int kDeals = 512;
 constexpr int kMaxPile = 14;
 
-struct Deal {
-    CardList hand;
-    CardList pile;  // top last
-    CardList taken;
-    Card* drawn = nullptr;
-};
-
-class Deals {
+class Deals : public RandomDeals {
   public:
-    Deals() : cards_(DeckCatalog::MakeCards(48, 2)) {
-        SeededRandom random(20270101);
-        CardList deck;
-        for (auto& card : cards_) {
-            deck.push_back(card.get());
-        }
-        for (int d = 0; d < kDeals; ++d) {
-            for (std::size_t i = deck.size(); i > 1; --i) {
-                std::swap(deck[i - 1],
-                          deck[static_cast<std::size_t>(random.Range(0, static_cast<int>(i)))]);
-            }
-            const auto pile = static_cast<std::ptrdiff_t>(1 + d % kMaxPile);
-            const auto taken = static_cast<std::ptrdiff_t>(d % 3);
-            Deal deal;
-            deal.hand.assign(deck.begin(), deck.begin() + 7);
-            deal.pile.assign(deck.begin() + 7, deck.begin() + 7 + pile);
-            deal.taken.assign(deck.begin() + 7 + pile, deck.begin() + 7 + pile + taken);
-            deal.drawn = deck[static_cast<std::size_t>(7 + pile + taken)];
-            deals.push_back(deal);
-        }
-    }
-
-    std::vector<Deal> deals;
-
-  private:
-    std::vector<std::unique_ptr<Card>> cards_;
+    Deals()
+        : RandomDeals(kDeals, 20270101, [](int d) {
+              return std::pair<std::size_t, std::size_t>(1 + d % kMaxPile, d % 3);
+          }) {}
 };
 
 double Percentile(std::vector<double>& samples, double q) {
@@ -80,7 +51,7 @@ void BM_MaestroDecision(benchmark::State& state) {
         micros.push_back(std::chrono::duration<double, std::micro>(end - start).count());
     };
     for (auto _ : state) {
-        const Deal& deal = deals.deals[static_cast<std::size_t>(next)];
+        const BenchDeal& deal = deals.deals[static_cast<std::size_t>(next)];
         next = (next + 1) % kDeals;
         cpu.Reset();
         cpu.cardsTakenByPlayer = deal.taken;
