@@ -84,8 +84,8 @@ Player::Player() {
     handPlayer.reserve(kHandCapacity);
     handPlayerAux.reserve(kHandCapacity);
     multiList.reserve(kGroupCapacity);
-    spareGroups_.reserve(kGroupCapacity);
-    melds_.resize(kGroupCapacity);
+    meldSlots_ = kGroupCapacity;
+    melds_.resize(meldSlots_);
     partnerRows_.reserve(kGroupCapacity * 2);
     playCards.reserve(kPlayCapacity);
     bestPlayCards.Reset(0);
@@ -112,12 +112,9 @@ void Player::FindBestPlay() {
     }
 
     PrepareHandTables();
-    // The groups are written over the lists of the previous evaluation and the lists left
-    // over are emptied at the end: multiList ends as if emptied first and refilled.
     StartGroups();
     BuildNaturalGroups();
     BuildJokerRuns();
-    EndGroups();
     FormPlays();
     SetBestPlay();
     DetectCloses();
@@ -130,13 +127,11 @@ void Player::InitPlayerHandAux() {
 
 void Player::ResetMultiList(GroupList& groups) {
     if (&groups == &multiList) {
-        meldCount_ = 0;
         groupCount_ = 0;
+        meldCount_ = 0;
     }
-    for (CardList& group : groups) {
+    for (CardGroup& group : groups) {
         group.clear();
-        // Keep the emptied list's buffer for the next evaluation.
-        spareGroups_.push_back(std::move(group));
     }
     groups.clear();
 }
@@ -160,7 +155,7 @@ bool Player::RunCards(const Card* card1, const Card* card2) {
     return (diff == 1 || diff == -1) && card1->Suit == card2->Suit;
 }
 
-Card* Player::FindNextRunCard(const CardList& auxList, const std::string& suit) const {
+Card* Player::FindNextRunCard(CardView auxList, const std::string& suit) const {
     int v = 0;
     for (const Card* card : auxList) {
         if (!card->IsJoker()) {
@@ -177,7 +172,7 @@ Card* Player::FindNextRunCard(const CardList& auxList, const std::string& suit) 
     return nullptr;
 }
 
-bool Player::CompleteDifferentLists(const CardList& listA, const CardList& listB) {
+bool Player::CompleteDifferentLists(CardView listA, CardView listB) {
     for (const Card* a : listA) {
         if (std::find(listB.begin(), listB.end(), a) != listB.end()) {
             return false;
@@ -186,7 +181,7 @@ bool Player::CompleteDifferentLists(const CardList& listA, const CardList& listB
     return true;
 }
 
-bool Player::MeldCanCombine(const MeldIndexList& melds, const CardList& auxListA) const {
+bool Player::MeldCanCombine(const MeldIndexList& melds, CardView auxListA) const {
     for (int index : melds) {
         if (!CompleteDifferentLists(multiList[static_cast<std::size_t>(index)], auxListA)) {
             return false;
@@ -302,52 +297,30 @@ inline int Player::PositionOf(int value, int suitCode) const {
 }
 
 void Player::StartGroups() {
-    groupCount_ = 0;
-    meldCount_ = 0;
+    ResetMultiList(multiList);
 }
 
 inline void Player::Extend(Draft& draft, int p) const {
     const auto i = static_cast<std::size_t>(p);
-    draft.cards[static_cast<std::size_t>(draft.size++)] = handPlayerAux[i];
+    draft.cards.push_back(handPlayerAux[i]);
     draft.mask |= Mask{1} << p;
     draft.points += points_[i];
     draft.jokers += joker_[i] ? 1 : 0;
 }
 
-void Player::GrowGroups() {
-    if (spareGroups_.empty()) {
-        multiList.emplace_back();
-    } else {
-        multiList.push_back(std::move(spareGroups_.back()));
-        spareGroups_.pop_back();
-    }
-    multiList.back().reserve(MAX_EVALUATED_CARDS);
-    if (melds_.size() < multiList.size()) {
-        melds_.resize(multiList.size());
-    }
-}
-
-void Player::AddGroup(const Draft& draft) {
-    if (groupCount_ == multiList.size()) [[unlikely]] {
-        GrowGroups();
-    }
+inline void Player::AddGroup(const Draft& draft) {
     const std::size_t g = groupCount_++;
-    CardList& group = multiList[g];
-    group.clear();
-    group.insert(group.end(), draft.cards.begin(), draft.cards.begin() + draft.size);
-    // Written for every group, kept for a meld: the slot is there (melds_ is as long as
-    // multiList) and the hard-to-predict test of the size needs no branch.
-    melds_[meldCount_] =
-        Meld{static_cast<int>(g), GroupSummary{draft.mask, draft.points, draft.jokers, draft.size}};
-    meldCount_ += draft.size >= 3 ? 1 : 0;
-}
-
-void Player::EndGroups() {
-    for (std::size_t g = groupCount_; g < multiList.size(); ++g) {
-        multiList[g].clear();
-        spareGroups_.push_back(std::move(multiList[g]));
+    multiList.push_back(draft.cards);
+    if (groupCount_ == meldSlots_) [[unlikely]] {
+        meldSlots_ *= 2;
+        melds_.resize(meldSlots_);
     }
-    multiList.resize(groupCount_);
+    // Written for every group, kept for a meld: the slot is there (melds_ is longer than
+    // multiList) and the hard-to-predict test of the size needs no branch.
+    const int size = static_cast<int>(draft.cards.size());
+    melds_[meldCount_] =
+        Meld{static_cast<int>(g), GroupSummary{draft.mask, draft.points, draft.jokers, size}};
+    meldCount_ += size >= 3 ? 1 : 0;
 }
 
 void Player::BuildNaturalGroups() {
@@ -452,11 +425,13 @@ void Player::BuildJokerRuns() {
 void Player::SummarizeGroups() {
     const CardList& h = handPlayerAux;
     meldCount_ = 0;
-    if (melds_.size() < multiList.size()) {
-        melds_.resize(multiList.size());
+    groupCount_ = multiList.size();
+    if (meldSlots_ <= groupCount_) {
+        meldSlots_ = 2 * groupCount_;
+        melds_.resize(meldSlots_);
     }
     for (std::size_t g = 0; g < multiList.size(); ++g) {
-        const CardList& group = multiList[g];
+        const CardGroup& group = multiList[g];
         if (group.size() < 3) {
             continue;
         }
@@ -473,7 +448,6 @@ void Player::SummarizeGroups() {
         }
         melds_[meldCount_++] = Meld{static_cast<int>(g), s};
     }
-    groupCount_ = multiList.size();
 }
 
 void Player::FindPlays() {
@@ -716,7 +690,7 @@ bool Player::RunColor() const {
     if (index < 0 || static_cast<std::size_t>(index) >= multiList.size()) {
         return false;
     }
-    const CardList& meld = multiList[static_cast<std::size_t>(index)];
+    const CardGroup& meld = multiList[static_cast<std::size_t>(index)];
 
     // Some natural suit plus the jokers must reach seven cards.
     struct SuitCount {
@@ -785,7 +759,7 @@ Card* Player::GetCardCloseGame() const {
         if (index < 0 || static_cast<std::size_t>(index) >= multiList.size()) {
             continue;
         }
-        const CardList& meld = multiList[static_cast<std::size_t>(index)];
+        const CardGroup& meld = multiList[static_cast<std::size_t>(index)];
         if (meld.size() < 4) {
             continue;
         }
@@ -814,7 +788,7 @@ bool Player::CardCanCombineWithClosePlay(Card* card) {
         if (index < 0 || static_cast<std::size_t>(index) >= multiList.size()) {
             continue;
         }
-        CardList& meld = multiList[static_cast<std::size_t>(index)];
+        CardGroup& meld = multiList[static_cast<std::size_t>(index)];
         const Card* a = nullptr;
         const Card* b = nullptr;
         for (const Card* m : meld) {
@@ -833,15 +807,13 @@ bool Player::CardCanCombineWithClosePlay(Card* card) {
         }
         if (a->Value == b->Value) {
             if (card->Value == a->Value) {
-                meld.push_back(card);
-                return true;
+                return meld.push_back(card);
             }
             continue;
         }
         for (const Card* m : meld) {
             if (RunCards(card, m)) {
-                meld.push_back(card);
-                return true;
+                return meld.push_back(card);
             }
         }
     }

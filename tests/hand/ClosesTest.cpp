@@ -73,10 +73,10 @@ TEST(RunColor, NeedsOneSevenCardMeldOfOneSuit) {
     Player p = Evaluated(deck, "1O 2O 3O 4O 5O 6O 7O");
     EXPECT_TRUE(p.RunColor());
     // A hand-made seven-card group mixing suits is no Tolvena close.
-    p.multiList[p.bestPlayCards.melds[0]] = deck.Hand("1O 2O 3O 4O 5O 6O 7C");
+    p.multiList[p.bestPlayCards.melds[0]] = CardGroup(deck.Hand("1O 2O 3O 4O 5O 6O 7C"));
     EXPECT_FALSE(p.RunColor());
     // Nor one whose values do not follow.
-    p.multiList[p.bestPlayCards.melds[0]] = deck.Hand("1O 2O 3O 4O 5O 6O 8O");
+    p.multiList[p.bestPlayCards.melds[0]] = CardGroup(deck.Hand("1O 2O 3O 4O 5O 6O 8O"));
     EXPECT_FALSE(p.RunColor());
     p.bestPlayCards.numCards = 6;
     EXPECT_FALSE(p.RunColor());

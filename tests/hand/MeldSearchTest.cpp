@@ -6,7 +6,7 @@
 namespace {
 
 bool HasGroup(const Player& p, const std::string& group) {
-    for (const CardList& g : p.multiList) {
+    for (const CardGroup& g : p.multiList) {
         if ("[" + Ids(g) + "]" == group) {
             return true;
         }
@@ -16,7 +16,7 @@ bool HasGroup(const Player& p, const std::string& group) {
 
 int CountGroup(const Player& p, const std::string& group) {
     int count = 0;
-    for (const CardList& g : p.multiList) {
+    for (const CardGroup& g : p.multiList) {
         count += "[" + Ids(g) + "]" == group ? 1 : 0;
     }
     return count;
