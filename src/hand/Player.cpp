@@ -86,7 +86,6 @@ Player::Player() {
     multiList.reserve(kGroupCapacity);
     meldSlots_ = kGroupCapacity;
     melds_.resize(meldSlots_);
-    partnerRows_.reserve(kGroupCapacity * 2);
     playCards.reserve(kPlayCapacity);
     bestPlayCards.Reset(0);
 }
@@ -464,15 +463,24 @@ void Player::FormPlays() {
         return;
     }
     FindFewestMeldCards();
-    PairMelds();
 
     // For each meld: a play with each meld that shares no card with it, in multiList order,
     // then the meld alone. A pair thus gives two plays, one from each of its melds.
+    if (handSize_ <= 8 && meldCount_ <= kPackedMelds) {
+        PackMelds();
+        for (std::size_t a = 0; a < meldCount_; ++a) {
+            for (std::uint64_t bits = PackedPartners(a); bits != 0; bits &= bits - 1) {
+                AddPairPlay(a, static_cast<std::size_t>(std::countr_zero(bits)));
+            }
+            AddSinglePlay(a);
+        }
+        return;
+    }
     for (std::size_t a = 0; a < meldCount_; ++a) {
-        const std::uint64_t* row = &partnerRows_[a * rowWords_];
-        for (std::size_t w = 0; w < rowWords_; ++w) {
-            for (std::uint64_t bits = row[w]; bits != 0; bits &= bits - 1) {
-                AddPairPlay(a, w * 64 + static_cast<std::size_t>(std::countr_zero(bits)));
+        for (std::size_t b = 0; b < meldCount_; ++b) {
+            // Never the meld itself, not even one with no card of the hand.
+            if (b != a && (melds_[a].summary.cards & melds_[b].summary.cards) == 0) {
+                AddPairPlay(a, b);
             }
         }
         AddSinglePlay(a);
@@ -486,67 +494,32 @@ void Player::FindFewestMeldCards() {
     }
 }
 
-void Player::PairMelds() {
-    const std::size_t count = meldCount_;
-    const std::size_t words = std::max<std::size_t>(1, (count + 63) / 64);
-    rowWords_ = words;
-    partnerRows_.assign(count * words, 0);
-    std::uint64_t* rows = partnerRows_.data();
-    if (handSize_ <= 8 && count <= 64) {
-        PairMeldsOfShortHand();
-    } else {
-        for (std::size_t a = 0; a < count; ++a) {
-            const Mask cards = melds_[a].summary.cards;
-            std::uint64_t* row = rows + a * words;
-            for (std::size_t b = 0; b < count; ++b) {
-                const bool disjoint = (cards & melds_[b].summary.cards) == 0;
-                row[b / 64] |= static_cast<std::uint64_t>(disjoint) << (b % 64);
-            }
-        }
+void Player::PackMelds() {
+    packedMelds_.fill(0);
+    for (std::size_t a = 0; a < meldCount_; ++a) {
+        packedMelds_[a / 8] |= std::uint64_t{melds_[a].summary.cards} << (8 * (a % 8));
     }
-    // Only real melds (padding reads as disjoint), and never the meld itself (not even one
-    // with no card of the hand).
-    const std::size_t inLastWord = count - (words - 1) * 64;
-    const std::uint64_t lastWord =
-        inLastWord >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << inLastWord) - 1;
-    for (std::size_t a = 0; a < count; ++a) {
-        std::uint64_t* row = rows + a * words;
-        row[words - 1] &= lastWord;
-        row[a / 64] &= ~(std::uint64_t{1} << (a % 64));
-    }
+    packedWords_ = (meldCount_ + 7) / 8;
 }
 
-void Player::PairMeldsOfShortHand() {
-    // Up to eight cards and 64 melds: a meld's cards fit a byte and its partners a word.
-    // First, for each hand position, the melds that hold it: the meld bytes packed eight to a
-    // word, bit p of every byte gathered into one byte by a multiply.
+inline std::uint64_t Player::PackedPartners(std::size_t meld) const {
     constexpr std::uint64_t kEachByte = 0x0101010101010101;
+    constexpr std::uint64_t kLowBits = 0x7F7F7F7F7F7F7F7F;
+    // Moves bit 0 of each byte b to bit 56 + b.
     constexpr std::uint64_t kGather = 0x0102040810204080;
-    const std::size_t count = meldCount_;
-    std::array<std::uint64_t, 8> bytes{};
-    for (std::size_t a = 0; a < count; ++a) {
-        bytes[a / 8] |= std::uint64_t{melds_[a].summary.cards} << (8 * (a % 8));
+    const std::uint64_t cards = std::uint64_t{melds_[meld].summary.cards} * kEachByte;
+    std::uint64_t partners = 0;
+    for (std::size_t w = 0; w < packedWords_; ++w) {
+        const std::uint64_t shared = packedMelds_[w] & cards;
+        // High bit of each byte: set when the meld of that byte shares a card.
+        const std::uint64_t sharing = (((shared & kLowBits) + kLowBits) | shared) & ~kLowBits;
+        const std::uint64_t disjoint = (sharing ^ ~kLowBits) >> 7;
+        partners |= ((disjoint * kGather) >> 56) << (8 * w);
     }
-    std::array<std::uint64_t, 8> holding{};
-    for (std::size_t k = 0; k < (count + 7) / 8; ++k) {
-        for (std::size_t p = 0; p < 8; ++p) {
-            holding[p] |= ((((bytes[k] >> p) & kEachByte) * kGather) >> 56) << (8 * k);
-        }
-    }
-    // Then the melds that hold any card of a 4-bit mask of positions 0-3, and of 4-7.
-    std::array<std::uint64_t, 16> low;
-    std::array<std::uint64_t, 16> high;
-    low[0] = 0;
-    high[0] = 0;
-    for (unsigned m = 1; m < 16; ++m) {
-        const auto p = static_cast<std::size_t>(std::countr_zero(m));
-        low[m] = low[m & (m - 1)] | holding[p];
-        high[m] = high[m & (m - 1)] | holding[p + 4];
-    }
-    for (std::size_t a = 0; a < count; ++a) {
-        const Mask cards = melds_[a].summary.cards;
-        partnerRows_[a] = ~(low[cards & 15] | high[cards >> 4 & 15]);
-    }
+    // Only real melds (the padding bytes read as disjoint), and never the meld itself.
+    const std::uint64_t real =
+        meldCount_ == kPackedMelds ? ~std::uint64_t{0} : (std::uint64_t{1} << meldCount_) - 1;
+    return partners & real & ~(std::uint64_t{1} << meld);
 }
 
 void Player::AddPairPlay(std::size_t first, std::size_t second) {

@@ -143,9 +143,10 @@ class Player {
     void SummarizeGroups();
     // fewestMeldCards_: the fewest hand cards of a meld.
     void FindFewestMeldCards();
-    // partnerRows_: for each meld, the melds that share no card with it.
-    void PairMelds();
-    void PairMeldsOfShortHand();
+    // packedMelds_ from melds_, for a hand of up to eight cards and up to kPackedMelds melds.
+    void PackMelds();
+    // Bit b set when meld b shares no card with `meld`, from packedMelds_.
+    std::uint64_t PackedPartners(std::size_t meld) const;
     void AddPairPlay(std::size_t first, std::size_t second);
     void AddSinglePlay(std::size_t meld);
     int Deadwood(Mask melded, int meldPoints, int numCards) const;
@@ -186,8 +187,9 @@ class Player {
     std::vector<Meld> melds_;
     std::size_t meldSlots_ = 0;
     std::size_t meldCount_ = 0;
-    // For each meld, rowWords_ words: bit b set when meld b shares no card with it.
-    std::size_t rowWords_ = 0;
-    std::vector<std::uint64_t> partnerRows_;
+    // Up to eight cards: the cards of meld a in byte a % 8 of word a / 8.
+    static constexpr std::size_t kPackedMelds = 64;
+    std::array<std::uint64_t, kPackedMelds / 8> packedMelds_{};
+    std::size_t packedWords_ = 0;
     int fewestMeldCards_ = 0;
 };
