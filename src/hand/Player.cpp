@@ -467,7 +467,7 @@ void Player::FormPlays() {
     // For each meld: a play with each meld that shares no card with it, in multiList order,
     // then the meld alone. A pair thus gives two plays, one from each of its melds.
     if (handSize_ <= 8 && meldCount_ <= kPackedMelds) {
-        PackMelds();
+        IndexMeldsByCard();
         for (std::size_t a = 0; a < meldCount_; ++a) {
             for (std::uint64_t bits = PackedPartners(a); bits != 0; bits &= bits - 1) {
                 AddPairPlay(a, static_cast<std::size_t>(std::countr_zero(bits)));
@@ -494,32 +494,38 @@ void Player::FindFewestMeldCards() {
     }
 }
 
-void Player::PackMelds() {
-    packedMelds_.fill(0);
+void Player::IndexMeldsByCard() {
+    // The meld bytes packed eight to a word; bit p of every byte gathered into one byte by a
+    // multiply gives the melds that hold hand position p.
+    constexpr std::uint64_t kEachByte = 0x0101010101010101;
+    constexpr std::uint64_t kGather = 0x0102040810204080;
+    std::array<std::uint64_t, kPackedMelds / 8> bytes{};
     for (std::size_t a = 0; a < meldCount_; ++a) {
-        packedMelds_[a / 8] |= std::uint64_t{melds_[a].summary.cards} << (8 * (a % 8));
+        bytes[a / 8] |= std::uint64_t{melds_[a].summary.cards} << (8 * (a % 8));
     }
-    packedWords_ = (meldCount_ + 7) / 8;
+    std::array<std::uint64_t, 8> holding{};
+    for (std::size_t k = 0; k < (meldCount_ + 7) / 8; ++k) {
+        for (std::size_t p = 0; p < 8; ++p) {
+            holding[p] |= ((((bytes[k] >> p) & kEachByte) * kGather) >> 56) << (8 * k);
+        }
+    }
+    // Then the melds that hold any card of a 4-bit mask of positions 0-3, and of 4-7.
+    holdingLow_[0] = 0;
+    holdingHigh_[0] = 0;
+    for (unsigned m = 1; m < 16; ++m) {
+        const auto p = static_cast<std::size_t>(std::countr_zero(m));
+        holdingLow_[m] = holdingLow_[m & (m - 1)] | holding[p];
+        holdingHigh_[m] = holdingHigh_[m & (m - 1)] | holding[p + 4];
+    }
+    realMelds_ =
+        meldCount_ == kPackedMelds ? ~std::uint64_t{0} : (std::uint64_t{1} << meldCount_) - 1;
 }
 
 inline std::uint64_t Player::PackedPartners(std::size_t meld) const {
-    constexpr std::uint64_t kEachByte = 0x0101010101010101;
-    constexpr std::uint64_t kLowBits = 0x7F7F7F7F7F7F7F7F;
-    // Moves bit 0 of each byte b to bit 56 + b.
-    constexpr std::uint64_t kGather = 0x0102040810204080;
-    const std::uint64_t cards = std::uint64_t{melds_[meld].summary.cards} * kEachByte;
-    std::uint64_t partners = 0;
-    for (std::size_t w = 0; w < packedWords_; ++w) {
-        const std::uint64_t shared = packedMelds_[w] & cards;
-        // High bit of each byte: set when the meld of that byte shares a card.
-        const std::uint64_t sharing = (((shared & kLowBits) + kLowBits) | shared) & ~kLowBits;
-        const std::uint64_t disjoint = (sharing ^ ~kLowBits) >> 7;
-        partners |= ((disjoint * kGather) >> 56) << (8 * w);
-    }
-    // Only real melds (the padding bytes read as disjoint), and never the meld itself.
-    const std::uint64_t real =
-        meldCount_ == kPackedMelds ? ~std::uint64_t{0} : (std::uint64_t{1} << meldCount_) - 1;
-    return partners & real & ~(std::uint64_t{1} << meld);
+    const Mask cards = melds_[meld].summary.cards;
+    // Never the meld itself, not even one with no card of the hand.
+    return ~(holdingLow_[cards & 15] | holdingHigh_[cards >> 4 & 15]) & realMelds_ &
+           ~(std::uint64_t{1} << meld);
 }
 
 void Player::AddPairPlay(std::size_t first, std::size_t second) {

@@ -143,9 +143,10 @@ class Player {
     void SummarizeGroups();
     // fewestMeldCards_: the fewest hand cards of a meld.
     void FindFewestMeldCards();
-    // packedMelds_ from melds_, for a hand of up to eight cards and up to kPackedMelds melds.
-    void PackMelds();
-    // Bit b set when meld b shares no card with `meld`, from packedMelds_.
+    // holdingLow_, holdingHigh_ and realMelds_ from melds_, for a hand of up to eight cards
+    // and up to kPackedMelds melds.
+    void IndexMeldsByCard();
+    // Bit b set when meld b shares no card with `meld`, from the tables of IndexMeldsByCard.
     std::uint64_t PackedPartners(std::size_t meld) const;
     void AddPairPlay(std::size_t first, std::size_t second);
     void AddSinglePlay(std::size_t meld);
@@ -187,9 +188,11 @@ class Player {
     std::vector<Meld> melds_;
     std::size_t meldSlots_ = 0;
     std::size_t meldCount_ = 0;
-    // Up to eight cards: the cards of meld a in byte a % 8 of word a / 8.
+    // Up to eight cards and kPackedMelds melds: bit a set when meld a holds a card of a 4-bit
+    // mask of positions 0-3 (holdingLow_) or 4-7 (holdingHigh_); the bits of the melds.
     static constexpr std::size_t kPackedMelds = 64;
-    std::array<std::uint64_t, kPackedMelds / 8> packedMelds_{};
-    std::size_t packedWords_ = 0;
+    std::array<std::uint64_t, 16> holdingLow_{};
+    std::array<std::uint64_t, 16> holdingHigh_{};
+    std::uint64_t realMelds_ = 0;
     int fewestMeldCards_ = 0;
 };
