@@ -5,8 +5,13 @@
 #include "cards/Card.h"
 #include "cards/Constants.h"
 
-CardGroup::CardGroup(CardView cards) : size_(std::min(cards.size(), CAPACITY)) {
+CardGroup::CardGroup(CardView cards) : cards_{}, size_(std::min(cards.size(), CAPACITY)) {
     std::copy_n(cards.begin(), size_, cards_.begin());
+}
+
+void CardGroup::CopyLongCards(const CardGroup& other) {
+    std::memcpy(cards_.data() + SHORT, other.cards_.data() + SHORT,
+                (size_ - SHORT) * sizeof(Card*));
 }
 
 bool CardGroup::operator==(const CardGroup& other) const {

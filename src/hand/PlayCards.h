@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstring>
 #include <initializer_list>
 #include <span>
 #include <vector>
@@ -23,11 +24,20 @@ class CardGroup {
     using iterator = Card**;
     using const_iterator = Card* const*;
 
-    CardGroup() = default;
+    CardGroup() : cards_{} {}
     CardGroup(std::initializer_list<Card*> cards)
         : CardGroup(CardView(cards.begin(), cards.size())) {}
     // The first CAPACITY cards of `cards`.
     explicit CardGroup(CardView cards);
+    CardGroup(const CardGroup& other) : size_(other.size_) { CopyCards(other); }
+    CardGroup& operator=(const CardGroup& other) {
+        if (this != &other) {
+            size_ = other.size_;
+            CopyCards(other);
+        }
+        return *this;
+    }
+    ~CardGroup() = default;
 
     std::size_t size() const { return size_; }
     bool empty() const { return size_ == 0; }
@@ -60,7 +70,21 @@ class CardGroup {
     bool operator==(const CardGroup& other) const;
 
   private:
-    std::array<Card*, CAPACITY> cards_{};
+    // Slots copied whole, whatever the size: groups are mostly this short, and a copy of fixed
+    // length needs no loop. Every constructor sets them.
+    static constexpr std::size_t SHORT = 8;
+
+    // Between two distinct groups.
+    void CopyCards(const CardGroup& other) {
+        std::memcpy(cards_.data(), other.cards_.data(), SHORT * sizeof(Card*));
+        if (size_ > SHORT) [[unlikely]] {
+            CopyLongCards(other);
+        }
+    }
+    void CopyLongCards(const CardGroup& other);
+
+    // Only the first size_ cards and the SHORT first slots are ever read.
+    std::array<Card*, CAPACITY> cards_;
     std::size_t size_ = 0;
 };
 

@@ -528,7 +528,7 @@ inline std::uint64_t Player::PackedPartners(std::size_t meld) const {
            ~(std::uint64_t{1} << meld);
 }
 
-void Player::AddPairPlay(std::size_t first, std::size_t second) {
+inline void Player::AddPairPlay(std::size_t first, std::size_t second) {
     const GroupSummary& gi = melds_[first].summary;
     const GroupSummary& gj = melds_[second].summary;
     PlayCards& play = playCards.emplace_back(handPoints);
@@ -559,7 +559,7 @@ void Player::AddPairPlay(std::size_t first, std::size_t second) {
     play.deadwood = Deadwood(melded, meldPoints, play.numCards);
 }
 
-void Player::AddSinglePlay(std::size_t meld) {
+inline void Player::AddSinglePlay(std::size_t meld) {
     const GroupSummary& s = melds_[meld].summary;
     PlayCards& play = playCards.emplace_back(handPoints);
     play.melds.push_back(melds_[meld].group);
