@@ -317,4 +317,42 @@ TEST(Player, ResetKeepsTheMatchTotal) {
     EXPECT_EQ(p.bestPlayCards.deadwood, 0);
 }
 
+// Copies keep every card whatever the length, also over a longer or shorter group.
+TEST(CardGroup, CopiesHoldEveryCard) {
+    TestDeck deck(48, 2);
+    CardList cards;
+    for (const auto& card : deck.All()) {
+        cards.push_back(card.get());
+    }
+    const CardList longest(cards.begin(), cards.begin() + CardGroup::CAPACITY);
+    for (std::size_t size : {0u, 2u, 8u, 9u, 12u, 16u}) {
+        const CardList wanted(cards.begin() + 20, cards.begin() + 20 + size);
+        const CardGroup group(wanted);
+        const CardGroup copied(group);
+        CardGroup overLong{CardGroup(longest)};
+        overLong = group;
+        CardGroup overShort{cards[0]};
+        overShort = group;
+        for (const CardGroup* g :
+             std::initializer_list<const CardGroup*>{&group, &copied, &overLong, &overShort}) {
+            EXPECT_EQ(Ids(*g), Ids(wanted)) << size;
+        }
+    }
+}
+
+TEST(CardGroup, FullGroupRefusesAnotherCard) {
+    TestDeck deck(48, 2);
+    CardList cards;
+    for (const auto& card : deck.All()) {
+        cards.push_back(card.get());
+    }
+    CardGroup group(CardList(cards.begin(), cards.begin() + CardGroup::CAPACITY));
+    ASSERT_TRUE(group.full());
+    EXPECT_FALSE(group.push_back(cards[CardGroup::CAPACITY]));
+    EXPECT_EQ(Ids(group), Ids(CardList(cards.begin(), cards.begin() + CardGroup::CAPACITY)));
+    group.clear();
+    EXPECT_TRUE(group.push_back(cards[0]));
+    EXPECT_EQ(Ids(group), cards[0]->CardID);
+}
+
 }  // namespace
