@@ -72,7 +72,7 @@ class CardGroup {
   private:
     // Slots copied whole, whatever the size: groups are mostly this short, and a copy of fixed
     // length needs no loop. Every constructor sets them.
-    static constexpr std::size_t SHORT = 8;
+    static constexpr std::size_t SHORT = 4;
 
     // Between two distinct groups.
     void CopyCards(const CardGroup& other) {
