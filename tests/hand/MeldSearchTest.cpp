@@ -325,7 +325,7 @@ TEST(CardGroup, CopiesHoldEveryCard) {
         cards.push_back(card.get());
     }
     const CardList longest(cards.begin(), cards.begin() + CardGroup::CAPACITY);
-    for (std::size_t size : {0u, 2u, 8u, 9u, 12u, 16u}) {
+    for (std::size_t size : {0u, 2u, 4u, 5u, 8u, 9u, 16u}) {
         const CardList wanted(cards.begin() + 20, cards.begin() + 20 + size);
         const CardGroup group(wanted);
         const CardGroup copied(group);
