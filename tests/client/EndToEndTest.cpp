@@ -13,7 +13,7 @@
 #include "platform/GameObject.h"
 #include "platform/LoopbackNetwork.h"
 #include "platform/RandomSource.h"
-#include "server/DeckShuffler.h"
+#include "shuffle/DeckShuffler.h"
 #include "server/GameServer.h"
 #include "tools/BotRunner.h"
 #include "tools/OnlineBot.h"

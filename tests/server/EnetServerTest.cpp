@@ -4,7 +4,7 @@
 
 #include "backends/enet/EnetClientEndpoint.h"
 #include "backends/enet/EnetServerHost.h"
-#include "server/ChaCha20Random.h"
+#include "shuffle/ChaCha20Random.h"
 #include "server/ServerHarness.h"
 
 namespace {

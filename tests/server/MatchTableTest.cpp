@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "server/ChaCha20Random.h"
+#include "shuffle/ChaCha20Random.h"
 #include "server/MatchTable.h"
 #include "server/ServerHarness.h"
 

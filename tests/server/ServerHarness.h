@@ -11,7 +11,7 @@
 #include "protocol/NetDataReader.h"
 #include "protocol/NetDataWriter.h"
 #include "protocol/NetworkTags.h"
-#include "server/DeckShuffler.h"
+#include "shuffle/DeckShuffler.h"
 #include "server/GameServer.h"
 
 // A random source that answers from a script, then with the top of each range. With an empty

@@ -4,8 +4,8 @@
 #include <set>
 
 #include "platform/RateLimiter.h"
-#include "server/ChaCha20Random.h"
-#include "server/DeckShuffler.h"
+#include "shuffle/ChaCha20Random.h"
+#include "shuffle/DeckShuffler.h"
 #include "server/PlayerNameRule.h"
 #include "server/ServerOptions.h"
 

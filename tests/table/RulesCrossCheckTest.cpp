@@ -7,7 +7,7 @@
 #include <random>
 
 #include "cards/DeckCatalog.h"
-#include "server/DeckShuffler.h"
+#include "shuffle/DeckShuffler.h"
 #include "server/MatchTable.h"
 #include "table/MatchRules.h"
 #include "table/TableRules.h"
