@@ -27,6 +27,7 @@ namespace {
 constexpr int HANDSIZE = Constants::HANDSIZE;
 constexpr int NUM_CARDS = Constants::NUM_CARDS;
 constexpr float kMarkerY = -1.14f;               // posCircles
+constexpr float kRivalMarkerY = 1.14f;           // under the computer's row, as the human's above
 constexpr int kHeldCardOrder = NUM_CARDS + 200;  // above the discard pile's highest order
 constexpr float kKeyRaise = 0.3f;  // how far the keyboard's chosen card stands out of the row
 
@@ -207,13 +208,17 @@ void SceneController::InitComponents() {
     localizedStringWin->Label().size = 52.0f;
     localizedStringWin->Label().color = Color{1.0f, 0.86f, 0.45f, 1.0f};
     // The texts shown on a panel are drawn above it.
-    for (GameObject* onPanel :
-         {totalWinsPlayerLabel, totalWinsCpuLabel, localizedStringWin, roundPointsLabel}) {
+    for (GameObject* onPanel : {totalWinsPlayerLabel, totalWinsCpuLabel, localizedStringWin}) {
         onPanel->sortingLayer = SortingLayer::UI;
         onPanel->sortingOrder = static_cast<int>(SortingLayer::UI) + 10;
     }
 
     scorePanel = hidden(CreatePicture(scene, "scorePanel", "Images/Score", Vec3()));
+    CreateRoundSummary(scene,
+                       {GameSceneTemplates::Label, GameSceneTemplates::YellowCircle,
+                        GameSceneTemplates::WhiteCircle, GameSceneTemplates::GreenCircle,
+                        GameSceneTemplates::Glow},
+                       texts_.Spanish(), scorePanel);
 
     knockButton = scene.Find(GameSceneTemplates::KnockButton);
     menosDiezButton = scene.Find(GameSceneTemplates::MenosDiezButton);
@@ -261,6 +266,7 @@ void SceneController::Update(float dt) {
     if (colorPlayCards) {
         DrawPlayCircles();
     }
+    DrawRoundMarks();
     switch (gameState) {
         case GameState::Shuffling:
             StepShuffling(dt);
@@ -498,6 +504,17 @@ void SceneController::DrawPlayCircles() {
     }
 }
 
+void SceneController::DrawRoundMarks() {
+    const bool closed = gameState == GameState::LayOff || gameState == GameState::RoundEnd;
+    const bool scored = gameState == GameState::RoundEnd && IsVisible(scorePanel);
+    // The computer's melds show once its hand is turned up; the human's own markers are
+    // DrawPlayCircles', unless meld marking is off.
+    rivalMarks.Update(cpu, kRivalMarkerY, closed && !flipCpuCards,
+                      scored ? &rivalDeadwood_ : nullptr);
+    playerMarks.Update(player, kMarkerY, scored && !colorPlayCards,
+                       scored ? &playerDeadwood_ : nullptr);
+}
+
 void SceneController::ShowAlert(const std::string& msg) {
     alertMsg->visible = true;
     SetText(alertMsg, msg);
@@ -731,9 +748,8 @@ void SceneController::HandleInputPlayerHand() {
         return;
     }
     if (gameState == GameState::LayOff && playerWhoCloseGame == TurnGame::MachinePlayer) {
-        if (TableRules::MayLayOff(player.GetListOfDeadwoodCards(), cpu, touchCard)) {
-            cpu.handPlayer.push_back(touchCard);
-            RemoveCard(player.handPlayer, touchCard);
+        if (LayOffCard(player.GetListOfDeadwoodCards(), player, cpu, touchCard)) {
+            playerLaidOff_ += 1;
             SortHandCpu();
             player.FindBestPlay();
             // Close the gap the card left in the human's row.
@@ -990,9 +1006,8 @@ void SceneController::StepLayOff() {
         bool moved = false;
         const CardList deadwood = cpu.GetListOfDeadwoodCards();
         for (Card* card : deadwood) {
-            if (TableRules::MayLayOff(deadwood, player, card)) {
-                player.handPlayer.push_back(card);
-                RemoveCard(cpu.handPlayer, card);
+            if (LayOffCard(deadwood, cpu, player, card)) {
+                rivalLaidOff_ += 1;
                 moved = true;
             }
         }
@@ -1000,8 +1015,16 @@ void SceneController::StepLayOff() {
         if (!moved) {
             cpuPutLayoffCards = true;
             SetVisible(continueButton, true);
+        } else {
+            // Close the gaps the cards left in the computer's row.
+            PlaceHandCpu();
         }
-        AutoSortHandPlayer();
+        // A laid-off card stands on its meld; an order by rank or suit alone would take it away.
+        if (sortByMelds) {
+            AutoSortHandPlayer();
+        } else {
+            SortHandPlayer();
+        }
         ReorderDrawCards();
     }
 }
@@ -1022,7 +1045,9 @@ void SceneController::StepRoundEnd() {
     SetVisible(continueButton, true);
     CalculateRoundPoints();
     SetVisible(scorePanel, true);
-    SetVisible(roundPointsLabel, true);
+    playerDeadwood_ = player.GetListOfDeadwoodCards();
+    rivalDeadwood_ = cpu.GetListOfDeadwoodCards();
+    summary.Show(SummaryFacts());
     playerIsDealer = !playerIsDealer;
     SavePoints();
     LoadPoints();
@@ -1054,10 +1079,27 @@ void SceneController::CalculateRoundPoints() {
         closer.roundPoints = closerPoints;
     }
     opponent.roundPoints = opponentPoints;
-    SetText(roundPointsLabel, texts_.RoundPoints(player.roundPoints, cpu.roundPoints));
     player.totalPoints += player.roundPoints;
     cpu.totalPoints += cpu.roundPoints;
+    SetText(roundPointsLabel, summary.PointsText(SummaryFacts()));
     ShowPoints();
+}
+
+RoundSummary::Facts SceneController::SummaryFacts() const {
+    const bool humanClosed = playerWhoCloseGame == TurnGame::SinglePlayer;
+    RoundSummary::Facts f;
+    f.playerName = summary.PlayerName();
+    f.rivalName = "CPU";
+    f.playerClosed = humanClosed;
+    f.kind = closeGameType;
+    f.closerDeadwood = humanClosed ? player.GetDeadwood() : cpu.GetDeadwood();
+    f.playerLaidOff = playerLaidOff_;
+    f.rivalLaidOff = rivalLaidOff_;
+    f.playerRound = player.roundPoints;
+    f.rivalRound = cpu.roundPoints;
+    f.playerTotal = player.totalPoints;
+    f.rivalTotal = cpu.totalPoints;
+    return f;
 }
 
 void SceneController::ContinueClick() {
@@ -1095,7 +1137,7 @@ void SceneController::ContinueClick() {
                 ShowAd();
             }
             SetVisible(scorePanel, false);
-            SetVisible(roundPointsLabel, false);
+            summary.Hide();
             break;
         }
         case GameState::GameOver:
@@ -1154,6 +1196,10 @@ void SceneController::ResetRound() {
     cardsThrowPlayer = 0;
     playerThrowcard = false;
     cpuPutLayoffCards = false;
+    playerLaidOff_ = 0;
+    rivalLaidOff_ = 0;
+    playerDeadwood_.clear();
+    rivalDeadwood_.clear();
     closeCard = nullptr;
     touchCard = nullptr;
     highlightCard_ = nullptr;

@@ -87,6 +87,9 @@ class SceneController : public Behaviour, public CardTable {
     void SetVisibilityButtons();
     void ReorderDrawCards();
     void DrawPlayCircles();
+    // The marks of the revealed rows at the end of a round: the computer's melds, and the
+    // points of both sides' unmelded cards once the round is scored.
+    void DrawRoundMarks();
     void ShowAlert(const std::string& msg);
     void ShuffleClick();
     void PassAndShuffleCardsTable();
@@ -108,6 +111,8 @@ class SceneController : public Behaviour, public CardTable {
     void MenosDiezClick();
     void RunColorClick();
     void CalculateRoundPoints();
+    // What the round summary says of the round just scored.
+    RoundSummary::Facts SummaryFacts() const;
     void ContinueClick();
     void ShowGameOver();
     void UnshowGameOver();
@@ -233,7 +238,11 @@ class SceneController : public Behaviour, public CardTable {
     const Card* hintCard_ = nullptr;
     float hintSeconds_ = 0.0f;  // how long the hint's line still shows
     int hintsThisMatch_ = 0;
-    CardList rivalTaken_;  // the pile's cards the computer took this round, as the human saw
+    CardList rivalTaken_;    // the pile's cards the computer took this round, as the human saw
+    int playerLaidOff_ = 0;  // cards laid off this round by the human, by the computer
+    int rivalLaidOff_ = 0;
+    CardList playerDeadwood_;  // the unmelded cards of each side once the round is scored
+    CardList rivalDeadwood_;
     bool moveHold_ = false;
     float holdLeft_ = 0.0f;       // the computer's turn rests while it is above 0
     Card* heldFaceUp_ = nullptr;  // the taken card shown until the rest ends

@@ -7,6 +7,8 @@
 #include "cpu/CpuPlayer.h"
 #include "hand/Player.h"
 #include "platform/Vec.h"
+#include "table/HandMarks.h"
+#include "table/RoundSummary.h"
 #include "table/TableKeys.h"
 #include "table/TablePrompts.h"
 
@@ -103,6 +105,10 @@ class CardTable {
     bool CheckAnimations() const;
     // The discard pile's top card into the human's hand; the computer remembers it.
     void UsedCardToPlayerHand();
+    // Lays `card` of `from`'s hand off onto a meld of `onto` when the rules allow it: the card
+    // joins the meld (at a run's start when it is below the run) and stands beside the meld's
+    // cards in `onto`'s row. True when it moved.
+    static bool LayOffCard(const CardList& layable, Player& from, Player& onto, Card* card);
 
     // --- What a player sees ----------------------------------------------------------------------
     const Player& PlayerHand() const { return player; }
@@ -139,6 +145,10 @@ class CardTable {
     const std::string& Lang() const { return lang; }
     // The turn and step prompts, the refusal line and the opponent's last move.
     const TablePrompts& Prompts() const { return prompts; }
+    // The round's summary on the round-points panel and the marks on the revealed rows.
+    const RoundSummary& Summary() const { return summary; }
+    const HandMarks& PlayerMarks() const { return playerMarks; }
+    const HandMarks& RivalMarks() const { return rivalMarks; }
 
     Audit AuditView() const { return {*deck, cardsTable, usedCardsTable, player, cpu}; }
 
@@ -197,6 +207,9 @@ class CardTable {
     GameObject* totalWinsCpuLabel = nullptr;
     HomePanel* homePanel = nullptr;  // the quit dialog; the table takes no input while it shows
     TablePrompts prompts{"en"};
+    RoundSummary summary{"en"};
+    HandMarks playerMarks;
+    HandMarks rivalMarks;
     const Card* lastPlayerDiscard = nullptr;  // the human's latest discard this round
 
     // The opponent took `card` from the discard pile: the last-move line names it.
@@ -211,6 +224,9 @@ class CardTable {
     // The hidden meld markers, the icons and the trophy and total-wins panels, the two glows
     // with their pulse, and the labels of the points and panels, in that order.
     void CreateTableObjects(Scene& scene, const Templates& templates, bool spanish);
+    // The round summary's lines on `panel` (sized for them) and the marks of both rows.
+    void CreateRoundSummary(Scene& scene, const Templates& templates, bool spanish,
+                            GameObject* panel);
     // A sprite on the UI layer.
     static GameObject* CreatePicture(Scene& scene, std::string_view name, std::string_view sprite,
                                      Vec3 at);
