@@ -219,6 +219,7 @@ void SceneController::InitComponents() {
                         GameSceneTemplates::WhiteCircle, GameSceneTemplates::GreenCircle,
                         GameSceneTemplates::Glow},
                        texts_.Spanish(), scorePanel);
+    CreateBadges(scene, GameSceneTemplates::Label);
 
     knockButton = scene.Find(GameSceneTemplates::KnockButton);
     menosDiezButton = scene.Find(GameSceneTemplates::MenosDiezButton);
@@ -267,6 +268,9 @@ void SceneController::Update(float dt) {
         DrawPlayCircles();
     }
     DrawRoundMarks();
+    badges.Update(cardsTable, usedCardsTable, player, cpu,
+                  gameState == GameState::Playing || gameState == GameState::DiscardCard ||
+                      gameState == GameState::LayOff || gameState == GameState::RoundEnd);
     switch (gameState) {
         case GameState::Shuffling:
             StepShuffling(dt);

@@ -9,6 +9,7 @@
 #include "platform/Vec.h"
 #include "table/HandMarks.h"
 #include "table/RoundSummary.h"
+#include "table/TableBadges.h"
 #include "table/TableKeys.h"
 #include "table/TablePrompts.h"
 
@@ -149,6 +150,8 @@ class CardTable {
     const RoundSummary& Summary() const { return summary; }
     const HandMarks& PlayerMarks() const { return playerMarks; }
     const HandMarks& RivalMarks() const { return rivalMarks; }
+    // The stock's count and the joker ace's star.
+    const TableBadges& Badges() const { return badges; }
 
     Audit AuditView() const { return {*deck, cardsTable, usedCardsTable, player, cpu}; }
 
@@ -210,6 +213,7 @@ class CardTable {
     RoundSummary summary{"en"};
     HandMarks playerMarks;
     HandMarks rivalMarks;
+    TableBadges badges;
     const Card* lastPlayerDiscard = nullptr;  // the human's latest discard this round
 
     // The opponent took `card` from the discard pile: the last-move line names it.
@@ -227,6 +231,9 @@ class CardTable {
     // The round summary's lines on `panel` (sized for them) and the marks of both rows.
     void CreateRoundSummary(Scene& scene, const Templates& templates, bool spanish,
                             GameObject* panel);
+    void CreateBadges(Scene& scene, std::string_view labelTemplate) {
+        badges.Create(scene, labelTemplate);
+    }
     // A sprite on the UI layer.
     static GameObject* CreatePicture(Scene& scene, std::string_view name, std::string_view sprite,
                                      Vec3 at);
