@@ -104,6 +104,8 @@ void SceneController::Awake() {
     turnGame = TurnGame::SinglePlayer;
     LoadPoints();
     LoadMatches();
+    const bool decided = MatchRules::Decide(player.totalPoints, cpu.totalPoints) !=
+                         MatchRules::MatchOutcome::Continue;
     CountDecidedMatch();
     LoadPreferences();
     const TableRules rules(closeNumber, sixCardsValue);
@@ -117,6 +119,133 @@ void SceneController::Awake() {
     deck->InitComponents(deckSize, typeJoker);
     InitComponents();
     player.sortByManual = sortByManual;
+    if (decided) {
+        // A new match: a round kept from the decided one does not go on.
+        services_.store->SetString(RoundSnapshot::kKey, "");
+    } else {
+        ResumeRound();
+    }
+}
+
+void SceneController::SaveRound() {
+    RoundSnapshot s;
+    s.playerDeals = playerIsDealer;
+    // A close pressed but not yet laid down is saved as the turn it was pressed in.
+    const bool playing = gameState == GameState::Playing || gameState == GameState::DiscardCard;
+    const bool dealt = !player.handPlayer.empty() && !cpu.handPlayer.empty();
+    if (dealt && (playing || gameState == GameState::LayOff)) {
+        s.phase = playing ? RoundSnapshot::Phase::Playing : RoundSnapshot::Phase::LayOff;
+        SnapshotLists(s);
+        s.takenByRival = Ids(rivalTaken_);
+        s.playerTurn = turnGame == TurnGame::SinglePlayer;
+        s.discardPending = playerThrowcard;
+        s.playerDiscards = cardsThrowPlayer;
+        s.rivalDiscards = cardsThrowCpu;
+        s.playerClosed = playerWhoCloseGame == TurnGame::SinglePlayer;
+        s.rivalRevealed = !flipCpuCards;
+        s.laidOff = Ids(laidOff_);
+    }
+    services_.store->SetString(RoundSnapshot::kKey, s.Serialize());
+    services_.store->Save();
+}
+
+bool SceneController::ResumeRound() {
+    PreferenceStore& store = *services_.store;
+    const std::string text = store.GetString(RoundSnapshot::kKey, "");
+    if (text.empty()) {
+        return false;
+    }
+    // Taken off the store at once: a kept round is laid out once, never twice.
+    store.SetString(RoundSnapshot::kKey, "");
+    store.Save();
+    const auto s = RoundSnapshot::Parse(text);
+    if (!s) {
+        Log::Warning("the kept round is damaged; a new round is dealt");
+        return false;
+    }
+    playerIsDealer = s->playerDeals;
+    if (s->phase == RoundSnapshot::Phase::None) {
+        return false;
+    }
+    const int mine = static_cast<int>(s->player.size());
+    const int theirs = static_cast<int>(s->rival.size());
+    bool sizesFit = false;
+    if (s->phase == RoundSnapshot::Phase::Playing) {
+        // The side to move may hold the card it drew; the other holds a hand.
+        const int mover = s->playerTurn ? mine : theirs;
+        const int waiting = s->playerTurn ? theirs : mine;
+        sizesFit = waiting == HANDSIZE &&
+                   (mover == HANDSIZE || (mover == HANDSIZE + 1 && !s->discardPending));
+    } else {
+        sizesFit = !s->pile.empty() && mine + theirs <= 2 * HANDSIZE;
+    }
+    const bool pileTopDown = s->phase == RoundSnapshot::Phase::LayOff;
+    if (!sizesFit || !RestoreLists(*s, pileTopDown)) {
+        Log::Warning("the kept round does not fit this deck; a new round is dealt");
+        return false;
+    }
+    rivalTaken_.clear();
+    for (const std::string& id : s->takenByRival) {
+        if (Card* card = CardWithId(id)) {
+            rivalTaken_.push_back(card);
+        }
+    }
+    cardsThrowPlayer = s->playerDiscards;
+    cardsThrowCpu = s->rivalDiscards;
+    turnGame = s->playerTurn ? TurnGame::SinglePlayer : TurnGame::MachinePlayer;
+    playerThrowcard = s->discardPending;
+    gameState = GameState::Playing;
+    if (s->phase == RoundSnapshot::Phase::LayOff && !ResumeLayOff(*s)) {
+        Log::Warning("the kept lay-off does not fit the hands; a new round is dealt");
+        ResetRound();
+        gameState = GameState::Shuffling;
+        return false;
+    }
+    ReorderDrawCards();
+    Log::Info("the round left through the menu goes on");
+    return true;
+}
+
+bool SceneController::ResumeLayOff(const RoundSnapshot& s) {
+    Player& closer = s.playerClosed ? static_cast<Player&>(player) : static_cast<Player&>(cpu);
+    Player& other = s.playerClosed ? static_cast<Player&>(cpu) : static_cast<Player&>(player);
+    // The knocker's melds are those of his hand before the lay-offs; the cards laid off are
+    // put back onto them.
+    CardList laid;
+    for (const std::string& id : s.laidOff) {
+        Card* card = CardWithId(id);
+        auto at = std::find(closer.handPlayer.begin(), closer.handPlayer.end(), card);
+        if (card == nullptr || at == closer.handPlayer.end()) {
+            return false;
+        }
+        closer.handPlayer.erase(at);
+        laid.push_back(card);
+    }
+    if (Size(closer.handPlayer) != HANDSIZE) {
+        return false;
+    }
+    closer.FindBestPlay();
+    for (Card* card : laid) {
+        if (!LayOffCard(laid, other, closer, card)) {
+            return false;
+        }
+    }
+    laidOff_ = laid;
+    playerWhoCloseGame = s.playerClosed ? TurnGame::SinglePlayer : TurnGame::MachinePlayer;
+    closeGameType = CloseGameType::knock;
+    closeCard = usedCardsTable.back();
+    // After the human's knock the computer looks again: what it could lay off, it already has.
+    cpuPutLayoffCards = false;
+    flipCpuCards = !s.rivalRevealed;
+    if (s.rivalRevealed) {
+        for (Card* card : cpu.handPlayer) {
+            card->StartFlipDownToUp();
+        }
+    }
+    SortHandPlayer();
+    PlaceHandCpu();
+    gameState = GameState::LayOff;
+    return true;
 }
 
 void SceneController::LoadPreferences() {
@@ -753,7 +882,7 @@ void SceneController::HandleInputPlayerHand() {
     }
     if (gameState == GameState::LayOff && playerWhoCloseGame == TurnGame::MachinePlayer) {
         if (LayOffCard(player.GetListOfDeadwoodCards(), player, cpu, touchCard)) {
-            playerLaidOff_ += 1;
+            laidOff_.push_back(touchCard);
             SortHandCpu();
             player.FindBestPlay();
             // Close the gap the card left in the human's row.
@@ -1011,7 +1140,7 @@ void SceneController::StepLayOff() {
         const CardList deadwood = cpu.GetListOfDeadwoodCards();
         for (Card* card : deadwood) {
             if (LayOffCard(deadwood, cpu, player, card)) {
-                rivalLaidOff_ += 1;
+                laidOff_.push_back(card);
                 moved = true;
             }
         }
@@ -1097,8 +1226,8 @@ RoundSummary::Facts SceneController::SummaryFacts() const {
     f.playerClosed = humanClosed;
     f.kind = closeGameType;
     f.closerDeadwood = humanClosed ? player.GetDeadwood() : cpu.GetDeadwood();
-    f.playerLaidOff = playerLaidOff_;
-    f.rivalLaidOff = rivalLaidOff_;
+    f.playerLaidOff = humanClosed ? 0 : Size(laidOff_);
+    f.rivalLaidOff = humanClosed ? Size(laidOff_) : 0;
     f.playerRound = player.roundPoints;
     f.rivalRound = cpu.roundPoints;
     f.playerTotal = player.totalPoints;
@@ -1200,8 +1329,7 @@ void SceneController::ResetRound() {
     cardsThrowPlayer = 0;
     playerThrowcard = false;
     cpuPutLayoffCards = false;
-    playerLaidOff_ = 0;
-    rivalLaidOff_ = 0;
+    laidOff_.clear();
     playerDeadwood_.clear();
     rivalDeadwood_.clear();
     closeCard = nullptr;
@@ -1240,6 +1368,7 @@ void SceneController::Start() {
 }
 
 void SceneController::OnDestroy() {
+    SaveRound();
     if (services_.ads != nullptr) {
         services_.ads->ClearInitializationHandlers();
     }

@@ -80,6 +80,10 @@ class SceneController : public Behaviour, public CardTable {
     // The statistics and the score sheet of a scored round and of a decided match.
     void RecordRound();
     void RecordDecidedMatch(bool humanWon);
+    // The round as it stands into the store (teardown), and back onto the table (creation):
+    // true when a kept round was laid out again.
+    void SaveRound();
+    bool ResumeRound();
 
     // --- Table ---------------------------------------------------------------------------------
     // The deal, the rows and the animation check are the table's (CardTable).
@@ -228,6 +232,8 @@ class SceneController : public Behaviour, public CardTable {
     bool HumanToMove() const;
     // Starts the rest after the computer's draw; `shown` stays face up until it ends.
     void HoldRivalMove(Card* shown);
+    // The laying off after a knock, from a kept round whose lists are on the table.
+    bool ResumeLayOff(const RoundSnapshot& snapshot);
 
     Services services_;
     std::unique_ptr<AdConfig> defaultAdConfig_;
@@ -238,9 +244,8 @@ class SceneController : public Behaviour, public CardTable {
     const Card* hintCard_ = nullptr;
     float hintSeconds_ = 0.0f;  // how long the hint's line still shows
     int hintsThisMatch_ = 0;
-    CardList rivalTaken_;    // the pile's cards the computer took this round, as the human saw
-    int playerLaidOff_ = 0;  // cards laid off this round by the human, by the computer
-    int rivalLaidOff_ = 0;
+    CardList rivalTaken_;      // the pile's cards the computer took this round, as the human saw
+    CardList laidOff_;         // the cards laid off onto the closer's melds this round
     CardList playerDeadwood_;  // the unmelded cards of each side once the round is scored
     CardList rivalDeadwood_;
     bool moveHold_ = false;

@@ -215,6 +215,95 @@ bool CardTable::LayOffCard(const CardList& layable, Player& from, Player& onto, 
     return true;
 }
 
+// --- A round kept and laid out again ------------------------------------------------------------
+
+std::vector<std::string> CardTable::Ids(const CardList& cards) {
+    std::vector<std::string> ids;
+    ids.reserve(cards.size());
+    for (const Card* card : cards) {
+        ids.push_back(card->CardID);
+    }
+    return ids;
+}
+
+Card* CardTable::CardWithId(std::string_view id) const {
+    if (deck == nullptr) {
+        return nullptr;
+    }
+    for (Card* card : deck->_deck) {
+        if (card->CardID == id) {
+            return card;
+        }
+    }
+    return nullptr;
+}
+
+void CardTable::SnapshotLists(RoundSnapshot& s) const {
+    s.player = Ids(player.handPlayer);
+    s.rival = Ids(cpu.handPlayer);
+    s.stock = Ids(cardsTable);
+    s.pile = Ids(usedCardsTable);
+    s.takenByPlayer = Ids(cpu.cardsTakenByPlayer);
+}
+
+bool CardTable::RestoreLists(const RoundSnapshot& s, bool pileTopDown) {
+    if (deck == nullptr) {
+        return false;
+    }
+    std::vector<const Card*> placed;
+    auto cardsOf = [&](const std::vector<std::string>& ids, CardList& out) {
+        for (const std::string& id : ids) {
+            Card* card = CardWithId(id);
+            if (card == nullptr || std::find(placed.begin(), placed.end(), card) != placed.end()) {
+                return false;
+            }
+            placed.push_back(card);
+            out.push_back(card);
+        }
+        return true;
+    };
+    CardList human;
+    CardList rival;
+    CardList stock;
+    CardList pile;
+    if (!cardsOf(s.player, human) || !cardsOf(s.rival, rival) || !cardsOf(s.stock, stock) ||
+        !cardsOf(s.pile, pile) || placed.size() != deck->_deck.size()) {
+        return false;
+    }
+    CardList taken;
+    for (const std::string& id : s.takenByPlayer) {
+        if (Card* card = CardWithId(id)) {
+            taken.push_back(card);
+        }
+    }
+    for (Card* card : deck->_deck) {
+        card->Reset(Deck::DeckPosition());
+    }
+    player.handPlayer = human;
+    cpu.handPlayer = rival;
+    cardsTable = stock;
+    usedCardsTable = pile;
+    cpu.cardsTakenByPlayer = taken;
+    auto turnUp = [](Card* card) {
+        card->isFlipDownToUp = true;
+        card->isStartedFlip = true;
+    };
+    for (Card* card : player.handPlayer) {
+        turnUp(card);
+    }
+    for (Card* card : usedCardsTable) {
+        if (!(pileTopDown && card == usedCardsTable.back())) {
+            turnUp(card);
+        }
+        card->StartTransition(timeTransition, DiscardPilePosition());
+    }
+    player.FindBestPlay();
+    cpu.FindBestPlay();
+    SortHandPlayer();
+    PlaceHandCpu();
+    return true;
+}
+
 // --- Scene objects -------------------------------------------------------------------------------
 
 GameObject* CardTable::CreatePicture(Scene& scene, std::string_view name, std::string_view sprite,

@@ -8,6 +8,7 @@
 #include "hand/Player.h"
 #include "platform/Vec.h"
 #include "table/HandMarks.h"
+#include "table/RoundSnapshot.h"
 #include "table/RoundSummary.h"
 #include "table/TableBadges.h"
 #include "table/TableKeys.h"
@@ -110,6 +111,18 @@ class CardTable {
     // joins the meld (at a run's start when it is below the run) and stands beside the meld's
     // cards in `onto`'s row. True when it moved.
     static bool LayOffCard(const CardList& layable, Player& from, Player& onto, Card* card);
+
+    // --- A round kept and laid out again ---------------------------------------------------------
+    // The hands, the piles and the computer's memory of the human's takes, by identity.
+    void SnapshotLists(RoundSnapshot& snapshot) const;
+    // Lays the table out from a snapshot's lists, which must hold every card of the deck once:
+    // the human's cards and the pile face up (but its top card with `pileTopDown`), the other
+    // hand face down, each card moving to its place. False, with the table untouched, when the
+    // lists do not fit the deck.
+    bool RestoreLists(const RoundSnapshot& snapshot, bool pileTopDown);
+    // The deck's card with this identity, or null.
+    Card* CardWithId(std::string_view id) const;
+    static std::vector<std::string> Ids(const CardList& cards);
 
     // --- What a player sees ----------------------------------------------------------------------
     const Player& PlayerHand() const { return player; }

@@ -41,6 +41,7 @@ class MatchRenderTest : public ::testing::TestWithParam<Shape> {
         store.SetString(SettingsKeys::Lang, lang);
         store.SetInt(SettingsKeys::AspectRatio, letterbox);
         store.SetFloat(SettingsKeys::Velocity, 1.0f);
+        store.SetString(RoundSnapshot::kKey, "");  // a new round each time, not the one left
         engine = std::make_unique<Engine>(*backend);
         engine->Registry().Register("GameScene", [this](Scene& scene) {
             SceneController::Services services;
