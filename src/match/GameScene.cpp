@@ -49,6 +49,15 @@ ObjectTemplate HintButtonTemplate() {
     return t;
 }
 
+// Above the hint button, clear of an eighth card and of the continue button.
+ObjectTemplate SortButtonTemplate() {
+    ObjectTemplate t = ButtonTemplate(T::SortButton, "⇅ Número", {5.11f, -1.66f, 0});
+    t.size = {1.05f, 0.56f};
+    t.hitRect = Rect{-0.525f, -0.28f, 1.05f, 0.56f};
+    t.label->size = 20.0f;
+    return t;
+}
+
 void RegisterTemplates(Scene& scene) {
     ObjectTemplate alert =
         Sprite(T::Alert, "Images/Banner", {5.6f, 0.96f}, SortingLayer::Labels, 50);
@@ -103,6 +112,7 @@ GameObject& CreateTable(Scene& scene) {
     scene.Instantiate(ButtonTemplate(T::ShuffleButton, "Barajar", {x, lowerY, 0}));
     scene.Instantiate(ButtonTemplate(T::ContinueButton, "Continuar", {x, lowerY, 0}));
     scene.Instantiate(HintButtonTemplate());
+    scene.Instantiate(SortButtonTemplate());
 
     ObjectTemplate turn;
     turn.name = std::string(T::TurnMarker);

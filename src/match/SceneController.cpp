@@ -374,6 +374,9 @@ void SceneController::InitComponents() {
     turnText->visible = false;
 
     keyHighlight = hidden(make(GameSceneTemplates::KeyHighlight));
+    sortButton = scene.Find(GameSceneTemplates::SortButton);
+    sortButton->GetButton().onClick = [this] { SortClick(); };
+    SetText(sortButton, HandOrder::Caption(RowOrder(), texts_.Spanish()));
     InitHint(scene);
 
     OrderDeckCards();
@@ -561,6 +564,10 @@ void SceneController::SetVisibilityButtons() {
     SetVisible(runColorButton, false);
     SetVisible(shuffleDiscardedCardsButton, false);
     SetVisible(hintButton, HintAvailable());
+    SetVisible(sortButton,
+               !player.handPlayer.empty() &&
+                   (gameState == GameState::Playing || gameState == GameState::DiscardCard ||
+                    gameState == GameState::LayOff || gameState == GameState::RoundEnd));
     if (gameState == GameState::Playing && turnGame == TurnGame::SinglePlayer) {
         if (auto close = AllowedHumanClose()) {
             SetVisible(*close == CloseGameType::runcolor    ? runColorButton
@@ -1558,6 +1565,23 @@ void SceneController::PlaceKeyHighlight() {
 void SceneController::ShowPoints() {
     SetText(playerPointsLabel, std::to_string(player.totalPoints));
     SetText(cpuPointsLabel, std::to_string(cpu.totalPoints));
+}
+
+void SceneController::SortClick() {
+    const HandOrder::Kind next = HandOrder::Next(RowOrder());
+    sortByManual = next == HandOrder::Kind::Free;
+    if (!sortByManual) {
+        sortByRank = next == HandOrder::Kind::Rank;
+        sortBySuit = next == HandOrder::Kind::Suit;
+    }
+    player.sortByManual = sortByManual;
+    touchCard = nullptr;
+    SetText(sortButton, HandOrder::Caption(next, texts_.Spanish()));
+    if (sortByManual) {
+        SortHandPlayer();  // the row stays as it is, now the player's to arrange
+    } else {
+        AutoSortHandPlayer();
+    }
 }
 
 void SceneController::PressButton(GameObject* button) {

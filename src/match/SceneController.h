@@ -14,6 +14,7 @@
 #include "platform/Behaviour.h"
 #include "platform/Vec.h"
 #include "table/CardTable.h"
+#include "table/HandOrder.h"
 #include "table/MatchRules.h"
 
 #include "platform/AdService.h"
@@ -151,6 +152,13 @@ class SceneController : public Behaviour, public CardTable {
     const GameObject* TurnMarker() const { return turnText; }
     const GameObject* KeyHighlight() const { return keyHighlight; }
     const GameObject* HintButton() const { return hintButton; }
+    const GameObject* SortButton() const { return sortButton; }
+    // The order of the human's row on this table; the sort button cycles it.
+    HandOrder::Kind RowOrder() const {
+        return HandOrder::From(sortByRank, sortBySuit, sortByManual);
+    }
+    // The sort button: the next order, and the row sorted by it now (not stored).
+    void SortClick();
     const GameObject* HintLine() const { return hintText; }
     // The card the last hint points at while its line shows, or none.
     const Card* HintCard() const { return hintCard_; }
@@ -192,6 +200,7 @@ class SceneController : public Behaviour, public CardTable {
     GameObject* keyHighlight = nullptr;  // the keyboard's highlight over a hand card
     GameObject* hintButton = nullptr;
     GameObject* hintText = nullptr;  // the last hint's line, fading out
+    GameObject* sortButton = nullptr;
 
     // --- Ads -----------------------------------------------------------------------------------
     std::unique_ptr<InterstitialAd> interstitialAd;
