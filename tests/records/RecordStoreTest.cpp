@@ -39,6 +39,31 @@ TYPED_TEST(RecordStoreTest, NameBelongsToOneToken) {
     EXPECT_EQ(store->FindPlayer(ana)->name, "Ana María");
 }
 
+// Two store objects (two processes) giving out the same names at once: each name goes to one
+// token only.
+TYPED_TEST(RecordStoreTest, NamesClaimedAtOnceGoToOneTokenEach) {
+    this->Open();  // migrated before the race
+    constexpr int kNames = 30;
+    std::array<std::vector<NameClaim>, 2> claims;
+    auto claim = [&](std::size_t writer) {
+        auto store = this->Open();
+        for (int i = 0; i < kNames; ++i) {
+            claims[writer].push_back(store->ClaimName(
+                IdentityToken::Hash(IdentityToken::Generate()), "N" + std::to_string(i)));
+        }
+    };
+    std::thread one(claim, 0);
+    std::thread two(claim, 1);
+    one.join();
+    two.join();
+    for (int i = 0; i < kNames; ++i) {
+        const NameClaim& a = claims[0][static_cast<std::size_t>(i)];
+        const NameClaim& b = claims[1][static_cast<std::size_t>(i)];
+        EXPECT_NE(a.Accepted(), b.Accepted()) << "N" << i;
+        EXPECT_EQ((a.Accepted() ? b : a).refusal, NameRefusal::Taken) << "N" << i;
+    }
+}
+
 TYPED_TEST(RecordStoreTest, RefusesBadNamesAndHashes) {
     auto store = this->Open();
     const std::string token = IdentityToken::Hash(IdentityToken::Generate());
