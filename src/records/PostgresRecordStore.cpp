@@ -10,54 +10,6 @@ namespace {
 
 using Kind = RecordStoreError::Kind;
 
-constexpr const char* kMigration1 = R"sql(
-CREATE TABLE players (
-    id BIGSERIAL PRIMARY KEY,
-    token_hash TEXT NOT NULL UNIQUE,
-    name TEXT NOT NULL UNIQUE,
-    created_at BIGINT NOT NULL
-);
-CREATE TABLE ratings (
-    player_id BIGINT PRIMARY KEY REFERENCES players (id),
-    rating DOUBLE PRECISION NOT NULL,
-    deviation DOUBLE PRECISION NOT NULL,
-    volatility DOUBLE PRECISION NOT NULL,
-    matches BIGINT NOT NULL,
-    wins BIGINT NOT NULL
-);
-CREATE INDEX ratings_by_rating ON ratings (rating);
-CREATE TABLE matches (
-    seq BIGSERIAL PRIMARY KEY,
-    id TEXT NOT NULL UNIQUE,
-    ended_at BIGINT NOT NULL,
-    result TEXT NOT NULL,
-    ending TEXT NOT NULL
-);
-CREATE TABLE match_players (
-    match_id TEXT NOT NULL REFERENCES matches (id),
-    seat BIGINT NOT NULL CHECK (seat IN (0, 1)),
-    player_id BIGINT NOT NULL REFERENCES players (id),
-    rating_before DOUBLE PRECISION NOT NULL,
-    deviation_before DOUBLE PRECISION NOT NULL,
-    volatility_before DOUBLE PRECISION NOT NULL,
-    rating_after DOUBLE PRECISION NOT NULL,
-    deviation_after DOUBLE PRECISION NOT NULL,
-    volatility_after DOUBLE PRECISION NOT NULL,
-    PRIMARY KEY (match_id, seat)
-);
-CREATE INDEX match_players_by_player ON match_players (player_id);
-CREATE TABLE rounds (
-    match_id TEXT NOT NULL REFERENCES matches (id),
-    number BIGINT NOT NULL,
-    points0 BIGINT NOT NULL,
-    points1 BIGINT NOT NULL,
-    close_kind TEXT,
-    closer BIGINT,
-    deck_commitment TEXT NOT NULL,
-    PRIMARY KEY (match_id, number)
-);
-)sql";
-
 // Any number; only this program takes it.
 constexpr const char* kMigrationLock = "SELECT pg_advisory_xact_lock(7315001)";
 
@@ -142,8 +94,9 @@ class PostgresConnection : public SqlConnection {
     }
 
     void LockMigrations() override { Run(kMigrationLock, {}); }
-    std::string_view MigrationScript(int version) const override {
-        return version == 1 ? kMigration1 : "";
+    const SqlTypes& Types() const override {
+        static constexpr SqlTypes kTypes = {"BIGSERIAL PRIMARY KEY", "BIGINT", "DOUBLE PRECISION"};
+        return kTypes;
     }
     std::string_view RowLock() const override { return " FOR UPDATE"; }
 

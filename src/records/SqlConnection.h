@@ -25,6 +25,13 @@ class SqlConflict : public RecordStoreError {
     explicit SqlConflict(const std::string& message) : RecordStoreError(Kind::Rejected, message) {}
 };
 
+// A dialect's names for the column types of the schema.
+struct SqlTypes {
+    const char* key;      // a row id the database assigns
+    const char* integer;  // 64 bits
+    const char* real;     // a double
+};
+
 // One connection to a database of one dialect. Statements use $1, $2, ... for their
 // parameters, always bound, never spliced into the text. Not thread-safe: its owner
 // serialises the calls. Failures throw RecordStoreError or SqlConflict.
@@ -44,8 +51,7 @@ class SqlConnection {
 
     // Within a transaction: waits until no other connection migrates the schema.
     virtual void LockMigrations() = 0;
-    // The statements of migration `version` (1 to RecordStore::kSchemaVersion).
-    virtual std::string_view MigrationScript(int version) const = 0;
+    virtual const SqlTypes& Types() const = 0;
     // What ends a SELECT whose rows the transaction will update: " FOR UPDATE", or "" where
     // a write transaction already locks the whole database.
     virtual std::string_view RowLock() const = 0;

@@ -4,14 +4,91 @@
 
 #include <algorithm>
 #include <chrono>
+#include <iterator>
 #include <string>
+#include <string_view>
 #include <type_traits>
+#include <utility>
 
 namespace {
 
 using Kind = RecordStoreError::Kind;
 
 constexpr int kAttempts = 4;
+
+// The migrations, in order: the schema of version N is the result of the first N. A released
+// migration is never changed. {key}, {int} and {real} stand for the dialect's types.
+constexpr const char* kMigrations[] = {
+    R"sql(
+CREATE TABLE players (
+    id {key},
+    token_hash TEXT NOT NULL UNIQUE,
+    name TEXT NOT NULL UNIQUE,
+    created_at {int} NOT NULL
+);
+CREATE TABLE ratings (
+    player_id {int} PRIMARY KEY REFERENCES players (id),
+    rating {real} NOT NULL,
+    deviation {real} NOT NULL,
+    volatility {real} NOT NULL,
+    matches {int} NOT NULL,
+    wins {int} NOT NULL
+);
+CREATE INDEX ratings_by_rating ON ratings (rating);
+CREATE TABLE matches (
+    seq {key},
+    id TEXT NOT NULL UNIQUE,
+    ended_at {int} NOT NULL,
+    result TEXT NOT NULL,
+    ending TEXT NOT NULL
+);
+CREATE TABLE match_players (
+    match_id TEXT NOT NULL REFERENCES matches (id),
+    seat {int} NOT NULL CHECK (seat IN (0, 1)),
+    player_id {int} NOT NULL REFERENCES players (id),
+    rating_before {real} NOT NULL,
+    deviation_before {real} NOT NULL,
+    volatility_before {real} NOT NULL,
+    rating_after {real} NOT NULL,
+    deviation_after {real} NOT NULL,
+    volatility_after {real} NOT NULL,
+    PRIMARY KEY (match_id, seat)
+);
+CREATE INDEX match_players_by_player ON match_players (player_id);
+CREATE TABLE rounds (
+    match_id TEXT NOT NULL REFERENCES matches (id),
+    number {int} NOT NULL,
+    points0 {int} NOT NULL,
+    points1 {int} NOT NULL,
+    close_kind TEXT,
+    closer {int},
+    deck_commitment TEXT NOT NULL,
+    PRIMARY KEY (match_id, number)
+);
+)sql",
+};
+static_assert(std::size(kMigrations) == RecordStore::kSchemaVersion);
+
+std::string InDialect(std::string_view script, const SqlTypes& types) {
+    const std::pair<std::string_view, const char*> names[] = {
+        {"{key}", types.key}, {"{int}", types.integer}, {"{real}", types.real}};
+    std::string out;
+    for (std::size_t i = 0; i < script.size();) {
+        bool replaced = false;
+        for (const auto& [name, type] : names) {
+            if (script.substr(i, name.size()) == name) {
+                out += type;
+                i += name.size();
+                replaced = true;
+                break;
+            }
+        }
+        if (!replaced) {
+            out += script[i++];
+        }
+    }
+    return out;
+}
 constexpr int kMaxListed = 1000;
 
 const char* const kPlayerColumns =
@@ -127,7 +204,8 @@ void SqlRecordStore::Migrate() {
                                                        std::to_string(kSchemaVersion));
         }
         for (int version = stored + 1; version <= kSchemaVersion; ++version) {
-            db_->ExecuteScript(db_->MigrationScript(version));
+            db_->ExecuteScript(
+                InDialect(kMigrations[static_cast<std::size_t>(version - 1)], db_->Types()));
             db_->Query("INSERT INTO schema_version (version) VALUES ($1)", {Int(version)});
         }
     });

@@ -11,54 +11,6 @@ namespace {
 
 using Kind = RecordStoreError::Kind;
 
-constexpr const char* kMigration1 = R"sql(
-CREATE TABLE players (
-    id INTEGER PRIMARY KEY,
-    token_hash TEXT NOT NULL UNIQUE,
-    name TEXT NOT NULL UNIQUE,
-    created_at INTEGER NOT NULL
-);
-CREATE TABLE ratings (
-    player_id INTEGER PRIMARY KEY REFERENCES players (id),
-    rating REAL NOT NULL,
-    deviation REAL NOT NULL,
-    volatility REAL NOT NULL,
-    matches INTEGER NOT NULL,
-    wins INTEGER NOT NULL
-);
-CREATE INDEX ratings_by_rating ON ratings (rating);
-CREATE TABLE matches (
-    seq INTEGER PRIMARY KEY,
-    id TEXT NOT NULL UNIQUE,
-    ended_at INTEGER NOT NULL,
-    result TEXT NOT NULL,
-    ending TEXT NOT NULL
-);
-CREATE TABLE match_players (
-    match_id TEXT NOT NULL REFERENCES matches (id),
-    seat INTEGER NOT NULL CHECK (seat IN (0, 1)),
-    player_id INTEGER NOT NULL REFERENCES players (id),
-    rating_before REAL NOT NULL,
-    deviation_before REAL NOT NULL,
-    volatility_before REAL NOT NULL,
-    rating_after REAL NOT NULL,
-    deviation_after REAL NOT NULL,
-    volatility_after REAL NOT NULL,
-    PRIMARY KEY (match_id, seat)
-);
-CREATE INDEX match_players_by_player ON match_players (player_id);
-CREATE TABLE rounds (
-    match_id TEXT NOT NULL REFERENCES matches (id),
-    number INTEGER NOT NULL,
-    points0 INTEGER NOT NULL,
-    points1 INTEGER NOT NULL,
-    close_kind TEXT,
-    closer INTEGER,
-    deck_commitment TEXT NOT NULL,
-    PRIMARY KEY (match_id, number)
-);
-)sql";
-
 class SqliteConnection : public SqlConnection {
   public:
     SqliteConnection(const std::string& path, bool create) {
@@ -133,8 +85,9 @@ class SqliteConnection : public SqlConnection {
 
     // A write transaction (BEGIN IMMEDIATE) holds the database's one write lock.
     void LockMigrations() override {}
-    std::string_view MigrationScript(int version) const override {
-        return version == 1 ? kMigration1 : "";
+    const SqlTypes& Types() const override {
+        static constexpr SqlTypes kTypes = {"INTEGER PRIMARY KEY", "INTEGER", "REAL"};
+        return kTypes;
     }
     std::string_view RowLock() const override { return ""; }
 
