@@ -6,7 +6,17 @@
 
 QueuedRecordStore::QueuedRecordStore(std::shared_ptr<RecordStore> store,
                                      std::filesystem::path journal, Options options)
-    : store_(std::move(store)), options_(options), journal_(std::move(journal)) {
+    : QueuedRecordStore(std::move(store), {}, std::move(journal), options) {}
+
+QueuedRecordStore::QueuedRecordStore(Opener open, std::filesystem::path journal, Options options)
+    : QueuedRecordStore(nullptr, std::move(open), std::move(journal), options) {}
+
+QueuedRecordStore::QueuedRecordStore(std::shared_ptr<RecordStore> store, Opener open,
+                                     std::filesystem::path journal, Options options)
+    : open_(std::move(open)),
+      options_(options),
+      journal_(std::move(journal)),
+      store_(std::move(store)) {
     ResultJournal::Contents left = journal_.Read();
     for (const std::string& line : left.unreadable) {
         Reject(line, "an unreadable line of the journal");
@@ -57,19 +67,46 @@ RecordOutcome QueuedRecordStore::RecordMatch(const MatchRecord& match) {
     return RecordOutcome::Queued;
 }
 
+bool QueuedRecordStore::TryOpen(std::unique_lock<std::mutex>& lock) {
+    lock.unlock();
+    std::shared_ptr<RecordStore> opened;
+    try {
+        opened = open_();
+    } catch (const std::exception& e) {
+        if (!failing_) {
+            Log::Warning(std::string("records: cannot open the database, results wait in the "
+                                     "journal: ") +
+                         e.what());
+            failing_ = true;
+        }
+    }
+    lock.lock();
+    if (opened && failing_) {
+        Log::Info("records: the database is open");
+        failing_ = false;
+    }
+    store_ = std::move(opened);
+    return store_ != nullptr;
+}
+
 void QueuedRecordStore::WriterLoop() {
     std::unique_lock lock(mutex_);
     for (;;) {
-        changed_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+        changed_.wait(lock, [this] { return stopping_ || !queue_.empty() || !store_; });
         if (stopping_) {
             return;
         }
+        if (!store_ && !TryOpen(lock)) {
+            changed_.wait_for(lock, options_.retryInterval, [this] { return stopping_; });
+            continue;
+        }
+        const std::shared_ptr<RecordStore> store = store_;
         const std::size_t count = std::min(options_.batch, queue_.size());
         const std::vector<MatchRecord> batch(queue_.begin(),
                                              queue_.begin() + static_cast<std::ptrdiff_t>(count));
         lock.unlock();
         std::vector<std::string> rejected;
-        const std::size_t done = WriteBatch(batch, rejected);
+        const std::size_t done = WriteBatch(*store, batch, rejected);
         lock.lock();
         queue_.erase(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(done));
         for (const std::string& line : rejected) {
@@ -90,12 +127,12 @@ void QueuedRecordStore::WriterLoop() {
     }
 }
 
-std::size_t QueuedRecordStore::WriteBatch(const std::vector<MatchRecord>& batch,
+std::size_t QueuedRecordStore::WriteBatch(RecordStore& store, const std::vector<MatchRecord>& batch,
                                           std::vector<std::string>& rejected) {
     std::size_t done = 0;
     for (const MatchRecord& match : batch) {
         try {
-            store_->RecordMatch(match);
+            store.RecordMatch(match);
         } catch (const RecordStoreError& e) {
             if (e.GetKind() == RecordStoreError::Kind::Unavailable) {
                 if (!failing_) {
@@ -146,24 +183,32 @@ bool QueuedRecordStore::Flush(std::chrono::milliseconds timeout) {
     return changed_.wait_for(lock, timeout, [this] { return queue_.empty(); });
 }
 
+std::shared_ptr<RecordStore> QueuedRecordStore::Store() const {
+    std::lock_guard lock(mutex_);
+    if (!store_) {
+        throw RecordStoreError(RecordStoreError::Kind::Unavailable, "the database is not open yet");
+    }
+    return store_;
+}
+
 NameClaim QueuedRecordStore::ClaimName(const std::string& tokenHash, const std::string& name) {
-    return store_->ClaimName(tokenHash, name);
+    return Store()->ClaimName(tokenHash, name);
 }
 std::optional<PlayerRecord> QueuedRecordStore::FindPlayer(const std::string& tokenHash) {
-    return store_->FindPlayer(tokenHash);
+    return Store()->FindPlayer(tokenHash);
 }
 std::optional<PlayerRecord> QueuedRecordStore::GetPlayer(PlayerId id) {
-    return store_->GetPlayer(id);
+    return Store()->GetPlayer(id);
 }
 std::vector<LeaderboardEntry> QueuedRecordStore::Leaderboard(int top) {
-    return store_->Leaderboard(top);
+    return Store()->Leaderboard(top);
 }
 std::optional<LeaderboardEntry> QueuedRecordStore::PlaceOf(PlayerId id) {
-    return store_->PlaceOf(id);
+    return Store()->PlaceOf(id);
 }
 std::vector<StoredMatch> QueuedRecordStore::LastMatches(PlayerId id, int count) {
-    return store_->LastMatches(id, count);
+    return Store()->LastMatches(id, count);
 }
 int QueuedRecordStore::SchemaVersion() {
-    return store_->SchemaVersion();
+    return Store()->SchemaVersion();
 }

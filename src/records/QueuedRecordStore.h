@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -26,14 +27,19 @@
 class QueuedRecordStore : public RecordStore {
   public:
     struct Options {
-        std::chrono::milliseconds retryInterval{1000};  // wait after a failed write
+        std::chrono::milliseconds retryInterval{1000};  // wait after a failed open or write
         std::size_t batch = 64;                         // results written between trims
     };
+    using Opener = std::function<std::unique_ptr<RecordStore>()>;
 
     QueuedRecordStore(std::shared_ptr<RecordStore> store, std::filesystem::path journal,
                       Options options);
     QueuedRecordStore(std::shared_ptr<RecordStore> store, std::filesystem::path journal)
         : QueuedRecordStore(std::move(store), std::move(journal), Options{}) {}
+    // Opens the database on the writer thread with `open` (e.g. a call of OpenRecordStore),
+    // again after every failure, so that a server starts and keeps results while its database
+    // is down. Until it is open, reads throw RecordStoreError (Unavailable).
+    QueuedRecordStore(Opener open, std::filesystem::path journal, Options options);
     // Stops the writer; what it has not written stays in the journal for the next start.
     ~QueuedRecordStore() override;
     QueuedRecordStore(const QueuedRecordStore&) = delete;
@@ -59,17 +65,23 @@ class QueuedRecordStore : public RecordStore {
     std::filesystem::path RejectedPath() const;
 
   private:
+    QueuedRecordStore(std::shared_ptr<RecordStore> store, Opener open,
+                      std::filesystem::path journal, Options options);
+    // The store, for a read; throws while the database is not open.
+    std::shared_ptr<RecordStore> Store() const;
     void WriterLoop();
+    bool TryOpen(std::unique_lock<std::mutex>& lock);
     // Writes `batch` in order; returns how many were dealt with before the database failed.
-    std::size_t WriteBatch(const std::vector<MatchRecord>& batch,
+    std::size_t WriteBatch(RecordStore& store, const std::vector<MatchRecord>& batch,
                            std::vector<std::string>& rejected);
     void Reject(const std::string& line, const std::string& why);
 
-    std::shared_ptr<RecordStore> store_;
+    Opener open_;
     Options options_;
     mutable std::mutex mutex_;
     std::condition_variable changed_;
     ResultJournal journal_;
+    std::shared_ptr<RecordStore> store_;  // empty until open
     std::deque<MatchRecord> queue_;
     bool stopping_ = false;
     bool failing_ = false;  // the last write failed: the outage is logged once

@@ -183,6 +183,29 @@ TEST_F(QueuedStoreTest, JournalOfAnEarlierRunIsReplayedWithoutDuplicates) {
     EXPECT_EQ(store_->GetPlayer(a_)->matches, 3);
 }
 
+// A server that starts while its database is down: results wait until it opens.
+TEST_F(QueuedStoreTest, DatabaseOpenedLaterGetsTheResults) {
+    std::atomic<int> opens{0};
+    std::atomic<bool> reachable{false};
+    QueuedRecordStore queued(
+        [&]() -> std::unique_ptr<RecordStore> {
+            ++opens;
+            if (!reachable) {
+                throw RecordStoreError(RecordStoreError::Kind::Unavailable, "connection refused");
+            }
+            return OpenRecordStore(backend_.spec);
+        },
+        JournalPath(), kFastRetry);
+    queued.RecordMatch(Match("early", a_, b_, MatchResult::FirstWon));
+    ASSERT_TRUE(WaitFor([&] { return opens > 2; }));
+    EXPECT_THROW(queued.Leaderboard(5), RecordStoreError);
+    EXPECT_EQ(queued.QueueDepth(), 1u);
+    reachable = true;
+    ASSERT_TRUE(queued.Flush(kWait));
+    EXPECT_EQ(queued.GetPlayer(a_)->matches, 1);
+    EXPECT_EQ(queued.Leaderboard(5).size(), 2u);
+}
+
 TEST_F(QueuedStoreTest, ResultsTheDatabaseRefusesAreSetAsideNotLost) {
     const std::string torn = R"({"id":"half)";
     backend_.folder.Write("results.journal", ResultJournal::ToJson(Match("ghost", a_, a_ + b_ + 50,
@@ -242,10 +265,15 @@ TEST(QueuedPostgresTest, StoppingTheDatabaseMidRunLosesNoResult) {
             queued.RecordMatch(match(i));
         }
     }
-    ASSERT_TRUE(backend.cluster->Start());
     {
-        QueuedRecordStore queued(postgres, journal, kFastRetry);
+        // A restart while the database is still down: it opens when the database is back.
+        QueuedRecordStore queued([&] { return OpenRecordStore(backend.spec); }, journal,
+                                 kFastRetry);
         EXPECT_EQ(queued.QueueDepth(), 5u);
+        queued.RecordMatch(match(25));
+        std::this_thread::sleep_for(100ms);
+        EXPECT_EQ(queued.QueueDepth(), 6u);
+        ASSERT_TRUE(backend.cluster->Start());
         ASSERT_TRUE(queued.Flush(kWait));
     }
     auto fresh = OpenRecordStore(backend.spec);
@@ -259,8 +287,8 @@ TEST(QueuedPostgresTest, StoppingTheDatabaseMidRunLosesNoResult) {
             seen.insert(m.record.id);
         }
     }
-    EXPECT_EQ(total, 2 * 25);  // each match counted once for each of its two players
-    EXPECT_EQ(seen.size(), 25u);
+    EXPECT_EQ(total, 2 * 26);  // each match counted once for each of its two players
+    EXPECT_EQ(seen.size(), 26u);
     EXPECT_FALSE(std::filesystem::exists(journal));
 }
 
