@@ -42,15 +42,18 @@ bool IdentityToken::IsWellFormed(std::string_view token) {
     return IsLowerHexOfLength(token, kBytes * 2);
 }
 
-std::string IdentityToken::Hash(std::string_view token) {
+TokenHash IdentityToken::Hash(std::string_view token) {
     InitSodium();
     std::array<unsigned char, crypto_generichash_BYTES> digest{};
     crypto_generichash(digest.data(), digest.size(),
                        reinterpret_cast<const unsigned char*>(token.data()), token.size(), nullptr,
                        0);
-    return Hex(digest.data(), digest.size());
+    return TokenHash(Hex(digest.data(), digest.size()));
 }
 
-bool IdentityToken::IsHash(std::string_view hash) {
-    return IsLowerHexOfLength(hash, crypto_generichash_BYTES * 2);
+std::optional<TokenHash> TokenHash::FromHex(std::string_view hex) {
+    if (!IsLowerHexOfLength(hex, crypto_generichash_BYTES * 2)) {
+        return std::nullopt;
+    }
+    return TokenHash(std::string(hex));
 }

@@ -191,10 +191,10 @@ std::shared_ptr<RecordStore> QueuedRecordStore::Store() const {
     return store_;
 }
 
-NameClaim QueuedRecordStore::ClaimName(const std::string& tokenHash, const std::string& name) {
+NameClaim QueuedRecordStore::ClaimName(const TokenHash& tokenHash, const std::string& name) {
     return Store()->ClaimName(tokenHash, name);
 }
-std::optional<PlayerRecord> QueuedRecordStore::FindPlayer(const std::string& tokenHash) {
+std::optional<PlayerRecord> QueuedRecordStore::FindPlayer(const TokenHash& tokenHash) {
     return Store()->FindPlayer(tokenHash);
 }
 std::optional<PlayerRecord> QueuedRecordStore::GetPlayer(PlayerId id) {

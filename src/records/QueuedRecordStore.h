@@ -49,8 +49,8 @@ class QueuedRecordStore : public RecordStore {
     // queues it and returns Queued, even when the journal cannot be written (logged).
     RecordOutcome RecordMatch(const MatchRecord& match) override;
 
-    NameClaim ClaimName(const std::string& tokenHash, const std::string& name) override;
-    std::optional<PlayerRecord> FindPlayer(const std::string& tokenHash) override;
+    NameClaim ClaimName(const TokenHash& tokenHash, const std::string& name) override;
+    std::optional<PlayerRecord> FindPlayer(const TokenHash& tokenHash) override;
     std::optional<PlayerRecord> GetPlayer(PlayerId id) override;
     std::vector<LeaderboardEntry> Leaderboard(int top) override;
     std::optional<LeaderboardEntry> PlaceOf(PlayerId id) override;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "records/IdentityToken.h"
 #include "records/RecordTypes.h"
 
 // A failure of a store. Unavailable: the database cannot be reached or written now (down,
@@ -34,12 +35,12 @@ class RecordStore {
 
     virtual ~RecordStore() = default;
 
-    // Gives `name` to the player with the token whose hash is `tokenHash`
-    // (IdentityToken::Hash), making the player at the first claim. A name belongs to one
+    // Gives `name` to the player with the token whose hash is `tokenHash`, making the player
+    // at the first claim. A name belongs to one
     // token: another token asking for it is refused with NameRefusal::Taken. A player who
     // takes a new name gives up the old one.
-    virtual NameClaim ClaimName(const std::string& tokenHash, const std::string& name) = 0;
-    virtual std::optional<PlayerRecord> FindPlayer(const std::string& tokenHash) = 0;
+    virtual NameClaim ClaimName(const TokenHash& tokenHash, const std::string& name) = 0;
+    virtual std::optional<PlayerRecord> FindPlayer(const TokenHash& tokenHash) = 0;
     virtual std::optional<PlayerRecord> GetPlayer(PlayerId id) = 0;
 
     // Stores a decided match and both players' new ratings in one transaction. A match whose

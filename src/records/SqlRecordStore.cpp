@@ -1,7 +1,5 @@
 #include "records/SqlRecordStore.h"
 
-#include "records/IdentityToken.h"
-
 #include <algorithm>
 #include <chrono>
 #include <iterator>
@@ -216,10 +214,7 @@ int SqlRecordStore::SchemaVersion() {
     return Transact(false, [this] { return StoredSchemaVersion(); });
 }
 
-NameClaim SqlRecordStore::ClaimName(const std::string& tokenHash, const std::string& name) {
-    if (!IdentityToken::IsHash(tokenHash)) {
-        throw RecordStoreError(Kind::Rejected, "not a token hash");
-    }
+NameClaim SqlRecordStore::ClaimName(const TokenHash& tokenHash, const std::string& name) {
     if (name.empty() || name.size() > kMaxNameBytes) {
         return {0, NameRefusal::Invalid, NameRefusalReason(NameRefusal::Invalid)};
     }
@@ -227,10 +222,10 @@ NameClaim SqlRecordStore::ClaimName(const std::string& tokenHash, const std::str
     return Transact(true, [&] { return ClaimNameOnce(tokenHash, name); });
 }
 
-NameClaim SqlRecordStore::ClaimNameOnce(const std::string& tokenHash, const std::string& name) {
+NameClaim SqlRecordStore::ClaimNameOnce(const TokenHash& tokenHash, const std::string& name) {
     const auto own = db_->Query(
         "SELECT id, name FROM players WHERE token_hash = $1" + std::string(db_->RowLock()),
-        {tokenHash});
+        {tokenHash.Hex()});
     if (!own.empty() && SqlText(own[0].at(1)) == name) {
         return {SqlInt(own[0].at(0)), NameRefusal::None, ""};
     }
@@ -244,7 +239,7 @@ NameClaim SqlRecordStore::ClaimNameOnce(const std::string& tokenHash, const std:
     }
     const auto made = db_->Query(
         "INSERT INTO players (token_hash, name, created_at) VALUES ($1, $2, $3) RETURNING id",
-        {tokenHash, name, Int(Now())});
+        {tokenHash.Hex(), name, Int(Now())});
     const std::int64_t id = SqlInt(made.at(0).at(0));
     const Glicko2Rating fresh;
     db_->Query(
@@ -262,9 +257,10 @@ std::optional<PlayerRecord> SqlRecordStore::SelectPlayer(const char* where, cons
     return ReadPlayer(rows[0]);
 }
 
-std::optional<PlayerRecord> SqlRecordStore::FindPlayer(const std::string& tokenHash) {
+std::optional<PlayerRecord> SqlRecordStore::FindPlayer(const TokenHash& tokenHash) {
     std::lock_guard lock(mutex_);
-    return Transact(false, [&] { return SelectPlayer("WHERE p.token_hash = $1", tokenHash); });
+    return Transact(false,
+                    [&] { return SelectPlayer("WHERE p.token_hash = $1", tokenHash.Hex()); });
 }
 
 std::optional<PlayerRecord> SqlRecordStore::GetPlayer(PlayerId id) {

@@ -14,8 +14,8 @@ class SqlRecordStore : public RecordStore {
   public:
     SqlRecordStore(std::unique_ptr<SqlConnection> connection, const RecordStoreOptions& options);
 
-    NameClaim ClaimName(const std::string& tokenHash, const std::string& name) override;
-    std::optional<PlayerRecord> FindPlayer(const std::string& tokenHash) override;
+    NameClaim ClaimName(const TokenHash& tokenHash, const std::string& name) override;
+    std::optional<PlayerRecord> FindPlayer(const TokenHash& tokenHash) override;
     std::optional<PlayerRecord> GetPlayer(PlayerId id) override;
     RecordOutcome RecordMatch(const MatchRecord& match) override;
     std::vector<LeaderboardEntry> Leaderboard(int top) override;
@@ -32,7 +32,7 @@ class SqlRecordStore : public RecordStore {
 
     void Migrate();
     int StoredSchemaVersion();
-    NameClaim ClaimNameOnce(const std::string& tokenHash, const std::string& name);
+    NameClaim ClaimNameOnce(const TokenHash& tokenHash, const std::string& name);
     std::optional<PlayerRecord> SelectPlayer(const char* where, const SqlValue& key);
     StoredMatch LoadMatch(const SqlRow& head);
 

@@ -33,10 +33,10 @@ class SwitchableStore : public RecordStore {
         }
         return inner_->RecordMatch(match);
     }
-    NameClaim ClaimName(const std::string& hash, const std::string& name) override {
+    NameClaim ClaimName(const TokenHash& hash, const std::string& name) override {
         return inner_->ClaimName(hash, name);
     }
-    std::optional<PlayerRecord> FindPlayer(const std::string& hash) override {
+    std::optional<PlayerRecord> FindPlayer(const TokenHash& hash) override {
         return inner_->FindPlayer(hash);
     }
     std::optional<PlayerRecord> GetPlayer(PlayerId id) override { return inner_->GetPlayer(id); }

@@ -16,8 +16,8 @@ TYPED_TEST_SUITE(RecordStoreTest, StoreBackends, BackendNames);
 
 TYPED_TEST(RecordStoreTest, NameBelongsToOneToken) {
     auto store = this->Open();
-    const std::string ana = IdentityToken::Hash(IdentityToken::Generate());
-    const std::string other = IdentityToken::Hash(IdentityToken::Generate());
+    const TokenHash ana = IdentityToken::Hash(IdentityToken::Generate());
+    const TokenHash other = IdentityToken::Hash(IdentityToken::Generate());
     const NameClaim first = store->ClaimName(ana, "Ana");
     ASSERT_TRUE(first.Accepted());
     // The same token again: the same player.
@@ -64,15 +64,12 @@ TYPED_TEST(RecordStoreTest, NamesClaimedAtOnceGoToOneTokenEach) {
     }
 }
 
-TYPED_TEST(RecordStoreTest, RefusesBadNamesAndHashes) {
+TYPED_TEST(RecordStoreTest, RefusesEmptyAndOverlongNames) {
     auto store = this->Open();
-    const std::string token = IdentityToken::Hash(IdentityToken::Generate());
+    const TokenHash token = IdentityToken::Hash(IdentityToken::Generate());
     EXPECT_EQ(store->ClaimName(token, "").refusal, NameRefusal::Invalid);
     EXPECT_EQ(store->ClaimName(token, std::string(65, 'x')).refusal, NameRefusal::Invalid);
     EXPECT_TRUE(store->ClaimName(token, std::string(64, 'x')).Accepted());
-    // A raw token is not a hash: the store never takes one.
-    EXPECT_THROW(store->ClaimName("secret", "Bea"), RecordStoreError);
-    EXPECT_THROW(store->ClaimName(IdentityToken::Generate() + "0", "Bea"), RecordStoreError);
 }
 
 // Each match is one rating period for both players, from their ratings before it.
@@ -247,7 +244,7 @@ TYPED_TEST(RecordStoreTest, LeaderboardRanksPlayersWhoHavePlayed) {
 }
 
 TYPED_TEST(RecordStoreTest, ReopenKeepsEveryPlayerRatingAndMatch) {
-    std::string ana = IdentityToken::Hash(IdentityToken::Generate());
+    const TokenHash ana = IdentityToken::Hash(IdentityToken::Generate());
     PlayerId a = 0;
     PlayerId b = 0;
     std::vector<StoredMatch> before;

@@ -79,7 +79,7 @@ TEST_F(SqliteStoreTest, OnlyTheTokensHashIsStored) {
     std::string everything = TempFolder::ReadFile(File());
     everything += TempFolder::ReadFile(File() + "-wal");
     EXPECT_EQ(everything.find(token), std::string::npos);
-    EXPECT_NE(everything.find(IdentityToken::Hash(token)), std::string::npos);
+    EXPECT_NE(everything.find(IdentityToken::Hash(token).Hex()), std::string::npos);
 }
 
 // A write that fails halfway (here: the rounds' table is gone) leaves no trace of the match.
