@@ -10,6 +10,8 @@ namespace {
 
 using Kind = RecordStoreError::Kind;
 
+constexpr const char* kConnectTimeout = "10";  // seconds
+
 // Any number; only this program takes it.
 constexpr const char* kMigrationLock = "SELECT pg_advisory_xact_lock(7315001)";
 
@@ -103,7 +105,11 @@ class PostgresConnection : public SqlConnection {
   private:
     void Connect() {
         PQfinish(conn_);
-        conn_ = PQconnectdb(conninfo_.c_str());
+        // A host that does not answer fails after kConnectTimeout instead of the system's
+        // minutes; a connect_timeout in the string itself comes later and wins.
+        const char* const keywords[] = {"connect_timeout", "dbname", nullptr};
+        const char* const values[] = {kConnectTimeout, conninfo_.c_str(), nullptr};
+        conn_ = PQconnectdbParams(keywords, values, 1);
         if (conn_ == nullptr) {
             throw RecordStoreError(Kind::Unavailable,
                                    "cannot connect to PostgreSQL: out of memory");
