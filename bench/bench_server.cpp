@@ -10,10 +10,10 @@
 #include "protocol/NetDataReader.h"
 #include "protocol/NetDataWriter.h"
 #include "protocol/NetworkTags.h"
-#include "server/ChaCha20Random.h"
-#include "server/DeckShuffler.h"
 #include "server/GameServer.h"
 #include "server/MatchTable.h"
+#include "shuffle/ChaCha20Random.h"
+#include "shuffle/DeckShuffler.h"
 
 namespace {
 

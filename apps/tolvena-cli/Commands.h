@@ -7,3 +7,4 @@ int RunEvalCommand(int argc, char** argv);
 int RunCpuCommand(int argc, char** argv);
 int RunSimCommand(int argc, char** argv);
 int RunBotCommand(int argc, char** argv);
+int RunRatingsCommand(int argc, char** argv);

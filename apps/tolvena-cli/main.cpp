@@ -19,6 +19,7 @@ constexpr Command kCommands[] = {
     {"cpu", RunCpuCommand, "question one computer player through a JSON script"},
     {"sim", RunSimCommand, "play whole matches between computer levels, headless"},
     {"bot", RunBotCommand, "headless online players against a game server"},
+    {"ratings", RunRatingsCommand, "print the leaderboard of a server's record database"},
 };
 
 std::string Usage() {

@@ -16,9 +16,9 @@
 #include "platform/CommandLine.h"
 #include "platform/DeploymentConfig.h"
 #include "platform/Log.h"
-#include "server/ChaCha20Random.h"
 #include "server/GameServer.h"
 #include "server/ServerOptions.h"
+#include "shuffle/ChaCha20Random.h"
 
 namespace {
 

@@ -24,5 +24,6 @@ void RegisterGameScenes(GameServices& services) {
 
     services.frontend.store = &services.store;
     services.frontend.deployment = &services.deployment;
+    services.frontend.settingsSetAside = &services.settingsSetAside;
     RegisterFrontendScenes(services.engine.Registry(), services.frontend);
 }

@@ -21,7 +21,8 @@ struct GameServices {
     AdService& ads;
     const AdConfig& adConfig;
     RandomSource& random;
-    FrontendServices frontend{};  // filled by RegisterGameScenes; the menus keep its address
+    bool settingsSetAside = false;  // the settings file was damaged and moved aside at start
+    FrontendServices frontend{};    // filled by RegisterGameScenes; the menus keep its address
 };
 
 // Registers every scene of the game ("MainScene", "GameScene", ...) with the engine.

@@ -98,8 +98,11 @@ int main(int argc, char** argv) {
 
     auto folder = DataDirectory::Prepare(opt.dataDir);
     std::unique_ptr<PreferenceStore> store;
+    bool settingsSetAside = false;
     if (folder) {
-        store = std::make_unique<JsonPreferenceStore>(*folder);
+        auto json = std::make_unique<JsonPreferenceStore>(*folder);
+        settingsSetAside = json->OpenedAs() == JsonPreferenceStore::OpenResult::MovedAside;
+        store = std::move(json);
     } else {
         Log::Warning("no data folder: settings and totals are not kept");
         store = std::make_unique<MemoryPreferenceStore>();
@@ -160,6 +163,7 @@ int main(int argc, char** argv) {
     Engine engine(*backend);
     GameServices services{engine,   *store, folder.value_or(fs::path()), deployment, ads,
                           adConfig, random};
+    services.settingsSetAside = settingsSetAside;
     RegisterGameScenes(services);
 
     DeckPreviewOptions preview;

@@ -41,6 +41,7 @@ void BuildMainScene(Scene& scene, const FrontendServices& services) {
     }
     auto& menu =
         scene.CreateObject("MainMenuController").AddBehaviour<MainMenuController>(*services.store);
+    menu.SetSettingsNotice(services.settingsSetAside);
     // On the desktop the menu is where the game is left.
     menu.SetQuitDialog(&AddHomePanel(scene, *services.store, HomePanel::Exit::QuitGame));
 }

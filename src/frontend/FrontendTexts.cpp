@@ -42,3 +42,8 @@ const std::array<std::string_view, FrontendTexts::kCaptionCount>& FrontendTexts:
     };
     return spanish ? kSpanish : kEnglish;
 }
+
+const char* FrontendTexts::SettingsSetAside(bool spanish) {
+    return spanish ? "Los ajustes dañados se apartaron; el juego empezó de cero."
+                   : "Damaged settings were set aside; the game started afresh.";
+}

@@ -28,6 +28,8 @@ class FrontendTexts {
 
     // The running totals of an unfinished match against the computer.
     static std::string MatchInProgress(int playerPoints, int cpuPoints, bool spanish);
+    // The main menu's line when a damaged settings file was set aside at start.
+    static const char* SettingsSetAside(bool spanish);
 
     // The sixteen captions of the options screen, in the order of `options_text`.
     static const std::array<std::string_view, kCaptionCount>& OptionCaptions(bool spanish);

@@ -65,11 +65,15 @@ void MainMenuController::BuildObjects() {
                                18.0f, TextAlignment::Left, FrontendStyle::kDim);
     matchText_ = &FrontendStyle::AddText(scene, "matchInProgressText", "", {0.0f, -2.86f, 0.0f},
                                          22.0f, TextAlignment::Center, FrontendStyle::kDim);
+    noticeText_ = &FrontendStyle::AddText(scene, "settingsNoticeText", "", {0.0f, 2.98f, 0.0f},
+                                          20.0f, TextAlignment::Center, FrontendStyle::kHeading);
+    noticeText_->visible = false;
     // The corner pieces follow the window's corners on any shape.
     fit.Anchor(*statisticsButton, {1.0f, 1.0f}, {-1.13f, -0.42f});
     fit.Anchor(*esButton, {1.0f, -1.0f}, {-2.63f, 0.4f});
     fit.Anchor(*enButton, {1.0f, -1.0f}, {-0.98f, 0.4f});
     fit.Anchor(version, {-1.0f, -1.0f}, {0.18f, 0.25f});
+    fit.Anchor(*noticeText_, {0.0f, 1.0f}, {0.0f, -0.22f});
 }
 
 void MainMenuController::Start() {
@@ -81,6 +85,10 @@ void MainMenuController::Start() {
     esButton->GetButton().onClick = [this] { EsButton(); };
     enButton->GetButton().onClick = [this] { EnButton(); };
     lang = store_.GetString(SettingsKeys::Lang, "en");
+    if (settingsNotice_ != nullptr && *settingsNotice_) {
+        *settingsNotice_ = false;
+        noticeText_->visible = true;
+    }
     SetLanguageButtons();
     ChangeLang();
 }
@@ -119,6 +127,7 @@ void MainMenuController::ChangeLang() {
     const int cpu = store_.GetInt(SettingsKeys::TotalPointsCpu, 0);
     matchText_->visible = player != 0 || cpu != 0;
     matchText_->Label().text = FrontendTexts::MatchInProgress(player, cpu, spanish);
+    noticeText_->Label().text = FrontendTexts::SettingsSetAside(spanish);
     if (quitDialog_ != nullptr) {
         quitDialog_->SetLanguage(lang);
     }

@@ -33,6 +33,8 @@ class MainMenuController : public Behaviour {
     void SetInitConf(Vec2i screen);
     // The dialog that leaves the game; relabelled with the menu. Optional.
     void SetQuitDialog(HomePanel* dialog) { quitDialog_ = dialog; }
+    // A flag that is true when damaged settings were set aside: the menu says so and clears it.
+    void SetSettingsNotice(bool* pending) { settingsNotice_ = pending; }
 
     GameObject* playButton = nullptr;
     GameObject* multiplayerButton = nullptr;
@@ -51,4 +53,6 @@ class MainMenuController : public Behaviour {
     PreferenceStore& store_;
     HomePanel* quitDialog_ = nullptr;
     GameObject* matchText_ = nullptr;
+    GameObject* noticeText_ = nullptr;
+    bool* settingsNotice_ = nullptr;
 };

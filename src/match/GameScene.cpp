@@ -41,11 +41,12 @@ ObjectTemplate ButtonTemplate(std::string_view name, const char* caption, Vec3 a
 }
 
 // Smaller than the others, in the corner right of the human's row: clear of an eighth card.
-ObjectTemplate HintButtonTemplate() {
-    ObjectTemplate t = ButtonTemplate(T::HintButton, "Pista", {5.11f, -2.3f, 0});
+ObjectTemplate CornerButtonTemplate(std::string_view name, const char* caption, float y,
+                                    float textSize) {
+    ObjectTemplate t = ButtonTemplate(name, caption, {5.11f, y, 0});
     t.size = {1.05f, 0.56f};
     t.hitRect = Rect{-0.525f, -0.28f, 1.05f, 0.56f};
-    t.label->size = 24.0f;
+    t.label->size = textSize;
     return t;
 }
 
@@ -102,7 +103,9 @@ GameObject& CreateTable(Scene& scene) {
     scene.Instantiate(ButtonTemplate(T::RunColorButton, "Tolvená", {x, closeY, 0}));
     scene.Instantiate(ButtonTemplate(T::ShuffleButton, "Barajar", {x, lowerY, 0}));
     scene.Instantiate(ButtonTemplate(T::ContinueButton, "Continuar", {x, lowerY, 0}));
-    scene.Instantiate(HintButtonTemplate());
+    scene.Instantiate(CornerButtonTemplate(T::HintButton, "Pista", -2.3f, 24.0f));
+    // Above the hint button, clear of the continue button.
+    scene.Instantiate(CornerButtonTemplate(T::SortButton, "⇅ Número", -1.66f, 20.0f));
 
     ObjectTemplate turn;
     turn.name = std::string(T::TurnMarker);

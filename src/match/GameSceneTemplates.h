@@ -27,6 +27,7 @@ inline constexpr std::string_view ContinueButton = "continueButton";
 inline constexpr std::string_view ShuffleButton = "shuffleDiscardedCardsButton";
 inline constexpr std::string_view TurnMarker = "turnText";
 inline constexpr std::string_view HintButton = "hintButton";
+inline constexpr std::string_view SortButton = "sortButton";
 
 inline constexpr std::string_view ShuffleSoundPath = "Sounds/shuffle";
 inline constexpr std::string_view FlipSoundPath = "Sounds/flip";

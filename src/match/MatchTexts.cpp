@@ -30,14 +30,6 @@ const char* MatchTexts::MatchResult(bool playerWon) const {
     return spanish_ ? "HAS PERDIDO" : "YOU LOST";
 }
 
-std::string MatchTexts::RoundPoints(int playerPoints, int cpuPoints) const {
-    std::string text = spanish_ ? "Jugador : " : "Player : ";
-    text += std::to_string(playerPoints);
-    text += "       CPU : ";
-    text += std::to_string(cpuPoints);
-    return text;
-}
-
 namespace {
 
 const char* HintAction(MaestroHint::Kind kind, bool es) {

@@ -17,8 +17,6 @@ class MatchTexts {
     const char* ShuffleAlert() const;
     const char* CloseAlert(MatchRules::CloseGameType type) const;
     const char* MatchResult(bool playerWon) const;
-    // "Player : 3       CPU : 12"
-    std::string RoundPoints(int playerPoints, int cpuPoints) const;
 
     // Button captions and the turn marker; in Spanish the scene's own captions.
     const char* KnockCaption() const { return spanish_ ? "Cierre" : "Knock"; }

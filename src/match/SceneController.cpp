@@ -27,6 +27,7 @@ namespace {
 constexpr int HANDSIZE = Constants::HANDSIZE;
 constexpr int NUM_CARDS = Constants::NUM_CARDS;
 constexpr float kMarkerY = -1.14f;               // posCircles
+constexpr float kRivalMarkerY = 1.14f;           // under the computer's row, as the human's above
 constexpr int kHeldCardOrder = NUM_CARDS + 200;  // above the discard pile's highest order
 constexpr float kKeyRaise = 0.3f;  // how far the keyboard's chosen card stands out of the row
 
@@ -103,6 +104,8 @@ void SceneController::Awake() {
     turnGame = TurnGame::SinglePlayer;
     LoadPoints();
     LoadMatches();
+    const bool decided = MatchRules::Decide(player.totalPoints, cpu.totalPoints) !=
+                         MatchRules::MatchOutcome::Continue;
     CountDecidedMatch();
     LoadPreferences();
     const TableRules rules(closeNumber, sixCardsValue);
@@ -116,6 +119,133 @@ void SceneController::Awake() {
     deck->InitComponents(deckSize, typeJoker);
     InitComponents();
     player.sortByManual = sortByManual;
+    if (decided) {
+        // A new match: a round kept from the decided one does not go on.
+        services_.store->SetString(RoundSnapshot::kKey, "");
+    } else {
+        ResumeRound();
+    }
+}
+
+void SceneController::SaveRound() {
+    RoundSnapshot s;
+    s.playerDeals = playerIsDealer;
+    // A close pressed but not yet laid down is saved as the turn it was pressed in.
+    const bool playing = gameState == GameState::Playing || gameState == GameState::DiscardCard;
+    const bool dealt = !player.handPlayer.empty() && !cpu.handPlayer.empty();
+    if (dealt && (playing || gameState == GameState::LayOff)) {
+        s.phase = playing ? RoundSnapshot::Phase::Playing : RoundSnapshot::Phase::LayOff;
+        SnapshotLists(s);
+        s.takenByRival = Ids(rivalTaken_);
+        s.playerTurn = turnGame == TurnGame::SinglePlayer;
+        s.discardPending = playerThrowcard;
+        s.playerDiscards = cardsThrowPlayer;
+        s.rivalDiscards = cardsThrowCpu;
+        s.playerClosed = playerWhoCloseGame == TurnGame::SinglePlayer;
+        s.rivalRevealed = !flipCpuCards;
+        s.laidOff = Ids(laidOff_);
+    }
+    services_.store->SetString(RoundSnapshot::kKey, s.Serialize());
+    services_.store->Save();
+}
+
+bool SceneController::ResumeRound() {
+    PreferenceStore& store = *services_.store;
+    const std::string text = store.GetString(RoundSnapshot::kKey, "");
+    if (text.empty()) {
+        return false;
+    }
+    // Taken off the store at once: a kept round is laid out once, never twice.
+    store.SetString(RoundSnapshot::kKey, "");
+    store.Save();
+    const auto s = RoundSnapshot::Parse(text);
+    if (!s) {
+        Log::Warning("the kept round is damaged; a new round is dealt");
+        return false;
+    }
+    playerIsDealer = s->playerDeals;
+    if (s->phase == RoundSnapshot::Phase::None) {
+        return false;
+    }
+    const int mine = static_cast<int>(s->player.size());
+    const int theirs = static_cast<int>(s->rival.size());
+    bool sizesFit = false;
+    if (s->phase == RoundSnapshot::Phase::Playing) {
+        // The side to move may hold the card it drew; the other holds a hand.
+        const int mover = s->playerTurn ? mine : theirs;
+        const int waiting = s->playerTurn ? theirs : mine;
+        sizesFit = waiting == HANDSIZE &&
+                   (mover == HANDSIZE || (mover == HANDSIZE + 1 && !s->discardPending));
+    } else {
+        sizesFit = !s->pile.empty() && mine + theirs <= 2 * HANDSIZE;
+    }
+    const bool pileTopDown = s->phase == RoundSnapshot::Phase::LayOff;
+    if (!sizesFit || !RestoreLists(*s, pileTopDown)) {
+        Log::Warning("the kept round does not fit this deck; a new round is dealt");
+        return false;
+    }
+    rivalTaken_.clear();
+    for (const std::string& id : s->takenByRival) {
+        if (Card* card = CardWithId(id)) {
+            rivalTaken_.push_back(card);
+        }
+    }
+    cardsThrowPlayer = s->playerDiscards;
+    cardsThrowCpu = s->rivalDiscards;
+    turnGame = s->playerTurn ? TurnGame::SinglePlayer : TurnGame::MachinePlayer;
+    playerThrowcard = s->discardPending;
+    gameState = GameState::Playing;
+    if (s->phase == RoundSnapshot::Phase::LayOff && !ResumeLayOff(*s)) {
+        Log::Warning("the kept lay-off does not fit the hands; a new round is dealt");
+        ResetRound();
+        gameState = GameState::Shuffling;
+        return false;
+    }
+    ReorderDrawCards();
+    Log::Info("the round left through the menu goes on");
+    return true;
+}
+
+bool SceneController::ResumeLayOff(const RoundSnapshot& s) {
+    Player& closer = s.playerClosed ? static_cast<Player&>(player) : static_cast<Player&>(cpu);
+    Player& other = s.playerClosed ? static_cast<Player&>(cpu) : static_cast<Player&>(player);
+    // The knocker's melds are those of his hand before the lay-offs; the cards laid off are
+    // put back onto them.
+    CardList laid;
+    for (const std::string& id : s.laidOff) {
+        Card* card = CardWithId(id);
+        auto at = std::find(closer.handPlayer.begin(), closer.handPlayer.end(), card);
+        if (card == nullptr || at == closer.handPlayer.end()) {
+            return false;
+        }
+        closer.handPlayer.erase(at);
+        laid.push_back(card);
+    }
+    if (Size(closer.handPlayer) != HANDSIZE) {
+        return false;
+    }
+    closer.FindBestPlay();
+    for (Card* card : laid) {
+        if (!LayOffCard(laid, other, closer, card)) {
+            return false;
+        }
+    }
+    laidOff_ = laid;
+    playerWhoCloseGame = s.playerClosed ? TurnGame::SinglePlayer : TurnGame::MachinePlayer;
+    closeGameType = CloseGameType::knock;
+    closeCard = usedCardsTable.back();
+    // After the human's knock the computer looks again: what it could lay off, it already has.
+    cpuPutLayoffCards = false;
+    flipCpuCards = !s.rivalRevealed;
+    if (s.rivalRevealed) {
+        for (Card* card : cpu.handPlayer) {
+            card->StartFlipDownToUp();
+        }
+    }
+    SortHandPlayer();
+    PlaceHandCpu();
+    gameState = GameState::LayOff;
+    return true;
 }
 
 void SceneController::LoadPreferences() {
@@ -207,13 +337,18 @@ void SceneController::InitComponents() {
     localizedStringWin->Label().size = 52.0f;
     localizedStringWin->Label().color = Color{1.0f, 0.86f, 0.45f, 1.0f};
     // The texts shown on a panel are drawn above it.
-    for (GameObject* onPanel :
-         {totalWinsPlayerLabel, totalWinsCpuLabel, localizedStringWin, roundPointsLabel}) {
+    for (GameObject* onPanel : {totalWinsPlayerLabel, totalWinsCpuLabel, localizedStringWin}) {
         onPanel->sortingLayer = SortingLayer::UI;
         onPanel->sortingOrder = static_cast<int>(SortingLayer::UI) + 10;
     }
 
     scorePanel = hidden(CreatePicture(scene, "scorePanel", "Images/Score", Vec3()));
+    CreateRoundSummary(scene,
+                       {GameSceneTemplates::Label, GameSceneTemplates::YellowCircle,
+                        GameSceneTemplates::WhiteCircle, GameSceneTemplates::GreenCircle,
+                        GameSceneTemplates::Glow},
+                       texts_.Spanish(), scorePanel);
+    CreateBadges(scene, GameSceneTemplates::Label);
 
     knockButton = scene.Find(GameSceneTemplates::KnockButton);
     menosDiezButton = scene.Find(GameSceneTemplates::MenosDiezButton);
@@ -239,6 +374,9 @@ void SceneController::InitComponents() {
     turnText->visible = false;
 
     keyHighlight = hidden(make(GameSceneTemplates::KeyHighlight));
+    sortButton = scene.Find(GameSceneTemplates::SortButton);
+    sortButton->GetButton().onClick = [this] { SortClick(); };
+    SetText(sortButton, HandOrder::Caption(RowOrder(), texts_.Spanish()));
     InitHint(scene);
 
     OrderDeckCards();
@@ -261,6 +399,10 @@ void SceneController::Update(float dt) {
     if (colorPlayCards) {
         DrawPlayCircles();
     }
+    DrawRoundMarks();
+    badges.Update(cardsTable, usedCardsTable, player, cpu,
+                  gameState == GameState::Playing || gameState == GameState::DiscardCard ||
+                      gameState == GameState::LayOff || gameState == GameState::RoundEnd);
     switch (gameState) {
         case GameState::Shuffling:
             StepShuffling(dt);
@@ -422,6 +564,10 @@ void SceneController::SetVisibilityButtons() {
     SetVisible(runColorButton, false);
     SetVisible(shuffleDiscardedCardsButton, false);
     SetVisible(hintButton, HintAvailable());
+    SetVisible(sortButton,
+               !player.handPlayer.empty() &&
+                   (gameState == GameState::Playing || gameState == GameState::DiscardCard ||
+                    gameState == GameState::LayOff || gameState == GameState::RoundEnd));
     if (gameState == GameState::Playing && turnGame == TurnGame::SinglePlayer) {
         if (auto close = AllowedHumanClose()) {
             SetVisible(*close == CloseGameType::runcolor    ? runColorButton
@@ -496,6 +642,17 @@ void SceneController::DrawPlayCircles() {
             colour[k]->visible = true;
         }
     }
+}
+
+void SceneController::DrawRoundMarks() {
+    const bool closed = gameState == GameState::LayOff || gameState == GameState::RoundEnd;
+    const bool scored = gameState == GameState::RoundEnd && IsVisible(scorePanel);
+    // The computer's melds show once its hand is turned up; the human's own markers are
+    // DrawPlayCircles', unless meld marking is off.
+    rivalMarks.Update(cpu, kRivalMarkerY, closed && !flipCpuCards,
+                      scored ? &rivalDeadwood_ : nullptr);
+    playerMarks.Update(player, kMarkerY, scored && !colorPlayCards,
+                       scored ? &playerDeadwood_ : nullptr);
 }
 
 void SceneController::ShowAlert(const std::string& msg) {
@@ -731,9 +888,8 @@ void SceneController::HandleInputPlayerHand() {
         return;
     }
     if (gameState == GameState::LayOff && playerWhoCloseGame == TurnGame::MachinePlayer) {
-        if (TableRules::MayLayOff(player.GetListOfDeadwoodCards(), cpu, touchCard)) {
-            cpu.handPlayer.push_back(touchCard);
-            RemoveCard(player.handPlayer, touchCard);
+        if (LayOffCard(player.GetListOfDeadwoodCards(), player, cpu, touchCard)) {
+            laidOff_.push_back(touchCard);
             SortHandCpu();
             player.FindBestPlay();
             // Close the gap the card left in the human's row.
@@ -990,9 +1146,8 @@ void SceneController::StepLayOff() {
         bool moved = false;
         const CardList deadwood = cpu.GetListOfDeadwoodCards();
         for (Card* card : deadwood) {
-            if (TableRules::MayLayOff(deadwood, player, card)) {
-                player.handPlayer.push_back(card);
-                RemoveCard(cpu.handPlayer, card);
+            if (LayOffCard(deadwood, cpu, player, card)) {
+                laidOff_.push_back(card);
                 moved = true;
             }
         }
@@ -1000,8 +1155,16 @@ void SceneController::StepLayOff() {
         if (!moved) {
             cpuPutLayoffCards = true;
             SetVisible(continueButton, true);
+        } else {
+            // Close the gaps the cards left in the computer's row.
+            PlaceHandCpu();
         }
-        AutoSortHandPlayer();
+        // A laid-off card stands on its meld; an order by rank or suit alone would take it away.
+        if (sortByMelds) {
+            AutoSortHandPlayer();
+        } else {
+            SortHandPlayer();
+        }
         ReorderDrawCards();
     }
 }
@@ -1022,7 +1185,9 @@ void SceneController::StepRoundEnd() {
     SetVisible(continueButton, true);
     CalculateRoundPoints();
     SetVisible(scorePanel, true);
-    SetVisible(roundPointsLabel, true);
+    playerDeadwood_ = player.GetListOfDeadwoodCards();
+    rivalDeadwood_ = cpu.GetListOfDeadwoodCards();
+    summary.Show(SummaryFacts());
     playerIsDealer = !playerIsDealer;
     SavePoints();
     LoadPoints();
@@ -1054,10 +1219,27 @@ void SceneController::CalculateRoundPoints() {
         closer.roundPoints = closerPoints;
     }
     opponent.roundPoints = opponentPoints;
-    SetText(roundPointsLabel, texts_.RoundPoints(player.roundPoints, cpu.roundPoints));
     player.totalPoints += player.roundPoints;
     cpu.totalPoints += cpu.roundPoints;
+    SetText(roundPointsLabel, summary.PointsText(SummaryFacts()));
     ShowPoints();
+}
+
+RoundSummary::Facts SceneController::SummaryFacts() const {
+    const bool humanClosed = playerWhoCloseGame == TurnGame::SinglePlayer;
+    RoundSummary::Facts f;
+    f.playerName = summary.PlayerName();
+    f.rivalName = "CPU";
+    f.playerClosed = humanClosed;
+    f.kind = closeGameType;
+    f.closerDeadwood = humanClosed ? player.GetDeadwood() : cpu.GetDeadwood();
+    f.playerLaidOff = humanClosed ? 0 : Size(laidOff_);
+    f.rivalLaidOff = humanClosed ? Size(laidOff_) : 0;
+    f.playerRound = player.roundPoints;
+    f.rivalRound = cpu.roundPoints;
+    f.playerTotal = player.totalPoints;
+    f.rivalTotal = cpu.totalPoints;
+    return f;
 }
 
 void SceneController::ContinueClick() {
@@ -1095,7 +1277,7 @@ void SceneController::ContinueClick() {
                 ShowAd();
             }
             SetVisible(scorePanel, false);
-            SetVisible(roundPointsLabel, false);
+            summary.Hide();
             break;
         }
         case GameState::GameOver:
@@ -1154,6 +1336,9 @@ void SceneController::ResetRound() {
     cardsThrowPlayer = 0;
     playerThrowcard = false;
     cpuPutLayoffCards = false;
+    laidOff_.clear();
+    playerDeadwood_.clear();
+    rivalDeadwood_.clear();
     closeCard = nullptr;
     touchCard = nullptr;
     highlightCard_ = nullptr;
@@ -1190,6 +1375,7 @@ void SceneController::Start() {
 }
 
 void SceneController::OnDestroy() {
+    SaveRound();
     if (services_.ads != nullptr) {
         services_.ads->ClearInitializationHandlers();
     }
@@ -1379,6 +1565,23 @@ void SceneController::PlaceKeyHighlight() {
 void SceneController::ShowPoints() {
     SetText(playerPointsLabel, std::to_string(player.totalPoints));
     SetText(cpuPointsLabel, std::to_string(cpu.totalPoints));
+}
+
+void SceneController::SortClick() {
+    const HandOrder::Kind next = HandOrder::Next(RowOrder());
+    sortByManual = next == HandOrder::Kind::Free;
+    if (!sortByManual) {
+        sortByRank = next == HandOrder::Kind::Rank;
+        sortBySuit = next == HandOrder::Kind::Suit;
+    }
+    player.sortByManual = sortByManual;
+    touchCard = nullptr;
+    SetText(sortButton, HandOrder::Caption(next, texts_.Spanish()));
+    if (sortByManual) {
+        SortHandPlayer();  // the row stays as it is, now the player's to arrange
+    } else {
+        AutoSortHandPlayer();
+    }
 }
 
 void SceneController::PressButton(GameObject* button) {

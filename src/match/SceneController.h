@@ -14,6 +14,7 @@
 #include "platform/Behaviour.h"
 #include "platform/Vec.h"
 #include "table/CardTable.h"
+#include "table/HandOrder.h"
 #include "table/MatchRules.h"
 
 #include "platform/AdService.h"
@@ -80,6 +81,10 @@ class SceneController : public Behaviour, public CardTable {
     // The statistics and the score sheet of a scored round and of a decided match.
     void RecordRound();
     void RecordDecidedMatch(bool humanWon);
+    // The round as it stands into the store (teardown), and back onto the table (creation):
+    // true when a kept round was laid out again.
+    void SaveRound();
+    bool ResumeRound();
 
     // --- Table ---------------------------------------------------------------------------------
     // The deal, the rows and the animation check are the table's (CardTable).
@@ -87,6 +92,9 @@ class SceneController : public Behaviour, public CardTable {
     void SetVisibilityButtons();
     void ReorderDrawCards();
     void DrawPlayCircles();
+    // The marks of the revealed rows at the end of a round: the computer's melds, and the
+    // points of both sides' unmelded cards once the round is scored.
+    void DrawRoundMarks();
     void ShowAlert(const std::string& msg);
     void ShuffleClick();
     void PassAndShuffleCardsTable();
@@ -108,6 +116,8 @@ class SceneController : public Behaviour, public CardTable {
     void MenosDiezClick();
     void RunColorClick();
     void CalculateRoundPoints();
+    // What the round summary says of the round just scored.
+    RoundSummary::Facts SummaryFacts() const;
     void ContinueClick();
     void ShowGameOver();
     void UnshowGameOver();
@@ -142,6 +152,13 @@ class SceneController : public Behaviour, public CardTable {
     const GameObject* TurnMarker() const { return turnText; }
     const GameObject* KeyHighlight() const { return keyHighlight; }
     const GameObject* HintButton() const { return hintButton; }
+    const GameObject* SortButton() const { return sortButton; }
+    // The order of the human's row on this table; the sort button cycles it.
+    HandOrder::Kind RowOrder() const {
+        return HandOrder::From(sortByRank, sortBySuit, sortByManual);
+    }
+    // The sort button: the next order, and the row sorted by it now (not stored).
+    void SortClick();
     const GameObject* HintLine() const { return hintText; }
     // The card the last hint points at while its line shows, or none.
     const Card* HintCard() const { return hintCard_; }
@@ -183,6 +200,7 @@ class SceneController : public Behaviour, public CardTable {
     GameObject* keyHighlight = nullptr;  // the keyboard's highlight over a hand card
     GameObject* hintButton = nullptr;
     GameObject* hintText = nullptr;  // the last hint's line, fading out
+    GameObject* sortButton = nullptr;
 
     // --- Ads -----------------------------------------------------------------------------------
     std::unique_ptr<InterstitialAd> interstitialAd;
@@ -223,6 +241,8 @@ class SceneController : public Behaviour, public CardTable {
     bool HumanToMove() const;
     // Starts the rest after the computer's draw; `shown` stays face up until it ends.
     void HoldRivalMove(Card* shown);
+    // The laying off after a knock, from a kept round whose lists are on the table.
+    bool ResumeLayOff(const RoundSnapshot& snapshot);
 
     Services services_;
     std::unique_ptr<AdConfig> defaultAdConfig_;
@@ -233,7 +253,10 @@ class SceneController : public Behaviour, public CardTable {
     const Card* hintCard_ = nullptr;
     float hintSeconds_ = 0.0f;  // how long the hint's line still shows
     int hintsThisMatch_ = 0;
-    CardList rivalTaken_;  // the pile's cards the computer took this round, as the human saw
+    CardList rivalTaken_;      // the pile's cards the computer took this round, as the human saw
+    CardList laidOff_;         // the cards laid off onto the closer's melds this round
+    CardList playerDeadwood_;  // the unmelded cards of each side once the round is scored
+    CardList rivalDeadwood_;
     bool moveHold_ = false;
     float holdLeft_ = 0.0f;       // the computer's turn rests while it is above 0
     Card* heldFaceUp_ = nullptr;  // the taken card shown until the rest ends

@@ -41,6 +41,9 @@ const char* OnlineTexts::ServerError(int code) const {
             return spanish_ ? "El servidor rechazó la jugada" : "The server refused the move.";
         case ::ServerError::InvalidName:
             return InvalidName();
+        case ::ServerError::UnsupportedVersion:
+            return spanish_ ? "Versión incompatible con el servidor"
+                            : "This version does not match the server's.";
     }
     return spanish_ ? "Partida anulada" : "Match abandoned.";
 }
@@ -57,6 +60,7 @@ const char* OnlineTexts::ConnectionEnded(DisconnectReason reason) const {
             return spanish_ ? "Servidor lleno" : "Server full.";
         case DisconnectReason::WrongKey:
         case DisconnectReason::ProtocolViolation:
+        case DisconnectReason::UnsupportedVersion:
             return spanish_ ? "Versión o clave incorrecta" : "Wrong version or key.";
         default:
             return ConnectionFailure();

@@ -24,6 +24,10 @@ const char* DisconnectReasonName(DisconnectReason reason) {
             return "server shutdown";
         case DisconnectReason::Refused:
             return "refused";
+        case DisconnectReason::UnsupportedVersion:
+            return "unsupported protocol version";
+        case DisconnectReason::PacketTooLarge:
+            return "packet too large";
     }
     return "unknown";
 }

@@ -15,17 +15,19 @@ using NetPeerId = std::uint32_t;
 
 // Why a connection ended or was refused. Carried as the 32-bit data of a disconnect.
 enum class DisconnectReason : std::uint32_t {
-    Closed = 0,              // the other side stopped, or no reason was given
-    ConnectFailed = 1,       // the server did not answer
-    TimedOut = 2,            // no traffic for the disconnect time-out
-    WrongKey = 3,            // the connection key does not match the server's
-    HandshakeTimeout = 4,    // the key was not presented in time
-    ServerFull = 5,          // no free peer slot
-    TooManyFromAddress = 6,  // the address already holds the allowed number of peers
-    Flooding = 7,            // the peer sent messages faster than allowed
-    ProtocolViolation = 8,   // repeated malformed or unexpected messages
-    ServerShutdown = 9,      // the server is stopping
-    Refused = 10,            // an incoming connection to a client endpoint
+    Closed = 0,               // the other side stopped, or no reason was given
+    ConnectFailed = 1,        // the server did not answer
+    TimedOut = 2,             // no traffic for the disconnect time-out
+    WrongKey = 3,             // the connection key does not match the server's
+    HandshakeTimeout = 4,     // the key was not presented in time
+    ServerFull = 5,           // no free peer slot
+    TooManyFromAddress = 6,   // the address already holds the allowed number of peers
+    Flooding = 7,             // the peer sent messages faster than allowed
+    ProtocolViolation = 8,    // repeated malformed or unexpected messages
+    ServerShutdown = 9,       // the server is stopping
+    Refused = 10,             // an incoming connection to a client endpoint
+    UnsupportedVersion = 11,  // the client and the server share no protocol version
+    PacketTooLarge = 12,      // a message over the size limit
 };
 
 const char* DisconnectReasonName(DisconnectReason reason);

@@ -27,10 +27,37 @@ enum class NetworkTags : std::int32_t {
     EndMatch = 19,
     ErrorMatch = 20,
     InfoServer = 21,
+    // Protocol 2.
+    Hello = 22,
+    Refused = 23,
+    Resume = 24,
+    SeatView = 25,
+    ResumeToken = 26,
+    Rematch = 27,
+    OpponentStatus = 28,
 };
 
 // Number of tags; values from 0 to NetworkTagsCount - 1 are known.
-inline constexpr std::int32_t NetworkTagsCount = 22;
+inline constexpr std::int32_t NetworkTagsCount = 29;
 
-// The protocol version the server names in its Welcome.
+// The protocol version the server names in its Welcome (what a protocol-1 client reads).
 inline constexpr std::int32_t ProtocolVersion = 1;
+// The versions this build speaks, oldest first.
+inline constexpr std::int32_t ProtocolVersionFirst = 1;
+inline constexpr std::int32_t ProtocolVersionLatest = 2;
+
+// Why the server refuses a connection (Refused).
+enum class RefusalReason : std::int32_t {
+    UnsupportedVersion = 0,
+    NameTaken = 1,
+    ServerBusy = 2,
+};
+
+// How a protocol-2 match was decided (EndMatch).
+enum class MatchEnd : std::int32_t {
+    Points = 0,
+    Time = 1,
+    Violation = 2,
+    Departure = 3,
+    Concession = 4,
+};

@@ -14,4 +14,5 @@ enum class ServerError : std::int32_t {
     ReshuffleNotAllowed = 6,  // the stock is not empty, or the pile sent is not the server's
     WrongPhase = 7,           // the move does not belong to this stage of the round
     InvalidName = 8,          // Player_Ready with a name the name rule refuses
+    UnsupportedVersion = 9,   // a client without Hello on a server that offers no protocol 1
 };

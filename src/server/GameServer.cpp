@@ -8,8 +8,8 @@
 #include "protocol/NetDataReader.h"
 #include "protocol/NetDataWriter.h"
 #include "protocol/NetworkTags.h"
-#include "server/DeckShuffler.h"
 #include "server/PlayerNameRule.h"
+#include "shuffle/DeckShuffler.h"
 
 namespace {
 

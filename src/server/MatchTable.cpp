@@ -4,7 +4,7 @@
 #include <set>
 
 #include "cards/DeckCatalog.h"
-#include "server/DeckShuffler.h"
+#include "shuffle/DeckShuffler.h"
 #include "table/MatchRules.h"
 
 namespace {

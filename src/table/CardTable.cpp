@@ -1,10 +1,13 @@
 #include "table/CardTable.h"
 
+#include <algorithm>
+
 #include "cards/Card.h"
 #include "cards/Constants.h"
 #include "cards/Deck.h"
 #include "platform/GameObject.h"
 #include "platform/Scene.h"
+#include "table/TableRules.h"
 
 namespace {
 
@@ -145,6 +148,162 @@ void CardTable::UsedCardToPlayerHand() {
     cpu.cardsTakenByPlayer.push_back(top);
 }
 
+namespace {
+
+// The group of `hand`'s best melds that holds `card`, or null.
+CardGroup* MeldHolding(Player& hand, const Card* card) {
+    for (int index : hand.bestPlayCards.melds) {
+        if (index < 0 || static_cast<std::size_t>(index) >= hand.multiList.size()) {
+            continue;
+        }
+        CardGroup& group = hand.multiList[static_cast<std::size_t>(index)];
+        if (std::find(group.begin(), group.end(), card) != group.end()) {
+            return &group;
+        }
+    }
+    return nullptr;
+}
+
+// A card laid off below a run goes to the run's start: 3O onto 4O 5O 6O reads 3O 4O 5O 6O.
+void PutAtRunStart(CardGroup& group, Card* card) {
+    int lowest = 0;
+    int highest = 0;
+    for (const Card* c : group) {
+        if (c == card || c->IsJoker()) {
+            continue;
+        }
+        lowest = lowest == 0 ? c->Value : std::min(lowest, c->Value);
+        highest = std::max(highest, c->Value);
+    }
+    const bool run = lowest != highest;
+    if (run && card->Value < lowest && group.back() == card) {
+        std::rotate(group.begin(), group.end() - 1, group.end());
+    }
+}
+
+}  // namespace
+
+bool CardTable::LayOffCard(const CardList& layable, Player& from, Player& onto, Card* card) {
+    if (!TableRules::MayLayOff(layable, onto, card)) {
+        return false;
+    }
+    auto inFrom = std::find(from.handPlayer.begin(), from.handPlayer.end(), card);
+    if (inFrom != from.handPlayer.end()) {
+        from.handPlayer.erase(inFrom);
+    }
+    CardList& row = onto.handPlayer;
+    CardGroup* group = MeldHolding(onto, card);
+    if (group == nullptr) {
+        row.push_back(card);
+        return true;
+    }
+    PutAtRunStart(*group, card);
+    // Beside the meld in the row: before its first card at the run's start, else after its last.
+    const bool atStart = group->front() == card;
+    auto place = atStart ? row.end() : row.begin();
+    for (auto it = row.begin(); it != row.end(); ++it) {
+        if (std::find(group->begin(), group->end(), *it) == group->end()) {
+            continue;
+        }
+        if (atStart) {
+            place = it;
+            break;
+        }
+        place = it + 1;
+    }
+    row.insert(place, card);
+    return true;
+}
+
+// --- A round kept and laid out again ------------------------------------------------------------
+
+std::vector<std::string> CardTable::Ids(const CardList& cards) {
+    std::vector<std::string> ids;
+    ids.reserve(cards.size());
+    for (const Card* card : cards) {
+        ids.push_back(card->CardID);
+    }
+    return ids;
+}
+
+Card* CardTable::CardWithId(std::string_view id) const {
+    if (deck == nullptr) {
+        return nullptr;
+    }
+    for (Card* card : deck->_deck) {
+        if (card->CardID == id) {
+            return card;
+        }
+    }
+    return nullptr;
+}
+
+void CardTable::SnapshotLists(RoundSnapshot& s) const {
+    s.player = Ids(player.handPlayer);
+    s.rival = Ids(cpu.handPlayer);
+    s.stock = Ids(cardsTable);
+    s.pile = Ids(usedCardsTable);
+    s.takenByPlayer = Ids(cpu.cardsTakenByPlayer);
+}
+
+bool CardTable::RestoreLists(const RoundSnapshot& s, bool pileTopDown) {
+    if (deck == nullptr) {
+        return false;
+    }
+    std::vector<const Card*> placed;
+    auto cardsOf = [&](const std::vector<std::string>& ids, CardList& out) {
+        for (const std::string& id : ids) {
+            Card* card = CardWithId(id);
+            if (card == nullptr || std::find(placed.begin(), placed.end(), card) != placed.end()) {
+                return false;
+            }
+            placed.push_back(card);
+            out.push_back(card);
+        }
+        return true;
+    };
+    CardList human;
+    CardList rival;
+    CardList stock;
+    CardList pile;
+    if (!cardsOf(s.player, human) || !cardsOf(s.rival, rival) || !cardsOf(s.stock, stock) ||
+        !cardsOf(s.pile, pile) || placed.size() != deck->_deck.size()) {
+        return false;
+    }
+    CardList taken;
+    for (const std::string& id : s.takenByPlayer) {
+        if (Card* card = CardWithId(id)) {
+            taken.push_back(card);
+        }
+    }
+    for (Card* card : deck->_deck) {
+        card->Reset(Deck::DeckPosition());
+    }
+    player.handPlayer = human;
+    cpu.handPlayer = rival;
+    cardsTable = stock;
+    usedCardsTable = pile;
+    cpu.cardsTakenByPlayer = taken;
+    auto turnUp = [](Card* card) {
+        card->isFlipDownToUp = true;
+        card->isStartedFlip = true;
+    };
+    for (Card* card : player.handPlayer) {
+        turnUp(card);
+    }
+    for (Card* card : usedCardsTable) {
+        if (!(pileTopDown && card == usedCardsTable.back())) {
+            turnUp(card);
+        }
+        card->StartTransition(timeTransition, DiscardPilePosition());
+    }
+    player.FindBestPlay();
+    cpu.FindBestPlay();
+    SortHandPlayer();
+    PlaceHandCpu();
+    return true;
+}
+
 // --- Scene objects -------------------------------------------------------------------------------
 
 GameObject* CardTable::CreatePicture(Scene& scene, std::string_view name, std::string_view sprite,
@@ -205,6 +364,21 @@ void CardTable::CreateTableObjects(Scene& scene, const Templates& templates, boo
     SetText(roundPointsLabel, "0");
     prompts = TablePrompts(spanish ? "es" : "en");
     prompts.Create(scene, templates.label);
+}
+
+void CardTable::CreateRoundSummary(Scene& scene, const Templates& templates, bool spanish,
+                                   GameObject* panel) {
+    constexpr Vec2 centre{0.6f, 0.0f};
+    if (panel != nullptr) {
+        panel->position = Vec3(centre, 0.0f);
+        panel->size = RoundSummary::kPanelSize;
+    }
+    summary = RoundSummary(spanish ? "es" : "en");
+    summary.Create(scene, templates.label, roundPointsLabel, centre);
+    const HandMarks::Templates marks{templates.label, templates.yellowCircle, templates.whiteCircle,
+                                     templates.greenCircle};
+    playerMarks.Create(scene, marks);
+    rivalMarks.Create(scene, marks);
 }
 
 void CardTable::NoteRivalTook(const Card& card) {

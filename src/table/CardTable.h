@@ -7,6 +7,10 @@
 #include "cpu/CpuPlayer.h"
 #include "hand/Player.h"
 #include "platform/Vec.h"
+#include "table/HandMarks.h"
+#include "table/RoundSnapshot.h"
+#include "table/RoundSummary.h"
+#include "table/TableBadges.h"
 #include "table/TableKeys.h"
 #include "table/TablePrompts.h"
 
@@ -103,6 +107,22 @@ class CardTable {
     bool CheckAnimations() const;
     // The discard pile's top card into the human's hand; the computer remembers it.
     void UsedCardToPlayerHand();
+    // Lays `card` of `from`'s hand off onto a meld of `onto` when the rules allow it: the card
+    // joins the meld (at a run's start when it is below the run) and stands beside the meld's
+    // cards in `onto`'s row. True when it moved.
+    static bool LayOffCard(const CardList& layable, Player& from, Player& onto, Card* card);
+
+    // --- A round kept and laid out again ---------------------------------------------------------
+    // The hands, the piles and the computer's memory of the human's takes, by identity.
+    void SnapshotLists(RoundSnapshot& snapshot) const;
+    // Lays the table out from a snapshot's lists, which must hold every card of the deck once:
+    // the human's cards and the pile face up (but its top card with `pileTopDown`), the other
+    // hand face down, each card moving to its place. False, with the table untouched, when the
+    // lists do not fit the deck.
+    bool RestoreLists(const RoundSnapshot& snapshot, bool pileTopDown);
+    // The deck's card with this identity, or null.
+    Card* CardWithId(std::string_view id) const;
+    static std::vector<std::string> Ids(const CardList& cards);
 
     // --- What a player sees ----------------------------------------------------------------------
     const Player& PlayerHand() const { return player; }
@@ -139,6 +159,12 @@ class CardTable {
     const std::string& Lang() const { return lang; }
     // The turn and step prompts, the refusal line and the opponent's last move.
     const TablePrompts& Prompts() const { return prompts; }
+    // The round's summary on the round-points panel and the marks on the revealed rows.
+    const RoundSummary& Summary() const { return summary; }
+    const HandMarks& PlayerMarks() const { return playerMarks; }
+    const HandMarks& RivalMarks() const { return rivalMarks; }
+    // The stock's count and the joker ace's star.
+    const TableBadges& Badges() const { return badges; }
 
     Audit AuditView() const { return {*deck, cardsTable, usedCardsTable, player, cpu}; }
 
@@ -197,6 +223,10 @@ class CardTable {
     GameObject* totalWinsCpuLabel = nullptr;
     HomePanel* homePanel = nullptr;  // the quit dialog; the table takes no input while it shows
     TablePrompts prompts{"en"};
+    RoundSummary summary{"en"};
+    HandMarks playerMarks;
+    HandMarks rivalMarks;
+    TableBadges badges;
     const Card* lastPlayerDiscard = nullptr;  // the human's latest discard this round
 
     // The opponent took `card` from the discard pile: the last-move line names it.
@@ -211,6 +241,12 @@ class CardTable {
     // The hidden meld markers, the icons and the trophy and total-wins panels, the two glows
     // with their pulse, and the labels of the points and panels, in that order.
     void CreateTableObjects(Scene& scene, const Templates& templates, bool spanish);
+    // The round summary's lines on `panel` (sized for them) and the marks of both rows.
+    void CreateRoundSummary(Scene& scene, const Templates& templates, bool spanish,
+                            GameObject* panel);
+    void CreateBadges(Scene& scene, std::string_view labelTemplate) {
+        badges.Create(scene, labelTemplate);
+    }
     // A sprite on the UI layer.
     static GameObject* CreatePicture(Scene& scene, std::string_view name, std::string_view sprite,
                                      Vec3 at);

@@ -6,7 +6,7 @@
 #include "protocol/NetDataReader.h"
 #include "protocol/NetDataWriter.h"
 #include "protocol/NetworkTags.h"
-#include "server/DeckShuffler.h"
+#include "shuffle/DeckShuffler.h"
 
 namespace {
 

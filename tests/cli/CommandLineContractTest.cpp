@@ -187,6 +187,17 @@ TEST(CommandLineContract, CliCommandsRejectBadLines) {
         {"tolvena-cli bot", "--matches 0", "bad value '0' for --matches"},
         {"tolvena-cli bot", "--level 9", "bad value '9' for --level"},
         {"tolvena-cli bot", "--seed -1", "bad value '-1' for --seed"},
+        {"tolvena-cli ratings", "", "--database is required"},
+        {"tolvena-cli ratings", "--top 5", "--database is required"},
+        {"tolvena-cli ratings", "--database", "--database needs a value"},
+        {"tolvena-cli ratings", "--database=", "bad value '' for --database"},
+        {"tolvena-cli ratings", "--database sqlite:x --top 0",
+         "bad value '0' for --top (1 to 1000)"},
+        {"tolvena-cli ratings", "--database sqlite:x --top 1001",
+         "bad value '1001' for --top (1 to 1000)"},
+        {"tolvena-cli ratings", "--database sqlite:x --top ten", "bad value 'ten' for --top"},
+        {"tolvena-cli ratings", "--json=1", "--json takes no value"},
+        {"tolvena-cli ratings", "--rank 3", "unknown option '--rank'"},
     };
     for (const BadLine& c : cases) {
         ExpectUsageError(c);
@@ -223,6 +234,8 @@ TEST(CommandLineContract, HelpAndVersionExitWithZero) {
         {"tolvena-cli", "sim -h", "usage: tolvena-cli sim"},
         {"tolvena-cli", "bot --help", "  --count N       players to start (1 to 500)"},
         {"tolvena-cli", "bot -h", "usage: tolvena-cli bot"},
+        {"tolvena-cli", "ratings --help", "  --top N           players to show, 1 to 1000"},
+        {"tolvena-cli", "ratings -h", "usage: tolvena-cli ratings"},
     };
     for (const auto& h : helps) {
         const ProgramRun run = RunProgram(h.program, h.args);

@@ -13,8 +13,8 @@
 #include "platform/GameObject.h"
 #include "platform/LoopbackNetwork.h"
 #include "platform/RandomSource.h"
-#include "server/DeckShuffler.h"
 #include "server/GameServer.h"
+#include "shuffle/DeckShuffler.h"
 #include "tools/BotRunner.h"
 #include "tools/OnlineBot.h"
 

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -97,6 +98,66 @@ TEST_F(GameEndToEndTest, AClickBesideTheButtonsStaysInTheMenu) {
     const double share = WhiteShare(shot, kHandRow);
     EXPECT_GE(share, 0.0);
     EXPECT_LT(share, 0.1) << "the menu should show no cards there";
+}
+
+// Pixels that differ between two pictures of the same size in a rectangle, top-left origin.
+long DifferentPixels(const fs::path& a, const fs::path& b, SDL_Rect area) {
+    SDL_Surface* la = IMG_Load(a.string().c_str());
+    SDL_Surface* lb = IMG_Load(b.string().c_str());
+    long differ = -1;
+    if (la != nullptr && lb != nullptr) {
+        SDL_Surface* ra = SDL_ConvertSurfaceFormat(la, SDL_PIXELFORMAT_RGBA32, 0);
+        SDL_Surface* rb = SDL_ConvertSurfaceFormat(lb, SDL_PIXELFORMAT_RGBA32, 0);
+        if (ra != nullptr && rb != nullptr && ra->w == rb->w && ra->h == rb->h) {
+            differ = 0;
+            for (int y = area.y; y < area.y + area.h && y < ra->h; ++y) {
+                const auto* pa = static_cast<const Uint8*>(ra->pixels) + y * ra->pitch;
+                const auto* pb = static_cast<const Uint8*>(rb->pixels) + y * rb->pitch;
+                for (int x = area.x; x < area.x + area.w && x < ra->w; ++x) {
+                    differ += std::memcmp(pa + 4 * x, pb + 4 * x, 3) != 0 ? 1 : 0;
+                }
+            }
+        }
+        SDL_FreeSurface(ra);
+        SDL_FreeSurface(rb);
+    }
+    SDL_FreeSurface(la);
+    SDL_FreeSurface(lb);
+    return differ;
+}
+
+TEST_F(GameEndToEndTest, TheMenuSaysWhenDamagedSettingsWereSetAside) {
+    auto shoot = [this](const std::string& name) {
+        const fs::path shot = dir_ / (name + ".png");
+        std::string out;
+        EXPECT_EQ(RunGame("--data-dir '" + dir_.string() +
+                              "' --lang en --windowed 1136x640 --frames 3 --screenshot '" +
+                              shot.string() + "'",
+                          out),
+                  0)
+            << out;
+        return shot;
+    };
+    const fs::path sound = shoot("sound");
+    {
+        std::FILE* f = std::fopen((dir_ / "settings.json").string().c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        std::fputs("{\"lang\": {\"type\": \"text\", \"value\": \"en\"", f);  // cut short
+        std::fclose(f);
+    }
+    const fs::path damaged = shoot("damaged");
+    bool movedAside = false;
+    for (const auto& entry : fs::directory_iterator(dir_)) {
+        movedAside =
+            movedAside || entry.path().filename().string().rfind("settings.json.corrupt-", 0) == 0;
+    }
+    EXPECT_TRUE(movedAside);
+    // The notice's line above the logo; the rest of the menu is the same.
+    EXPECT_GT(DifferentPixels(sound, damaged, SDL_Rect{200, 8, 736, 30}), 300);
+    EXPECT_EQ(DifferentPixels(sound, damaged, SDL_Rect{0, 60, 1136, 500}), 0);
+    // Only once: the next start, with the fresh settings, says nothing.
+    const fs::path next = shoot("next");
+    EXPECT_EQ(DifferentPixels(sound, next, SDL_Rect{0, 0, 1136, 640}), 0);
 }
 
 }  // namespace

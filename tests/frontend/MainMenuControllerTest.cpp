@@ -29,6 +29,33 @@ TEST_F(MainMenuTest, FirstStartTakesTheLanguageFromTheSystem) {
     }
 }
 
+TEST_F(MainMenuTest, SaysOnceThatDamagedSettingsWereSetAside) {
+    for (const char* lang : {"es", "en"}) {
+        MemoryPreferenceStore fresh;
+        fresh.SetString(SettingsKeys::Lang, lang);
+        bool setAside = true;
+        FrontendServices services{&fresh, nullptr};
+        services.settingsSetAside = &setAside;
+        HeadlessDriver d;
+        RegisterFrontendScenes(d.Registry(), services);
+        d.LoadScene("MainScene");
+        d.Step();
+        EXPECT_TRUE(d.IsVisible("settingsNoticeText")) << lang;
+        EXPECT_EQ(d.TextOf("settingsNoticeText"),
+                  std::string(lang) == "es"
+                      ? "Los ajustes dañados se apartaron; el juego empezó de cero."
+                      : "Damaged settings were set aside; the game started afresh.");
+        EXPECT_FALSE(setAside);
+        // Back at the menu later in the same run: no notice.
+        d.LoadScene("MainScene");
+        d.Step();
+        EXPECT_FALSE(d.IsVisible("settingsNoticeText")) << lang;
+    }
+    // Settings that opened well: no notice.
+    Open("MainScene");
+    EXPECT_FALSE(driver.IsVisible("settingsNoticeText"));
+}
+
 TEST_F(MainMenuTest, ShowsTheBuildsVersion) {
     Open("MainScene");
     EXPECT_TRUE(driver.IsVisible("versionText"));

@@ -55,9 +55,9 @@ TEST_P(HumanCloseTest, RoundTextAndPointsByKindOfClose) {
     }
     EXPECT_EQ(m.State(), GameState::RoundEnd);
     ASSERT_TRUE(f.Until([&] { return m.Shows(CardTable::TableButton::Continue); }));
-    EXPECT_EQ(m.ObjectOf(CardTable::TableObject::RoundPoints)->label->text,
-              "Player : " + std::to_string(c.playerPoints) +
-                  "       CPU : " + std::to_string(c.cpuPoints));
+    EXPECT_EQ(
+        m.ObjectOf(CardTable::TableObject::RoundPoints)->label->text,
+        "YOU : " + std::to_string(c.playerPoints) + "       CPU : " + std::to_string(c.cpuPoints));
     EXPECT_TRUE(m.ObjectOf(CardTable::TableObject::RoundPoints)->visible);
     EXPECT_TRUE(m.ObjectOf(CardTable::TableObject::ScorePanel)->visible);
     EXPECT_EQ(m.PlayerHand().totalPoints, 20 + c.playerPoints);
@@ -146,7 +146,7 @@ TEST_F(CpuCloseTest, MinusTenAtTheStartOfItsTurnTurnsThePileTopDown) {
     ASSERT_TRUE(f.Until([&] { return m.Shows(CardTable::TableButton::Continue); }));
     EXPECT_EQ(m.CloseCard()->ShownImage(), m.CloseCard()->backCard);
     EXPECT_EQ(m.ObjectOf(CardTable::TableObject::RoundPoints)->label->text,
-              "Player : 52       CPU : -10");
+              "YOU : 52       CPU : -10");
 }
 
 TEST_F(CpuCloseTest, AfterItsKnockTheHumanLaysOffOntoItsRun) {
@@ -170,7 +170,7 @@ TEST_F(CpuCloseTest, AfterItsKnockTheHumanLaysOffOntoItsRun) {
     ASSERT_TRUE(f.driver.Click("continueButton"));
     ASSERT_TRUE(f.Until([&] { return m.Shows(CardTable::TableButton::Continue); }));
     EXPECT_EQ(m.ObjectOf(CardTable::TableObject::RoundPoints)->label->text,
-              "Player : " + std::to_string(before - 8) + "       CPU : 3");
+              "YOU : " + std::to_string(before - 8) + "       CPU : 3");
 }
 
 TEST_F(CpuCloseTest, AfterTheHumansKnockTheComputerLaysOffInPasses) {

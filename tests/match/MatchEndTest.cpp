@@ -38,9 +38,11 @@ void PlayRound(MatchFixture& f, Round round) {
             break;
         case Round::HumanMinusTen:
             f.Arrange({"1O", "2O", "3O", "4C", "4E", "4B", "4O", "9B"}, kCpuTwelve, {"10E"});
+            TableScript::SetTurn(m, TurnGame::SinglePlayer);
             break;
         case Round::HumanTolvena:
             f.Arrange({"5O", "6O", "7O", "8O", "9O", "10O", "11O", "12O"}, kCpuTwelve, {"10E"});
+            TableScript::SetTurn(m, TurnGame::SinglePlayer);
             break;
     }
     TableScript::SetDiscards(m, 1, 1);

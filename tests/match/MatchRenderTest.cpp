@@ -5,6 +5,7 @@
 // drawn.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -40,6 +41,7 @@ class MatchRenderTest : public ::testing::TestWithParam<Shape> {
         store.SetString(SettingsKeys::Lang, lang);
         store.SetInt(SettingsKeys::AspectRatio, letterbox);
         store.SetFloat(SettingsKeys::Velocity, 1.0f);
+        store.SetString(RoundSnapshot::kKey, "");  // a new round each time, not the one left
         engine = std::make_unique<Engine>(*backend);
         engine->Registry().Register("GameScene", [this](Scene& scene) {
             SceneController::Services services;
@@ -74,6 +76,26 @@ class MatchRenderTest : public ::testing::TestWithParam<Shape> {
         engine->Frame(kDt);
         ASSERT_TRUE(backend->CaptureDone()) << backend->CaptureError();
         EXPECT_GT(fs::file_size(file), 10000u) << file;
+    }
+
+    // Each line of the round summary, measured with the game's font, stays inside the panel's
+    // inner frame.
+    void ExpectSummaryFits() {
+        const GameObject* panel = match->ObjectOf(CardTable::TableObject::ScorePanel);
+        ASSERT_TRUE(panel->visible);
+        const float inner = panel->size.x * 100.0f * RoundSummary::kInnerShare;
+        for (int i = 0; i < RoundSummary::kLineCount; ++i) {
+            const GameObject* line = match->Summary().LabelOf(static_cast<RoundSummary::Line>(i));
+            if (!line->visible) {
+                continue;
+            }
+            const float width = backend->MeasureText(line->label->text, line->label->size).x;
+            EXPECT_LE(width, RoundSummary::kMaxLineWidth) << line->label->text;
+            EXPECT_LT(width, inner) << line->label->text;
+            EXPECT_LT(std::abs(line->position.x - panel->position.x) + width / 200.0f,
+                      panel->size.x / 2.0f)
+                << line->label->text;
+        }
     }
 
     void Click(CardTable::TableButton which) {
@@ -115,6 +137,7 @@ TEST_P(MatchRenderTest, EveryStageOfARoundAndAMatch) {
             Until([&] { return match->Shows(CardTable::TableButton::Continue) && Idle(); }));
         ASSERT_EQ(match->State(), GameState::RoundEnd);
         Shoot("3-round-end");
+        ExpectSummaryFits();
         Click(CardTable::TableButton::Continue);
         ASSERT_EQ(match->State(), GameState::GameOver);
         ASSERT_TRUE(

@@ -99,10 +99,8 @@ TEST(MatchSettingsTest, RankAndSuitOrderingRule) {
     }
 }
 
-TEST(MatchTextsTest, RoundTextAndAlertsInBothLanguages) {
+TEST(MatchTextsTest, AlertsInBothLanguages) {
     MatchTexts en("en"), es("es"), other("fr");
-    EXPECT_EQ(en.RoundPoints(3, 12), "Player : 3       CPU : 12");
-    EXPECT_EQ(es.RoundPoints(-10, 7), "Jugador : -10       CPU : 7");
     EXPECT_FALSE(other.Spanish());
     EXPECT_STREQ(en.DealAlert(false), "You receive");
     EXPECT_STREQ(es.DealAlert(true), "Repartes");

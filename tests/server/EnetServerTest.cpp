@@ -4,8 +4,8 @@
 
 #include "backends/enet/EnetClientEndpoint.h"
 #include "backends/enet/EnetServerHost.h"
-#include "server/ChaCha20Random.h"
 #include "server/ServerHarness.h"
+#include "shuffle/ChaCha20Random.h"
 
 namespace {
 

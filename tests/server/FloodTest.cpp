@@ -10,8 +10,8 @@
 #include "protocol/NetDataReader.h"
 #include "protocol/NetDataWriter.h"
 #include "protocol/NetworkTags.h"
-#include "server/ChaCha20Random.h"
 #include "server/GameServer.h"
+#include "shuffle/ChaCha20Random.h"
 
 namespace {
 

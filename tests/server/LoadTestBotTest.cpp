@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "server/ChaCha20Random.h"
 #include "server/ServerHarness.h"
+#include "shuffle/ChaCha20Random.h"
 #include "tools/LoadTestBot.h"
 
 namespace {

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "server/ChaCha20Random.h"
 #include "server/MatchTable.h"
 #include "server/ServerHarness.h"
+#include "shuffle/ChaCha20Random.h"
 
 namespace {
 

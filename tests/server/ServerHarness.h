@@ -11,8 +11,8 @@
 #include "protocol/NetDataReader.h"
 #include "protocol/NetDataWriter.h"
 #include "protocol/NetworkTags.h"
-#include "server/DeckShuffler.h"
 #include "server/GameServer.h"
+#include "shuffle/DeckShuffler.h"
 
 // A random source that answers from a script, then with the top of each range. With an empty
 // script Fisher-Yates leaves the deck in build order.

@@ -4,10 +4,10 @@
 #include <set>
 
 #include "platform/RateLimiter.h"
-#include "server/ChaCha20Random.h"
-#include "server/DeckShuffler.h"
 #include "server/PlayerNameRule.h"
 #include "server/ServerOptions.h"
+#include "shuffle/ChaCha20Random.h"
+#include "shuffle/DeckShuffler.h"
 
 namespace {
 

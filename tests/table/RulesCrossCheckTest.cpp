@@ -7,8 +7,8 @@
 #include <random>
 
 #include "cards/DeckCatalog.h"
-#include "server/DeckShuffler.h"
 #include "server/MatchTable.h"
+#include "shuffle/DeckShuffler.h"
 #include "table/MatchRules.h"
 #include "table/TableRules.h"
 

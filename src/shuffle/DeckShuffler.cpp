@@ -1,4 +1,4 @@
-#include "server/DeckShuffler.h"
+#include "shuffle/DeckShuffler.h"
 
 #include "cards/DeckCatalog.h"
 

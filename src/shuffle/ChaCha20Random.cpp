@@ -1,4 +1,4 @@
-#include "server/ChaCha20Random.h"
+#include "shuffle/ChaCha20Random.h"
 
 #include <sodium.h>
 

@@ -1,0 +1,214 @@
+#include "records/QueuedRecordStore.h"
+
+#include <vector>
+
+#include "platform/Log.h"
+
+QueuedRecordStore::QueuedRecordStore(std::shared_ptr<RecordStore> store,
+                                     std::filesystem::path journal, Options options)
+    : QueuedRecordStore(std::move(store), {}, std::move(journal), options) {}
+
+QueuedRecordStore::QueuedRecordStore(Opener open, std::filesystem::path journal, Options options)
+    : QueuedRecordStore(nullptr, std::move(open), std::move(journal), options) {}
+
+QueuedRecordStore::QueuedRecordStore(std::shared_ptr<RecordStore> store, Opener open,
+                                     std::filesystem::path journal, Options options)
+    : open_(std::move(open)),
+      options_(options),
+      journal_(std::move(journal)),
+      store_(std::move(store)) {
+    ResultJournal::Contents left = journal_.Read();
+    for (const std::string& line : left.unreadable) {
+        Reject(line, "an unreadable line of the journal");
+    }
+    for (MatchRecord& match : left.matches) {
+        queue_.push_back(std::move(match));
+    }
+    if (!queue_.empty()) {
+        Log::Info("records: " + std::to_string(queue_.size()) + " results from " +
+                  journal_.Path().string() + " to write");
+    }
+    if (!left.unreadable.empty()) {
+        // The journal without the lines moved aside.
+        try {
+            journal_.Rewrite({queue_.begin(), queue_.end()});
+        } catch (const std::exception& e) {
+            Log::Error(std::string("records: ") + e.what());
+        }
+    }
+    writer_ = std::thread([this] { WriterLoop(); });
+}
+
+QueuedRecordStore::~QueuedRecordStore() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    changed_.notify_all();
+    writer_.join();
+}
+
+RecordOutcome QueuedRecordStore::RecordMatch(const MatchRecord& match) {
+    if (const std::string problem = MatchRecordProblem(match); !problem.empty()) {
+        throw RecordStoreError(RecordStoreError::Kind::Rejected,
+                               "match " + match.id + ": " + problem);
+    }
+    {
+        std::lock_guard lock(mutex_);
+        try {
+            journal_.Append(match);
+        } catch (const std::exception& e) {
+            Log::Error(std::string("records: the journal cannot be written, the result of match ") +
+                       match.id + " is held in memory only: " + e.what());
+        }
+        queue_.push_back(match);
+    }
+    changed_.notify_all();
+    return RecordOutcome::Queued;
+}
+
+bool QueuedRecordStore::TryOpen(std::unique_lock<std::mutex>& lock) {
+    lock.unlock();
+    std::shared_ptr<RecordStore> opened;
+    try {
+        opened = open_();
+    } catch (const std::exception& e) {
+        if (!failing_) {
+            Log::Warning(std::string("records: cannot open the database, results wait in the "
+                                     "journal: ") +
+                         e.what());
+            failing_ = true;
+        }
+    }
+    lock.lock();
+    if (opened && failing_) {
+        Log::Info("records: the database is open");
+        failing_ = false;
+    }
+    store_ = std::move(opened);
+    return store_ != nullptr;
+}
+
+void QueuedRecordStore::WriterLoop() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        changed_.wait(lock, [this] { return stopping_ || !queue_.empty() || !store_; });
+        if (stopping_) {
+            return;
+        }
+        if (!store_ && !TryOpen(lock)) {
+            changed_.wait_for(lock, options_.retryInterval, [this] { return stopping_; });
+            continue;
+        }
+        const std::shared_ptr<RecordStore> store = store_;
+        const std::size_t count = std::min(options_.batch, queue_.size());
+        const std::vector<MatchRecord> batch(queue_.begin(),
+                                             queue_.begin() + static_cast<std::ptrdiff_t>(count));
+        lock.unlock();
+        std::vector<std::string> rejected;
+        const std::size_t done = WriteBatch(*store, batch, rejected);
+        lock.lock();
+        queue_.erase(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(done));
+        for (const std::string& line : rejected) {
+            Reject(line, "refused by the database");
+        }
+        if (done > 0) {
+            try {
+                journal_.Rewrite({queue_.begin(), queue_.end()});
+            } catch (const std::exception& e) {
+                // The written results stay in the journal and are skipped as duplicates later.
+                Log::Error(std::string("records: ") + e.what());
+            }
+        }
+        changed_.notify_all();
+        if (done < batch.size()) {
+            changed_.wait_for(lock, options_.retryInterval, [this] { return stopping_; });
+        }
+    }
+}
+
+std::size_t QueuedRecordStore::WriteBatch(RecordStore& store, const std::vector<MatchRecord>& batch,
+                                          std::vector<std::string>& rejected) {
+    std::size_t done = 0;
+    for (const MatchRecord& match : batch) {
+        try {
+            store.RecordMatch(match);
+        } catch (const RecordStoreError& e) {
+            if (e.GetKind() == RecordStoreError::Kind::Unavailable) {
+                if (!failing_) {
+                    Log::Warning(std::string("records: the database is unavailable, results wait "
+                                             "in the journal: ") +
+                                 e.what());
+                    failing_ = true;
+                }
+                return done;
+            }
+            Log::Error(std::string("records: ") + e.what());
+            rejected.push_back(ResultJournal::ToJson(match));
+        } catch (const std::exception& e) {
+            Log::Warning(std::string("records: a write failed: ") + e.what());
+            return done;
+        }
+        ++done;
+        if (failing_) {
+            Log::Info("records: the database is back, writing the queued results");
+            failing_ = false;
+        }
+    }
+    return done;
+}
+
+void QueuedRecordStore::Reject(const std::string& line, const std::string& why) {
+    Log::Error("records: a result moved to " + RejectedPath().string() + " (" + why + ")");
+    try {
+        AppendSyncedLine(RejectedPath(), line);
+    } catch (const std::exception& e) {
+        Log::Error(std::string("records: ") + e.what() + "; the line was: " + line);
+    }
+}
+
+std::filesystem::path QueuedRecordStore::RejectedPath() const {
+    std::filesystem::path path = journal_.Path();
+    path += ".rejected";
+    return path;
+}
+
+std::size_t QueuedRecordStore::QueueDepth() const {
+    std::lock_guard lock(mutex_);
+    return queue_.size();
+}
+
+bool QueuedRecordStore::Flush(std::chrono::milliseconds timeout) {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, timeout, [this] { return queue_.empty(); });
+}
+
+std::shared_ptr<RecordStore> QueuedRecordStore::Store() const {
+    std::lock_guard lock(mutex_);
+    if (!store_) {
+        throw RecordStoreError(RecordStoreError::Kind::Unavailable, "the database is not open yet");
+    }
+    return store_;
+}
+
+NameClaim QueuedRecordStore::ClaimName(const TokenHash& tokenHash, const std::string& name) {
+    return Store()->ClaimName(tokenHash, name);
+}
+std::optional<PlayerRecord> QueuedRecordStore::FindPlayer(const TokenHash& tokenHash) {
+    return Store()->FindPlayer(tokenHash);
+}
+std::optional<PlayerRecord> QueuedRecordStore::GetPlayer(PlayerId id) {
+    return Store()->GetPlayer(id);
+}
+std::vector<LeaderboardEntry> QueuedRecordStore::Leaderboard(int top) {
+    return Store()->Leaderboard(top);
+}
+std::optional<LeaderboardEntry> QueuedRecordStore::PlaceOf(PlayerId id) {
+    return Store()->PlaceOf(id);
+}
+std::vector<StoredMatch> QueuedRecordStore::LastMatches(PlayerId id, int count) {
+    return Store()->LastMatches(id, count);
+}
+int QueuedRecordStore::SchemaVersion() {
+    return Store()->SchemaVersion();
+}
