@@ -310,7 +310,7 @@ void SdlDrawRecord::DrawRange(SDL_Renderer* renderer, const SDL_Rect& area, std:
         SDL_RenderFillRectF(renderer, &all);
     }
     for (const Pass& pass : passes_) {
-        bool clears = pass.clear && (below ? pass.first <= to : pass.first > from);
+        bool clears = pass.clear && pass.first <= to && (below || pass.first > from);
         bool calls = pass.first < to && pass.end > from;
         SDL_Rect clip;
         if ((!clears && !calls) || !SDL_IntersectRect(&pass.clip, &area, &clip)) {
@@ -328,6 +328,24 @@ void SdlDrawRecord::DrawRange(SDL_Renderer* renderer, const SDL_Rect& area, std:
             }
         }
     }
+}
+
+void SdlDrawRecord::DrawBelow(SDL_Renderer* renderer, const SDL_Rect& rect, std::size_t to) const {
+    if (rect.w <= 0 || rect.h <= 0) {
+        return;
+    }
+    for (auto pass = passes_.rbegin(); pass != passes_.rend(); ++pass) {
+        for (std::size_t i = std::min(pass->end, to); i-- > pass->first;) {
+            const Command& c = commands_[i];
+            SDL_Rect seen;
+            if (c.opaque.w > 0 && SDL_IntersectRect(&c.opaque, &pass->clip, &seen) &&
+                Contains(seen, rect)) {
+                DrawRange(renderer, rect, i, to, false);
+                return;
+            }
+        }
+    }
+    DrawRange(renderer, rect, 0, to, true);
 }
 
 void SdlDrawRecord::DrawArea(SDL_Renderer* renderer, const SDL_Rect& area) const {
@@ -353,7 +371,7 @@ void SdlDrawRecord::DrawArea(SDL_Renderer* renderer, const SDL_Rect& area) const
         }
     }
     if (cover == commands_.size()) {
-        DrawRange(renderer, area, 0, commands_.size(), true);
+        DrawBelow(renderer, area, commands_.size());
         EndDrawing(renderer);
         return;
     }
@@ -371,7 +389,7 @@ void SdlDrawRecord::DrawArea(SDL_Renderer* renderer, const SDL_Rect& area) const
         {hiddenRight, hidden.y, right - hiddenRight, hidden.h},
     };
     for (const SDL_Rect& strip : around) {
-        DrawRange(renderer, strip, 0, above, true);
+        DrawBelow(renderer, strip, above);
     }
     DrawRange(renderer, area, above, commands_.size(), false);
     EndDrawing(renderer);

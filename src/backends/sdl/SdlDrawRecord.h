@@ -102,9 +102,12 @@ class SdlDrawRecord {
     void EndObject();
     // Draws the calls [from, to) that touch `area`, clipped to it. With `below`, the range is
     // the bottom of the frame: the screen's clear and the passes' clears up to `to` are drawn;
-    // else the clears of the passes that begin after `from`.
+    // else the clears of the passes that begin after `from`, up to `to`.
     void DrawRange(SDL_Renderer* renderer, const SDL_Rect& area, std::size_t from, std::size_t to,
                    bool below) const;
+    // Draws the calls [0, to) inside `rect` from the last of them that hides all of it under
+    // opaque pixels (the cloth), else from the screen's clear.
+    void DrawBelow(SDL_Renderer* renderer, const SDL_Rect& rect, std::size_t to) const;
     static void ClearScreen(SDL_Renderer* renderer);
     static void StartPass(SDL_Renderer* renderer, const Pass& pass, const SDL_Rect& clip);
     static void EndDrawing(SDL_Renderer* renderer);
