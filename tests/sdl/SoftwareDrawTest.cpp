@@ -9,8 +9,13 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "SdlTestSupport.h"
+#include "backends/headless/HeadlessBackend.h"
+#include "backends/sdl/SdlDrawer.h"
+#include "backends/sdl/SdlSystem.h"
+#include "backends/sdl/SdlText.h"
 #include "backends/sdl/SdlTextureCache.h"
 #include "backends/store/MemoryPreferenceStore.h"
 #include "engine/Engine.h"
@@ -239,6 +244,65 @@ TEST(SoftwareDrawTest, TintedCopiesDrawLikeTintingEveryCopy) {
     EXPECT_GE(copies->textures, each->textures + 4) << "a tinted copy of each sprite";
     FrameDiff d = Compare(each->frame.s, copies->frame.s);
     EXPECT_LE(d.maxChannel, 3) << d.pixels << " pixels differ";
+}
+
+// A window's software renderer draws into the window's own pixel format: opaque pictures (the
+// cloth) are kept in it, so copying them converts nothing; the frame is the same as off-screen.
+TEST(SoftwareDrawTest, OpaquePicturesTakeTheWindowsFormatAndDrawTheSame) {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    SdlSystem sdl;
+    constexpr int kW = 568;
+    constexpr int kH = 320;
+    SDL_Window* window = SDL_CreateWindow("t", 0, 0, kW, kH, SDL_WINDOW_HIDDEN);
+    ASSERT_NE(window, nullptr) << SDL_GetError();
+    SDL_Renderer* onScreen = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    ASSERT_NE(onScreen, nullptr) << SDL_GetError();
+    Uint32 screenFormat = SDL_GetWindowSurface(window)->format->format;
+    SDL_Surface* offTarget =
+        SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* offScreen = SDL_CreateSoftwareRenderer(offTarget);
+    AssetResolver assets(TOLVENA_SOURCE_DIR "/assets");
+
+    HeadlessBackend headless({kW, kH});
+    Engine engine(headless);
+    auto table = Table();
+    engine.Registry().Register("GameScene", table);
+    engine.LoadScene("GameScene");
+    for (int i = 0; i < 3; ++i) {
+        engine.Frame(i == 0 ? 0.0f : 10.0f);  // the deal is over
+    }
+    std::vector<SDL_Surface*> frames;
+    for (SDL_Renderer* r : {onScreen, offScreen}) {
+        SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+        SdlTextureCache cache(r, assets);
+        SdlText text(r);
+        SdlDrawer drawer(r, cache, text);
+        if (r == onScreen) {
+            Uint32 format = 0;
+            SDL_QueryTexture(cache.Get("Images/Felt", kW, kH), &format, nullptr, nullptr, nullptr);
+            EXPECT_EQ(format, screenFormat) << "the cloth";
+            SDL_QueryTexture(cache.Get("Images/Cards/7O", 62, 93), &format, nullptr, nullptr,
+                             nullptr);
+            EXPECT_EQ(format, static_cast<Uint32>(SDL_PIXELFORMAT_ARGB8888)) << "a card";
+        }
+        for (int i = 0; i < 3; ++i) {
+            cache.BeginFrame();
+            drawer.Prefetch(engine.LastDrawList());
+            drawer.Draw(engine.LastDrawList(), 0.0);
+        }
+        SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_ARGB8888);
+        SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_ARGB8888, shot->pixels, shot->pitch);
+        frames.push_back(shot);
+    }
+    FrameDiff d = Compare(frames[0], frames[1]);
+    EXPECT_EQ(d.pixels, 0) << "up to " << d.maxChannel;
+    for (SDL_Surface* f : frames) {
+        SDL_FreeSurface(f);
+    }
+    SDL_DestroyRenderer(offScreen);
+    SDL_FreeSurface(offTarget);
+    SDL_DestroyRenderer(onScreen);
+    SDL_DestroyWindow(window);
 }
 
 // A pile of one picture: only the top card is seen, and the frame is the one of that card alone.

@@ -163,6 +163,14 @@ SdlTextureCache::SdlTextureCache(SDL_Renderer* renderer, const AssetResolver& re
     fitting_ = SDL_GetRendererInfo(renderer_, &info) == 0 &&
                (info.flags & SDL_RENDERER_SOFTWARE) != 0 && SDL_RenderTargetSupported(renderer_);
     tinting_ = fitting_;
+    if (SDL_Window* window = fitting_ ? SDL_RenderGetWindow(renderer_) : nullptr) {
+        // The surface the software renderer draws into; a 32-bit format only, so a converted
+        // picture keeps its colours.
+        SDL_Surface* screen = SDL_GetWindowSurface(window);
+        if (screen != nullptr && screen->format->BytesPerPixel == 4) {
+            native_ = screen->format->format;
+        }
+    }
 }
 
 SdlTextureCache::~SdlTextureCache() {
@@ -311,6 +319,13 @@ SDL_Texture* SdlTextureCache::Insert(const Plan& plan, SDL_Surface* surface) {
     }
     bool opaque = SealOpaque(surface);
     int inset = SurfaceOpaqueInset(surface);
+    if (opaque && native_ != SDL_PIXELFORMAT_UNKNOWN && surface->format->format != native_) {
+        // An opaque picture in the screen's own format is copied row by row, unconverted.
+        if (SDL_Surface* converted = SDL_ConvertSurfaceFormat(surface, native_, 0)) {
+            SDL_FreeSurface(surface);
+            surface = converted;
+        }
+    }
     SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, surface);
     std::size_t bytes =
         static_cast<std::size_t>(surface->w) * static_cast<std::size_t>(surface->h) * 4;
@@ -343,8 +358,9 @@ void SdlTextureCache::Add(Entry entry) {
 }
 
 SDL_Texture* SdlTextureCache::MakeCopy(SDL_Texture* source, int w, int h, const SDL_Color& tint) {
-    SDL_Texture* copy =
-        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+    Uint32 format = SDL_PIXELFORMAT_ARGB8888;
+    SDL_QueryTexture(source, &format, nullptr, nullptr, nullptr);
+    SDL_Texture* copy = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_TARGET, w, h);
     if (copy == nullptr) {
         return nullptr;
     }

@@ -30,7 +30,9 @@ class SvgRasterPool;
 // image that already has another size is drawn from the nearest one until its own is ready, so
 // resizing the window never stalls a frame. PNG images (a user's deck) are never enlarged;
 // one drawn at under 3/4 of its size gets a shrunken copy (halving steps, then a linear
-// stretch), so a large picture does not shimmer. All textures use linear filtering.
+// stretch), so a large picture does not shimmer. All textures use linear filtering. With a
+// window's software renderer, opaque pictures (the cloth) are kept in the window's own pixel
+// format, so copying them converts nothing.
 class SdlTextureCache {
   public:
     struct Size {
@@ -144,6 +146,7 @@ class SdlTextureCache {
     bool deferred_ = false;
     bool fitting_ = false;
     bool tinting_ = false;
+    std::uint32_t native_ = 0;  // the window's pixel format (software renderer), or unknown
     std::size_t destroyed_ = 0;
     // Fitted copies asked for in this frame and in the one before.
     std::unordered_set<std::string> fitAsked_;
