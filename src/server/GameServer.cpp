@@ -724,7 +724,7 @@ void GameServer::HandleRematch(NetPeerId peer, Session& session) {
         s->rematchWith = 0;
         s->rematchAsked = false;
     }
-    StartMatch(first, peer, 2);
+    StartMatch(first, peer, 2, session.lastGameId);
 }
 
 // --- Matches ----------------------------------------------------------------------------------
@@ -741,9 +741,10 @@ void GameServer::TryPair() {
     }
 }
 
-void GameServer::StartMatch(NetPeerId first, NetPeerId second, int version) {
+void GameServer::StartMatch(NetPeerId first, NetPeerId second, int version,
+                            std::int32_t previousId) {
     std::int32_t id = random_.Range(1, INT_MAX);
-    while (matches_.count(id) != 0) {
+    while (matches_.count(id) != 0 || id == previousId) {
         id = id % (INT_MAX - 1) + 1;
     }
     auto match = std::make_unique<Match>();
@@ -941,6 +942,7 @@ void GameServer::OpenRematch(Match& match) {
             continue;
         }
         session->second.rematchWith = match.seats[At(1 - s)].peer;
+        session->second.lastGameId = match.id;
         session->second.rematchUntil = until;
         session->second.rematchAsked = false;
     }

@@ -112,6 +112,7 @@ class GameServer final : public NetworkEventHandler {
         // After a protocol-2 match: the opponent a rematch would be with, until when, and
         // whether this player asked for it.
         NetPeerId rematchWith = 0;
+        std::int32_t lastGameId = 0;
         Clock::time_point rematchUntil;
         bool rematchAsked = false;
     };
@@ -152,7 +153,8 @@ class GameServer final : public NetworkEventHandler {
     void HandleRematch(NetPeerId peer, Session& session);
 
     void TryPair();
-    void StartMatch(NetPeerId first, NetPeerId second, int version);
+    // A rematch passes the last match's id, which the new one does not take.
+    void StartMatch(NetPeerId first, NetPeerId second, int version, std::int32_t previousId = 0);
     void StartRound(Match& match, int dealer);
     void SendGameSetup(Match& match, int seat, const std::vector<std::string>& order);
     NetDataWriter SeatView(const Match& match, int seat) const;

@@ -6,6 +6,7 @@
 
 #include "cards/DeckCatalog.h"
 #include "hand/Player.h"
+#include "platform/Log.h"
 #include "protocol/ServerError.h"
 #include "server/ServerHarness.h"
 #include "shuffle/ChaCha20Random.h"
@@ -451,5 +452,343 @@ INSTANTIATE_TEST_SUITE_P(
                          }
                      }}),
     [](const auto& info) { return std::string(info.param.what); });
+
+}  // namespace
+
+namespace {
+
+// --- Reconnect -----------------------------------------------------------------------------------
+
+struct SeatViewFields {
+    std::int32_t gameId = 0;
+    std::string opponent;
+    std::int32_t round = 0;
+    bool deals = false;
+    std::int32_t total = 0;
+    std::int32_t opponentTotal = 0;
+    std::string commitment;
+    std::int32_t turnSeconds = 0;
+    std::int32_t reshuffles = 0;
+    Ids hand;
+    std::int32_t opponentCards = 0;
+    Ids pile;
+    std::int32_t stock = 0;
+    std::int32_t discards = 0;
+    std::int32_t opponentDiscards = 0;
+    bool yourTurn = false;
+    std::int32_t millisecondsLeft = 0;
+};
+
+SeatViewFields ReadSeatView(const Received& m) {
+    NetDataReader r = m.Fields();
+    SeatViewFields v;
+    v.gameId = r.GetInt();
+    v.opponent = r.GetString();
+    v.round = r.GetInt();
+    v.deals = r.GetBool();
+    v.total = r.GetInt();
+    v.opponentTotal = r.GetInt();
+    v.commitment = r.GetString();
+    v.turnSeconds = r.GetInt();
+    v.reshuffles = r.GetInt();
+    v.hand = r.GetStringArray();
+    v.opponentCards = r.GetInt();
+    v.pile = r.GetStringArray();
+    v.stock = r.GetInt();
+    v.discards = r.GetInt();
+    v.opponentDiscards = r.GetInt();
+    v.yourTurn = r.GetBool();
+    v.millisecondsLeft = r.GetInt();
+    EXPECT_FALSE(r.Failed());
+    return v;
+}
+
+std::string TokenOf(const TestClient& client) {
+    const Received* r = client.Last(NetworkTags::ResumeToken);
+    return r == nullptr ? std::string() : r->Fields().GetString();
+}
+
+std::pair<std::int32_t, std::int32_t> Status(const Received& m) {
+    NetDataReader r = m.Fields();
+    const std::int32_t state = r.GetInt();
+    return {state, r.GetInt()};
+}
+
+// A new connection of a player who comes back with its token.
+TestClient& Resume(ServerHarness& h, const std::string& token) {
+    TestClient& client = h.ConnectVersion2();
+    client.Send(Msg(NetworkTags::Resume).Text(token));
+    h.Pump();
+    return client;
+}
+
+void ExpectResumed(const TestClient& client, bool resumed) {
+    const Received* answer = client.Last(NetworkTags::Resume);
+    ASSERT_NE(answer, nullptr);
+    NetDataReader r = answer->Fields();
+    EXPECT_EQ(r.GetBool(), resumed);
+    EXPECT_EQ(r.GetString().empty(), resumed);
+}
+
+TEST(Reconnect, PlayerToMoveDropsItsClockPausesAndRunsOnWithTheTimeItHad) {
+    ServerHarness h(Version2Only());
+    Pair p = StartMatch(h);
+    const SetupView setup = ReadSetup(*p.seat0->Last(NetworkTags::GameSetup));
+    const std::string token = TokenOf(*p.seat0);
+    h.Advance(10s);  // of the first turn's 78 s
+    p.seat0->endpoint->Stop();
+    h.Pump();
+    ASSERT_EQ(p.seat1->Tags().back(), NetworkTags::OpponentStatus);
+    EXPECT_EQ(Status(p.seat1->inbox.back()), std::make_pair(1, 60000));
+
+    h.Advance(50s);  // paused: 28 s of the turn would be left otherwise
+    ASSERT_NE(h.Server().FindTable(p.gameId), nullptr);
+    TestClient& back = Resume(h, token);
+    ExpectResumed(back, true);
+    ASSERT_EQ(back.Tags().back(), NetworkTags::SeatView);
+    const SeatViewFields v = ReadSeatView(back.inbox.back());
+    EXPECT_EQ(v.gameId, p.gameId);
+    EXPECT_EQ(v.opponent, "Luis");
+    EXPECT_EQ(v.round, 1);
+    EXPECT_FALSE(v.deals);
+    EXPECT_EQ(v.commitment, setup.commitment);
+    EXPECT_EQ(v.turnSeconds, 60);
+    EXPECT_EQ(v.reshuffles, 0);
+    EXPECT_EQ(v.hand, setup.hand);
+    EXPECT_EQ(v.opponentCards, 7);
+    EXPECT_EQ(v.pile, Ids{"3C"});
+    EXPECT_EQ(v.stock, 35);
+    EXPECT_EQ(v.discards, 0);
+    EXPECT_EQ(v.opponentDiscards, 0);
+    EXPECT_TRUE(v.yourTurn);
+    EXPECT_EQ(v.millisecondsLeft, 68000);
+    ASSERT_EQ(p.seat1->Tags().back(), NetworkTags::OpponentStatus);
+    EXPECT_EQ(Status(p.seat1->inbox.back()).first, 0);
+
+    h.Advance(67s);
+    EXPECT_NE(h.Server().FindTable(p.gameId), nullptr);
+    h.Advance(2s);
+    EXPECT_EQ(h.Server().FindTable(p.gameId), nullptr);
+    const EndView e = ReadEnd(back);
+    EXPECT_FALSE(e.won);
+    EXPECT_EQ(e.reason, static_cast<std::int32_t>(MatchEnd::Time));
+}
+
+TEST(Reconnect, OpponentPlaysOnAndTheViewHoldsWhatTheDroppedSeatMissed) {
+    ServerHarness h(Version2Only());
+    Pair p = StartMatch(h);
+    const std::string token = TokenOf(*p.seat1);
+    p.seat1->endpoint->Stop();
+    h.Pump();
+    p.seat0->Send(Msg(NetworkTags::PickDeckCard));
+    p.seat0->Send(Msg(NetworkTags::PlayCard).Text("1O"));
+    h.Pump();
+    // The turn passed to the seat that is away: its clock does not run.
+    h.Advance(59s);
+    ASSERT_NE(h.Server().FindTable(p.gameId), nullptr);
+    TestClient& back = Resume(h, token);
+    ExpectResumed(back, true);
+    const SeatViewFields v = ReadSeatView(*back.Last(NetworkTags::SeatView));
+    EXPECT_EQ(v.hand, (Ids{"8O", "9O", "10O", "11O", "12O", "1C", "2C"}));
+    EXPECT_EQ(v.pile, (Ids{"3C", "1O"}));
+    EXPECT_EQ(v.stock, 34);
+    EXPECT_EQ(v.opponentCards, 7);
+    EXPECT_EQ(v.discards, 0);
+    EXPECT_EQ(v.opponentDiscards, 1);
+    EXPECT_TRUE(v.yourTurn);
+    EXPECT_EQ(v.millisecondsLeft, 63000);
+    EXPECT_EQ(back.Last(NetworkTags::PlayCard), nullptr) << "missed moves are in the view";
+
+    back.Send(Msg(NetworkTags::PickTableCard).Text("1O"));
+    h.Pump();
+    EXPECT_EQ(p.seat0->inbox.back().bytes, Msg(NetworkTags::PickTableCard).Text("1O").Bytes());
+}
+
+TEST(Reconnect, NewConnectionTakesTheSeatOverFromTheOldOne) {
+    ServerHarness h(Version2Only());
+    Pair p = StartMatch(h);
+    TestClient& second = Resume(h, TokenOf(*p.seat0));
+    ExpectResumed(second, true);
+    ASSERT_FALSE(p.seat0->disconnects.empty());
+    EXPECT_EQ(p.seat0->disconnects.back(), DisconnectReason::Closed);
+    EXPECT_NE(h.Server().FindTable(p.gameId), nullptr) << "the takeover is no departure";
+    EXPECT_NE(p.seat1->Tags().back(), NetworkTags::EndMatch);
+    second.Send(Msg(NetworkTags::PickDeckCard));
+    h.Pump();
+    EXPECT_EQ(second.inbox.back().bytes, Msg(NetworkTags::PickDeckCard).Text("4C").Bytes());
+}
+
+TEST(Reconnect, UnknownOrSpentTokensAreRefusedAndThePlayerStaysInTheLobby) {
+    ServerHarness h(Version2Only());
+    Pair p = StartMatch(h);
+    const std::string token = TokenOf(*p.seat0);
+    TestClient& stranger = Resume(h, std::string(32, 'a'));
+    ExpectResumed(stranger, false);
+    p.seat1->Send(Msg(NetworkTags::ErrorMatch));  // concedes: the match is over
+    h.Pump();
+    TestClient& late = Resume(h, token);
+    ExpectResumed(late, false);
+    late.Send(Msg(NetworkTags::Player_Ready).Text("Ana"));
+    h.Pump();
+    EXPECT_EQ(late.Tags().back(), NetworkTags::Player_Ready);
+    // A protocol-1 session has no Resume.
+    ServerHarness h1;
+    TestClient& old = h1.Connect();
+    old.Send(Msg(NetworkTags::Player_Ready).Text("Ana"));
+    old.Send(Msg(NetworkTags::Resume).Text(token));
+    h1.Pump();
+    EXPECT_EQ(old.Last(NetworkTags::Resume), nullptr);
+}
+
+// Seat 0 knocks while seat 1 is away: back, seat 1 gets the table as before the close and then
+// the close itself, lays off and the round is scored.
+TEST(Reconnect, AfterACloseTheViewIsFromBeforeItAndTheCloseIsSentAgain) {
+    ServerHarness h(Version2Only());
+    h.random.script = {77, 1};
+    h.random.ScriptDeck(DeckWith({"1O", "2O", "3O", "4C", "4E", "4B", "3B"},
+                                 {"4O", "12C", "11E", "10B", "9C", "6C", "7E"}, "12E",
+                                 {"8O", "1C"}));
+    Pair p = StartMatch(h);
+    p.seat0->Send(Msg(NetworkTags::PickDeckCard));
+    p.seat0->Send(Msg(NetworkTags::PlayCard).Text("8O"));
+    p.seat1->Send(Msg(NetworkTags::PickDeckCard));
+    p.seat1->Send(Msg(NetworkTags::PlayCard).Text("1C"));
+    h.Pump();
+    const std::string token = TokenOf(*p.seat1);
+    p.seat1->endpoint->Stop();
+    h.Pump();
+    p.seat0->Send(Msg(NetworkTags::Close).Int(0));
+    p.seat0->Send(Msg(NetworkTags::FinishClose));
+    h.Pump();
+    ASSERT_EQ(p.seat0->Last(NetworkTags::RoundEnd), nullptr) << "waits for the lay-offs";
+
+    TestClient& back = Resume(h, token);
+    ExpectResumed(back, true);
+    const auto tags = back.Tags();
+    ASSERT_GE(tags.size(), 2u);
+    EXPECT_EQ(tags[tags.size() - 2], NetworkTags::SeatView);
+    EXPECT_EQ(tags.back(), NetworkTags::Close);
+    const SeatViewFields v = ReadSeatView(*back.Last(NetworkTags::SeatView));
+    EXPECT_EQ(v.hand, (Ids{"4O", "12C", "11E", "10B", "9C", "6C", "7E"}));
+    EXPECT_EQ(v.pile, (Ids{"12E", "8O", "1C"}));
+    EXPECT_EQ(v.opponentDiscards, 1);
+    EXPECT_EQ(v.discards, 1);
+    NetDataReader close = back.Last(NetworkTags::Close)->Fields();
+    EXPECT_EQ(close.GetInt(), 0);
+    EXPECT_FALSE(close.GetBool());
+
+    back.Send(Msg(NetworkTags::LayoffCard).Text("4O"));
+    back.Send(Msg(NetworkTags::FinishLayoffCard));
+    h.Pump();
+    EXPECT_EQ(p.seat0->Last(NetworkTags::LayoffCard)->Fields().GetString(), "4O");
+    ASSERT_NE(back.Last(NetworkTags::RoundEnd), nullptr);
+    ASSERT_NE(p.seat0->Last(NetworkTags::RoundEnd), nullptr);
+}
+
+TEST(Reconnect, TokensNeverReachTheLog) {
+    std::vector<std::string> lines;
+    Log::SetSink([&lines](LogLevel, std::string_view line) { lines.emplace_back(line); });
+    const LogLevel level = Log::Level();
+    Log::SetLevel(LogLevel::Debug);
+    {
+        ServerHarness h(Version2Only());
+        Pair p = StartMatch(h);
+        const std::string token = TokenOf(*p.seat0);
+        p.seat0->endpoint->Stop();
+        h.Pump();
+        Resume(h, token);
+        Resume(h, token);  // a takeover
+        h.Advance(200s);
+        Log::SetLevel(level);
+        Log::SetSink(nullptr);
+        ASSERT_FALSE(token.empty());
+        ASSERT_FALSE(lines.empty());
+        for (const std::string& line : lines) {
+            EXPECT_EQ(line.find(token), std::string::npos) << line;
+        }
+        const auto decided = std::count_if(lines.begin(), lines.end(), [](const std::string& l) {
+            return l.find("decided by time against seat 0") != std::string::npos;
+        });
+        EXPECT_EQ(decided, 1) << "one line for the decided match";
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// --- Rematch -------------------------------------------------------------------------------------
+
+std::int32_t RematchState(const TestClient& client) {
+    const Received* r = client.Last(NetworkTags::Rematch);
+    return r == nullptr ? -1 : r->Fields().GetInt();
+}
+
+// A match decided at once: seat 1 concedes.
+Pair DecidedMatch(ServerHarness& h) {
+    Pair p = StartMatch(h);
+    p.seat1->Send(Msg(NetworkTags::ErrorMatch));
+    h.Pump();
+    return p;
+}
+
+TEST(Rematch, BothAskingWithinTheLimitStartsANewMatch) {
+    ServerHarness h(Version2Only());
+    Pair p = DecidedMatch(h);
+    const std::string oldToken = TokenOf(*p.seat0);
+    h.Advance(10s);
+    p.seat1->Send(Msg(NetworkTags::Rematch));
+    h.Pump();
+    EXPECT_EQ(RematchState(*p.seat0), 0) << "the opponent asks";
+    EXPECT_EQ(h.Server().MatchCount(), 0);
+    h.Advance(19s);
+    p.seat0->Send(Msg(NetworkTags::Rematch));
+    h.Pump();
+    ASSERT_EQ(h.Server().MatchCount(), 1);
+    for (TestClient* c : {p.seat0, p.seat1}) {
+        const auto tags = c->Tags();
+        ASSERT_GE(tags.size(), 2u);
+        EXPECT_EQ(tags[tags.size() - 2], NetworkTags::ResumeToken);
+        EXPECT_EQ(tags.back(), NetworkTags::GameSetup);
+        const SetupView s = ReadSetup(c->inbox.back());
+        EXPECT_EQ(s.round, 1);
+        EXPECT_NE(s.gameId, p.gameId);
+        EXPECT_EQ(s.total, 0);
+    }
+    EXPECT_NE(TokenOf(*p.seat0), oldToken);
+}
+
+TEST(Rematch, ItIsOffPastTheLimitOrWhenOneAsksForANewMatchOrLeaves) {
+    {
+        ServerHarness h(Version2Only());
+        Pair p = DecidedMatch(h);
+        p.seat0->Send(Msg(NetworkTags::Rematch));
+        h.Pump();
+        h.Advance(31s);
+        p.seat1->Send(Msg(NetworkTags::Rematch));
+        h.Pump();
+        EXPECT_EQ(RematchState(*p.seat1), 1) << "too late";
+        EXPECT_EQ(h.Server().MatchCount(), 0);
+    }
+    {
+        ServerHarness h(Version2Only());
+        Pair p = DecidedMatch(h);
+        p.seat0->Send(Msg(NetworkTags::Rematch));
+        p.seat1->Send(Msg(NetworkTags::Player_Ready).Text("Luis"));
+        h.Pump();
+        EXPECT_EQ(RematchState(*p.seat0), 1);
+        p.seat0->Send(Msg(NetworkTags::Rematch));
+        h.Pump();
+        EXPECT_EQ(h.Server().MatchCount(), 0);
+        EXPECT_EQ(h.Server().WaitingCount(), 1);
+    }
+    {
+        ServerHarness h(Version2Only());
+        Pair p = DecidedMatch(h);
+        p.seat1->endpoint->Stop();
+        h.Pump();
+        EXPECT_EQ(RematchState(*p.seat0), 1);
+    }
+}
 
 }  // namespace
