@@ -652,6 +652,9 @@ void GameServer::HandleResume(NetPeerId peer, Session& session, const std::strin
         auto it = matches_.find(found->second.first);
         match = it == matches_.end() ? nullptr : it->second.get();
     }
+    if (match == nullptr && ResumeFinished(peer, HashToken(token))) {
+        return;
+    }
     if (match == nullptr) {
         NetDataWriter answer = Message(NetworkTags::Resume);
         answer.PutBool(false);
@@ -701,6 +704,25 @@ void GameServer::HandleResume(NetPeerId peer, Session& session, const std::strin
         }
     }
     Reschedule(*match);
+}
+
+// The match ended after a close while the seat was away: the seat gets the view from before the
+// close and everything since, up to EndMatch, and stays in the lobby.
+bool GameServer::ResumeFinished(NetPeerId peer, const TokenHash& token) {
+    auto it = finished_.find(token);
+    if (it == finished_.end()) {
+        return false;
+    }
+    NetDataWriter answer = Message(NetworkTags::Resume);
+    answer.PutBool(true);
+    (void)answer.PutString("");
+    Send(peer, answer);
+    host_.Send(peer, it->second.view);
+    for (const auto& message : it->second.replay) {
+        host_.Send(peer, message);
+    }
+    finished_.erase(it);
+    return true;
 }
 
 void GameServer::HandleRematch(NetPeerId peer, Session& session) {
@@ -970,9 +992,14 @@ void GameServer::EndMatch(std::int32_t gameId) {
         return;
     }
     deadlines_.erase({it->second->deadline, gameId});
-    for (const Seat& seat : it->second->seats) {
+    for (Seat& seat : it->second->seats) {
         if (it->second->version >= 2) {
             tokens_.erase(seat.token);
+            if (seat.Away() && !seat.viewBeforeClose.empty()) {
+                finished_[seat.token] = {seat.graceEnd, std::move(seat.viewBeforeClose),
+                                         std::move(seat.sinceClose)};
+                finishedOrder_.emplace_back(seat.graceEnd, seat.token);
+            }
         }
         auto session = sessions_.find(seat.peer);
         if (!seat.Away() && session != sessions_.end() && session->second.gameId == gameId) {
@@ -985,6 +1012,13 @@ void GameServer::EndMatch(std::int32_t gameId) {
 
 void GameServer::Tick() {
     const Clock::time_point now = now_();
+    while (!finishedOrder_.empty() && finishedOrder_.front().first <= now) {
+        auto it = finished_.find(finishedOrder_.front().second);
+        if (it != finished_.end() && it->second.until <= now) {
+            finished_.erase(it);
+        }
+        finishedOrder_.pop_front();
+    }
     while (!deadlines_.empty() && deadlines_.begin()->first <= now) {
         const std::int32_t id = deadlines_.begin()->second;
         auto it = matches_.find(id);

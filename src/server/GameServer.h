@@ -141,6 +141,14 @@ class GameServer final : public NetworkEventHandler {
         Clock::time_point deadline;
     };
 
+    // A seat that was away when its match ended after a close: what it missed, kept until its
+    // grace ends.
+    struct FinishedSeat {
+        Clock::time_point until;
+        std::vector<std::uint8_t> view;
+        std::vector<std::vector<std::uint8_t>> replay;
+    };
+
     void Dispatch(NetPeerId peer, Session& session, NetDataReader& reader);
     void HandleHello(NetPeerId peer, Session& session, NetDataReader& reader);
     bool AgreeProtocol1(NetPeerId peer, Session& session);
@@ -150,6 +158,7 @@ class GameServer final : public NetworkEventHandler {
     void HandleClose(Match& match, int seat, std::int32_t closeType);
     void HandleLayoff(Match& match, int seat, const std::string& cardId);
     void HandleResume(NetPeerId peer, Session& session, const std::string& token);
+    bool ResumeFinished(NetPeerId peer, const TokenHash& token);
     void HandleRematch(NetPeerId peer, Session& session);
 
     void TryPair();
@@ -200,4 +209,7 @@ class GameServer final : public NetworkEventHandler {
     std::set<std::pair<Clock::time_point, std::int32_t>> deadlines_;
     // The seat each live resume token (its hash) takes back.
     std::map<TokenHash, std::pair<std::int32_t, int>> tokens_;
+    std::map<TokenHash, FinishedSeat> finished_;
+    // The same seats, oldest first (the grace is the same for all).
+    std::deque<std::pair<Clock::time_point, TokenHash>> finishedOrder_;
 };

@@ -792,3 +792,51 @@ TEST(Rematch, ItIsOffPastTheLimitOrWhenOneAsksForANewMatchOrLeaves) {
 }
 
 }  // namespace
+
+namespace {
+
+// Seat 0 closes Tolvena without jokers while seat 1 is away, which ends the match: back within
+// the grace, seat 1 still gets the close and the result; past it, the token is spent.
+TEST(Reconnect, AMatchThatEndedAfterACloseIsReplayedToTheSeatThatWasAway) {
+    for (const bool late : {false, true}) {
+        SCOPED_TRACE(late ? "past the grace" : "within the grace");
+        ServerHarness h(Version2Only());
+        Pair p = StartMatch(h);
+        p.seat0->Send(Msg(NetworkTags::PickDeckCard));
+        p.seat0->Send(Msg(NetworkTags::PlayCard).Text("4C"));
+        p.seat1->Send(Msg(NetworkTags::PickDeckCard));
+        p.seat1->Send(Msg(NetworkTags::PlayCard).Text("5C"));
+        h.Pump();
+        const std::string token = TokenOf(*p.seat1);
+        p.seat1->endpoint->Stop();
+        h.Pump();
+        p.seat0->Send(Msg(NetworkTags::Close).Int(2));
+        p.seat0->Send(Msg(NetworkTags::FinishClose));
+        h.Pump();
+        ASSERT_EQ(h.Server().MatchCount(), 0);
+        h.Advance(late ? 61s : 59s);
+
+        TestClient& back = Resume(h, token);
+        ExpectResumed(back, !late);
+        if (late) {
+            continue;
+        }
+        const auto tags = back.Tags();
+        ASSERT_GE(tags.size(), 5u);
+        EXPECT_EQ(std::vector<NetworkTags>(tags.end() - 5, tags.end()),
+                  (std::vector<NetworkTags>{NetworkTags::SeatView, NetworkTags::Close,
+                                            NetworkTags::FinishLayoffCard, NetworkTags::RoundEnd,
+                                            NetworkTags::EndMatch}));
+        const EndView e = ReadEnd(back);
+        EXPECT_FALSE(e.won);
+        EXPECT_EQ(e.reason, 0);
+        EXPECT_EQ(e.total, 101);
+        // Told once: the token is spent, and the player is in the lobby.
+        ExpectResumed(Resume(h, token), false);
+        back.Send(Msg(NetworkTags::Player_Ready).Text("Luis"));
+        h.Pump();
+        EXPECT_EQ(back.Tags().back(), NetworkTags::Player_Ready);
+    }
+}
+
+}  // namespace
