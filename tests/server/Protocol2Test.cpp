@@ -453,10 +453,6 @@ INSTANTIATE_TEST_SUITE_P(
                      }}),
     [](const auto& info) { return std::string(info.param.what); });
 
-}  // namespace
-
-namespace {
-
 // --- Reconnect -----------------------------------------------------------------------------------
 
 struct SeatViewFields {
@@ -640,6 +636,24 @@ TEST(Reconnect, UnknownOrSpentTokensAreRefusedAndThePlayerStaysInTheLobby) {
     EXPECT_EQ(old.Last(NetworkTags::Resume), nullptr);
 }
 
+// One draw from the stock and one discard each, then seat 1 drops and seat 0 closes; seat 1's
+// token.
+std::string CloseWhileSeat1IsAway(ServerHarness& h, Pair& p, const std::string& discard0,
+                                  const std::string& discard1, std::int32_t closeType) {
+    p.seat0->Send(Msg(NetworkTags::PickDeckCard));
+    p.seat0->Send(Msg(NetworkTags::PlayCard).Text(discard0));
+    p.seat1->Send(Msg(NetworkTags::PickDeckCard));
+    p.seat1->Send(Msg(NetworkTags::PlayCard).Text(discard1));
+    h.Pump();
+    const std::string token = TokenOf(*p.seat1);
+    p.seat1->endpoint->Stop();
+    h.Pump();
+    p.seat0->Send(Msg(NetworkTags::Close).Int(closeType));
+    p.seat0->Send(Msg(NetworkTags::FinishClose));
+    h.Pump();
+    return token;
+}
+
 // Seat 0 knocks while seat 1 is away: back, seat 1 gets the table as before the close and then
 // the close itself, lays off and the round is scored.
 TEST(Reconnect, AfterACloseTheViewIsFromBeforeItAndTheCloseIsSentAgain) {
@@ -649,17 +663,7 @@ TEST(Reconnect, AfterACloseTheViewIsFromBeforeItAndTheCloseIsSentAgain) {
                                  {"4O", "12C", "11E", "10B", "9C", "6C", "7E"}, "12E",
                                  {"8O", "1C"}));
     Pair p = StartMatch(h);
-    p.seat0->Send(Msg(NetworkTags::PickDeckCard));
-    p.seat0->Send(Msg(NetworkTags::PlayCard).Text("8O"));
-    p.seat1->Send(Msg(NetworkTags::PickDeckCard));
-    p.seat1->Send(Msg(NetworkTags::PlayCard).Text("1C"));
-    h.Pump();
-    const std::string token = TokenOf(*p.seat1);
-    p.seat1->endpoint->Stop();
-    h.Pump();
-    p.seat0->Send(Msg(NetworkTags::Close).Int(0));
-    p.seat0->Send(Msg(NetworkTags::FinishClose));
-    h.Pump();
+    const std::string token = CloseWhileSeat1IsAway(h, p, "8O", "1C", 0);
     ASSERT_EQ(p.seat0->Last(NetworkTags::RoundEnd), nullptr) << "waits for the lay-offs";
 
     TestClient& back = Resume(h, token);
@@ -712,10 +716,6 @@ TEST(Reconnect, TokensNeverReachTheLog) {
         EXPECT_EQ(decided, 1) << "one line for the decided match";
     }
 }
-
-}  // namespace
-
-namespace {
 
 // --- Rematch -------------------------------------------------------------------------------------
 
@@ -791,10 +791,6 @@ TEST(Rematch, ItIsOffPastTheLimitOrWhenOneAsksForANewMatchOrLeaves) {
     }
 }
 
-}  // namespace
-
-namespace {
-
 // Seat 0 closes Tolvena without jokers while seat 1 is away, which ends the match: back within
 // the grace, seat 1 still gets the close and the result; past it, the token is spent.
 TEST(Reconnect, AMatchThatEndedAfterACloseIsReplayedToTheSeatThatWasAway) {
@@ -802,17 +798,7 @@ TEST(Reconnect, AMatchThatEndedAfterACloseIsReplayedToTheSeatThatWasAway) {
         SCOPED_TRACE(late ? "past the grace" : "within the grace");
         ServerHarness h(Version2Only());
         Pair p = StartMatch(h);
-        p.seat0->Send(Msg(NetworkTags::PickDeckCard));
-        p.seat0->Send(Msg(NetworkTags::PlayCard).Text("4C"));
-        p.seat1->Send(Msg(NetworkTags::PickDeckCard));
-        p.seat1->Send(Msg(NetworkTags::PlayCard).Text("5C"));
-        h.Pump();
-        const std::string token = TokenOf(*p.seat1);
-        p.seat1->endpoint->Stop();
-        h.Pump();
-        p.seat0->Send(Msg(NetworkTags::Close).Int(2));
-        p.seat0->Send(Msg(NetworkTags::FinishClose));
-        h.Pump();
+        const std::string token = CloseWhileSeat1IsAway(h, p, "4C", "5C", 2);
         ASSERT_EQ(h.Server().MatchCount(), 0);
         h.Advance(late ? 61s : 59s);
 
