@@ -599,18 +599,24 @@ void GameServer::HandleReshuffle(Match& match, int seat, const std::vector<std::
 }
 
 void GameServer::HandleClose(Match& match, int seat, std::int32_t closeType) {
+    // Protocol 2: each seat's view as the table stands before the close, for a player who
+    // comes back during the close.
+    std::array<NetDataWriter, 2> views;
     if (match.version >= 2) {
-        for (int s = 0; s < 2; ++s) {
-            Seat& to = match.seats[At(s)];
-            const NetDataWriter view = SeatView(match, s);
-            to.viewBeforeClose.assign(view.Data().begin(), view.Data().end());
-            to.sinceClose.clear();
-        }
+        views = {SeatView(match, 0), SeatView(match, 1)};
     }
     MatchTable::CloseInfo info;
     if (MatchTable::Result result = match.table.Close(seat, closeType, info)) {
         Abandon(match, *result, seat);
         return;
+    }
+    if (match.version >= 2) {
+        for (int s = 0; s < 2; ++s) {
+            Seat& to = match.seats[At(s)];
+            const auto bytes = views[At(s)].Data();
+            to.viewBeforeClose.assign(bytes.begin(), bytes.end());
+            to.sinceClose.clear();
+        }
     }
     for (int s = 0; s < 2; ++s) {
         const bool closer = info.closer == s;
