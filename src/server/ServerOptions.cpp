@@ -29,12 +29,13 @@ const char* ServerOptions::Usage() {
            "  --key KEY            connection key clients must present\n"
            "  --config FILE        deployment config (JSON) holding connectionKey\n"
            "  --max-peers N        connections allowed at once, 2-4095 (default 256)\n"
-           "  --peers-per-address N  connections allowed from one IP address (default 4)\n"
+           "  --peers-per-address N  connections allowed from one IP address (default 16)\n"
            "  --turn-seconds N     time limit of a turn, 10-600 (default 60)\n"
            "  --batch-us N         longest wait, in microseconds, to serve network traffic in\n"
            "                       batches, 0-20000 (default 1000); less latency, more CPU\n"
            "  --stats-seconds N    log traffic figures every N seconds, 0-86400 (default 0: off)\n"
            "  --log-level LEVEL    debug, info, warning, error or off (default info)\n"
+           "  --protocol-1         also serve protocol-1 games (no cookie, whole deck sent)\n"
            "  --seed N             repeatable decks (tests only)\n"
            "  --help               this text\n"
            "  --version            show the version\n"
@@ -92,6 +93,7 @@ ServerOptions::Parse ServerOptions::FromArguments(const std::vector<std::string>
         }
         return "";
     });
+    line.AddFlag("--protocol-1", [&options] { options.protocol1 = true; });
     line.AddValue("--seed", [&options](const std::string& text) -> std::string {
         long long value = 0;
         if (!ParseInt(text, 0, INT64_MAX, value)) {
