@@ -84,6 +84,8 @@ struct HostSettings {
     // receives at its address, so one address is one real host or NAT: the cap only bounds
     // its share of the server and leaves room for players behind a carrier-grade NAT.
     int peersPerAddress = 16;
+    // Connect attempts from one address before it backs off (refilled at one a second).
+    int connectBurstPerAddress = 16;
     // Messages above this size are refused (the peer is disconnected, PacketTooLarge).
     std::size_t maxPacketBytes = 4096;
     std::size_t maxWaitingBytes = 8192;

@@ -17,6 +17,7 @@ struct ServerOptions {
     std::optional<std::string> configPath;
     int maxPeers = 256;
     int peersPerAddress = 16;
+    int connectBurst = 16;
     int turnSeconds = 60;
     // The shortest time between two service passes of the network host under traffic.
     int batchMicroseconds = 1000;

@@ -135,6 +135,7 @@ bool EnetServerHost::Start(const HostSettings& settings) {
     }
     AddressBook::Limits limits;
     limits.peersPerAddress = settings.peersPerAddress;
+    limits.attemptBurst = settings.connectBurstPerAddress;
     book_.emplace(limits);
     tally_ = RefusalTally{};
     counters_ = Counters{};
