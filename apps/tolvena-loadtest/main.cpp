@@ -86,8 +86,9 @@ const char* kUsage =
     "                      20000), for --seconds\n"
     "  --flood half-open   instead, ENet connect requests that never asked for a cookie (made-up,\n"
     "                      replayed or no cookie, the key's hash), from --flood-addresses\n"
-    "                      loopback addresses 127.0.x.y (default 400). With --spawn, either\n"
-    "                      flood runs beside the bots during the measured window\n"
+    "                      loopback addresses 127.0.x.y (default 400). With --spawn or\n"
+    "                      --server-pid, either flood runs beside the bots during the measured\n"
+    "                      window\n"
     "  --flood-addresses N source addresses of the half-open flood, 1-64516\n"
     "  --version           show the version\n";
 
@@ -210,7 +211,6 @@ pid_t SpawnServer(const Options& o, const std::string& key) {
                                      room,
                                      "--log-level",
                                      "warning",
-                                     "--protocol-1",
                                      "--connect-burst",
                                      std::to_string(4 * o.clients + 1000)};
     const pid_t pid = fork();
@@ -608,5 +608,8 @@ int main(int argc, char** argv) {
     }
     Log::SetLevel(LogLevel::Warning);
     // A flood beside bots needs a server this program starts; otherwise it runs alone.
-    return options.flood && options.spawn.empty() ? RunFlood(options) : RunLoad(options);
+    // A flood beside bots needs a server to measure (--spawn or --server-pid); otherwise it runs
+    // alone.
+    const bool floodOnly = options.flood && options.spawn.empty() && options.serverPid == 0;
+    return floodOnly ? RunFlood(options) : RunLoad(options);
 }

@@ -373,6 +373,34 @@ TEST(EnetTransport, ConnectsWithoutAValidCookieNeverReachEnet) {
     }
 }
 
+// Connects with the key's hash prove nothing about their address: their handshakes may hold a
+// quarter of the slots, and a client with a cookie still gets in.
+TEST(EnetTransport, KeyHashConnectsHoldAtMostAQuarterOfTheSlots) {
+    EnetServerHost host;
+    HostSettings settings = LoopbackSettings();
+    settings.legacyConnects = true;
+    settings.maxPeers = 8;
+    ASSERT_TRUE(host.Start(settings));
+    std::vector<std::unique_ptr<RawEnetClient>> raw;
+    std::vector<RawEnetClient::Outcome> outcomes;
+    for (int i = 0; i < 3; ++i) {
+        raw.push_back(std::make_unique<RawEnetClient>(host));
+        outcomes.push_back(
+            raw.back()->Connect(ConnectionKey::Hash(kKey), std::chrono::milliseconds(300)));
+    }
+    EXPECT_TRUE(outcomes[0].connected);
+    EXPECT_TRUE(outcomes[1].connected);
+    EXPECT_FALSE(outcomes[2].connected);
+    EXPECT_EQ(outcomes[2].disconnect,
+              std::optional<enet_uint32>(static_cast<enet_uint32>(DisconnectReason::ServerFull)));
+    EnetClientEndpoint client;
+    ASSERT_TRUE(client.Start());
+    ASSERT_TRUE(client.Connect("127.0.0.1", host.BoundPort(), kKey));
+    Recorder hostEvents, clientEvents;
+    EXPECT_TRUE(PumpUntil(host, hostEvents, {&client}, {&clientEvents},
+                          [&] { return !clientEvents.connected.empty(); }));
+}
+
 // A message over the limit ends the connection with a reason on both sides, instead of
 // leaving the session stuck on fragments ENet will not take.
 TEST(EnetTransport, PacketOverTheLimitDisconnectsWithItsReason) {

@@ -286,6 +286,10 @@ int EnetServerHost::InspectConnect(ENetHost* host, const EnetConnectGate::Datagr
             RefuseBeforeEnet(host, datagram, DisconnectReason::UnsupportedVersion);
             return 1;
         }
+        if (pendingLegacy_ >= std::max(1, settings_.maxPeers / 4)) {
+            RefuseBeforeEnet(host, datagram, DisconnectReason::ServerFull);
+            return 1;
+        }
     }
     if (peers_.size() >= static_cast<std::size_t>(settings_.maxPeers)) {
         RefuseBeforeEnet(host, datagram, DisconnectReason::ServerFull);
@@ -357,6 +361,7 @@ void EnetServerHost::Forget(NetPeerId id) {
     book_->RemovePeer(it->second.address, Clock::now());
     if (!it->second.accepted) {
         --pendingCount_;
+        pendingLegacy_ -= it->second.legacy ? 1 : 0;
     }
     SetId(it->second.peer, 0);
     peers_.erase(it);
@@ -367,7 +372,7 @@ void EnetServerHost::Refuse(ENetPeer* peer, DisconnectReason reason) {
     enet_peer_disconnect_now(peer, static_cast<enet_uint32>(reason));
 }
 
-void EnetServerHost::HandleConnect(std::size_t shard, ENetPeer* peer, std::uint32_t) {
+void EnetServerHost::HandleConnect(std::size_t shard, ENetPeer* peer, std::uint32_t data) {
     // The gate admitted this connect. Several connects of one pass all passed it before any of
     // them was counted, so the caps are checked again here.
     const AddressKey address = KeyOf(peer->address);
@@ -385,8 +390,11 @@ void EnetServerHost::HandleConnect(std::size_t shard, ENetPeer* peer, std::uint3
     book_->AddPeer(address, Clock::now());
     const NetPeerId id = nextPeer_++;
     SetId(peer, id);
-    peers_[id] = PeerRecord{peer, address, shard, false};
+    // A cookie equal to the key's hash is a 1 in 2^32 chance and costs only this count.
+    const bool legacy = data == keyHash_;
+    peers_[id] = PeerRecord{peer, address, shard, false, legacy};
     ++pendingCount_;
+    pendingLegacy_ += legacy ? 1 : 0;
     pending_.push_back(
         {Clock::now() + std::chrono::milliseconds(settings_.handshakeTimeoutMs), id});
     enet_peer_ping_interval(peer, static_cast<enet_uint32>(settings_.updateIntervalMs));
@@ -416,6 +424,7 @@ void EnetServerHost::HandleReceive(NetworkEventHandler& handler, ENetPeer* peer,
         }
         record->accepted = true;
         --pendingCount_;
+        pendingLegacy_ -= record->legacy ? 1 : 0;
         NetDataWriter reply;
         (void)reply.PutString(EnetLibrary::Accepted);
         ENetPacket* packet =
@@ -663,6 +672,7 @@ void EnetServerHost::Stop() {
     oversized_.clear();
     pending_.clear();
     pendingCount_ = 0;
+    pendingLegacy_ = 0;
     for (Shard& shard : shards_) {
         enet_host_flush(shard.host);
         enet_host_destroy(shard.host);

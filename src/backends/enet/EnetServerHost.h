@@ -85,6 +85,7 @@ class EnetServerHost final : public NetworkHost {
         AddressKey address;
         std::size_t shard = 0;
         bool accepted = false;
+        bool legacy = false;  // connected with the key's hash, not a cookie
     };
     struct Shard {
         _ENetHost* host = nullptr;
@@ -139,6 +140,9 @@ class EnetServerHost final : public NetworkHost {
     // Handshakes in the order they started; all share one time-out, so the front expires first.
     std::deque<PendingHandshake> pending_;
     int pendingCount_ = 0;
+    // Handshakes of connects with the key's hash: those prove nothing about their address, so
+    // they may hold only a quarter of the slots, and cookie connects always find room.
+    int pendingLegacy_ = 0;
     NetPeerId nextPeer_ = 1;
     int boundPort_ = 0;
     bool libraryHeld_ = false;
