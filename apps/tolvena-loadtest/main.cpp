@@ -62,6 +62,7 @@ struct Options {
     EnetFlooder::Mode floodMode = EnetFlooder::Mode::Garbage;
     int floodRate = 20000;
     int floodAddresses = 400;
+    int protocol = 2;
 };
 
 const char* kUsage =
@@ -81,6 +82,9 @@ const char* kUsage =
     "  --pace-ms MIN-MAX   each bot waits a random time in this range before each move\n"
     "                      (default 1000-3000)\n"
     "  --connect-rate N    new connections a second while ramping up (default 500)\n"
+    "  --protocol 1|2      what the bots speak (default 2); protocol-1 bots connect as old\n"
+    "                      clients do (the key's hash, no cookie) and a spawned server is\n"
+    "                      started with --protocol-1\n"
     "  --flood             send junk datagrams and connect requests with a wrong key or none to a\n"
     "                      server on a loopback address (127.0.0.0/8), --rate a second (default\n"
     "                      20000), for --seconds\n"
@@ -145,6 +149,7 @@ CommandLine::Outcome Parse(int argc, char** argv, CommandLine& line, Options& o)
     add("--connect-rate", within(o.connectRate, 1, 100000));
     add("--rate", within(o.floodRate, 1, 1000000));
     add("--flood-addresses", within(o.floodAddresses, 1, 254 * 254));
+    add("--protocol", within(o.protocol, 1, 2));
     line.AddFlag("--flood", [&o] { o.flood = true; });
     std::string floodKind;
     line.AddArguments([&floodKind](const std::string& value) -> std::string {
@@ -213,6 +218,9 @@ pid_t SpawnServer(const Options& o, const std::string& key) {
                                      "warning",
                                      "--connect-burst",
                                      std::to_string(4 * o.clients + 1000)};
+    if (o.protocol == 1) {
+        args.push_back("--protocol-1");
+    }
     const pid_t pid = fork();
     if (pid == 0) {
         prctl(PR_SET_PDEATHSIG, SIGTERM);
@@ -354,9 +362,11 @@ class Crowd {
         std::random_device seeds;
         for (int i = 0; i < o.clients; ++i) {
             auto endpoint = std::make_unique<EnetClientEndpoint>();
+            endpoint->SetLegacyConnect(o.protocol == 1);
             endpoints_.push_back(endpoint.get());
             bots_.push_back(
                 std::make_unique<LoadTestBot>(std::move(endpoint), "Bot", pace, seeds(), stats));
+            bots_.back()->SetProtocol(o.protocol);
         }
     }
     ~Crowd() {
