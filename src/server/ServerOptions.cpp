@@ -33,11 +33,13 @@ const char* ServerOptions::Usage() {
            "  --connect-burst N    connect attempts from one IP address before it backs off,\n"
            "                       1-100000 (default 16; then one a second)\n"
            "  --turn-seconds N     time limit of a turn, 10-600 (default 60)\n"
+           "  --protocol-1         also serve clients that speak only protocol 1 (they see the\n"
+           "                       whole deck: not for a public server)\n"
+           "  --grace-seconds N    how long a dropped player's seat is held, 0-600 (default 60)\n"
            "  --batch-us N         longest wait, in microseconds, to serve network traffic in\n"
            "                       batches, 0-20000 (default 1000); less latency, more CPU\n"
            "  --stats-seconds N    log traffic figures every N seconds, 0-86400 (default 0: off)\n"
            "  --log-level LEVEL    debug, info, warning, error or off (default info)\n"
-           "  --protocol-1         also serve protocol-1 games (no cookie, whole deck sent)\n"
            "  --seed N             repeatable decks (tests only)\n"
            "  --help               this text\n"
            "  --version            show the version\n"
@@ -87,6 +89,9 @@ ServerOptions::Parse ServerOptions::FromArguments(const std::vector<std::string>
            "--connect-burst must be a number from 1 to 100000");
     number("--turn-seconds", 10, 600, options.turnSeconds,
            "--turn-seconds must be a number from 10 to 600");
+    line.AddFlag("--protocol-1", [&options] { options.protocol1 = true; });
+    number("--grace-seconds", 0, 600, options.graceSeconds,
+           "--grace-seconds must be a number from 0 to 600");
     number("--batch-us", 0, 20000, options.batchMicroseconds,
            "--batch-us must be a number from 0 to 20000");
     number("--stats-seconds", 0, 86400, options.statsSeconds,
@@ -97,7 +102,6 @@ ServerOptions::Parse ServerOptions::FromArguments(const std::vector<std::string>
         }
         return "";
     });
-    line.AddFlag("--protocol-1", [&options] { options.protocol1 = true; });
     line.AddValue("--seed", [&options](const std::string& text) -> std::string {
         long long value = 0;
         if (!ParseInt(text, 0, INT64_MAX, value)) {

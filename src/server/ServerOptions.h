@@ -19,13 +19,15 @@ struct ServerOptions {
     int peersPerAddress = 16;
     int connectBurst = 16;
     int turnSeconds = 60;
+    // Whether clients that speak only protocol 1 are served.
+    bool protocol1 = false;
+    // How long a dropped protocol-2 player's seat is held.
+    int graceSeconds = 60;
     // The shortest time between two service passes of the network host under traffic.
     int batchMicroseconds = 1000;
     // How often the traffic figures are logged (info level); 0 never.
     int statsSeconds = 0;
     LogLevel logLevel = LogLevel::Info;
-    // Also serve protocol-1 clients (they connect without a cookie and are sent the whole deck).
-    bool protocol1 = false;
     // Repeatable decks for tests; otherwise the decks come from the system's random device.
     std::optional<std::uint64_t> seed;
 

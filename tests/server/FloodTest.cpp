@@ -60,7 +60,9 @@ struct FloodRun {
         host.SetServiceInterval(std::chrono::milliseconds(1));
         ASSERT_TRUE(host.Start(settings));
         ChaCha20Random random = ChaCha20Random::FromSeed(7);
-        GameServer server(host, GameServerSettings{}, random);
+        GameServerSettings serverSettings;
+        serverSettings.offerProtocol1 = true;  // the client below speaks protocol 1
+        GameServer server(host, serverSettings, random);
         std::atomic<bool> stopServer{false};
         std::thread serverThread([&] {
             while (!stopServer) {
