@@ -339,7 +339,9 @@ TEST(EnetTransport, ConnectsWithoutAValidCookieNeverReachEnet) {
         {"the key's hash", Data::KeyHash, false, false, DisconnectReason::UnsupportedVersion},
         {"the key's hash, protocol 1 served", Data::KeyHash, true, true,
          DisconnectReason::HandshakeTimeout},
-        {"a made-up cookie", Data::Forged, true, false, std::nullopt},
+        {"a made-up cookie", Data::Forged, false, false, std::nullopt},
+        {"a made-up cookie, protocol 1 served", Data::Forged, true, false,
+         DisconnectReason::WrongKey},
         {"the cookie of another port", Data::OtherSocketsCookie, false, false, std::nullopt},
     };
     for (const Case& c : cases) {

@@ -275,6 +275,11 @@ int EnetServerHost::InspectConnect(ENetHost* host, const EnetConnectGate::Datagr
     const AddressKey address = KeyOf(from);
     const bool cookie = cookies_->Check(address, from.port, datagram.data, now);
     if (!cookie) {
+        if (datagram.data != keyHash_ && settings_.legacyConnects) {
+            // What a protocol-1 client with another key sends: it is told so, as it always was.
+            RefuseBeforeEnet(host, datagram, DisconnectReason::WrongKey);
+            return 1;
+        }
         if (datagram.data != keyHash_) {
             // The sender has not shown that it receives at its address: no answer, no record.
             ++counters_.refusedConnects;
