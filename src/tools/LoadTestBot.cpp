@@ -105,39 +105,15 @@ void LoadTestBot::OnPeerDisconnected(NetPeerId, DisconnectReason) {
     state_ = State::Offline;
 }
 
-void LoadTestBot::StartRound(std::int32_t gameId, std::int32_t round) {
-    if (round <= 1) {
-        ++stats_.matchesStarted;
-    }
-    gameId_ = gameId;
-    round_ = round;
-    tableMoves_ = 0;
-    hand_.Reset();
-    awaitingDraw_ = false;
-}
-
 void LoadTestBot::HandleSetup(const std::vector<std::string>& order, bool deals,
                               std::int32_t gameId, std::int32_t round) {
     if (order.size() != cards_.size()) {
         return;
     }
-    StartRound(gameId, round);
     const auto mine = order.begin() + (deals ? 7 : 0);
-    for (auto it = mine; it != mine + 7; ++it) {
-        hand_.handPlayer.push_back(CardOf(*it));
-    }
-    hand_.FindBestPlay();
-    pile_.assign(order.begin() + 14, order.begin() + 15);
+    HandleSeatSetup(std::vector<std::string>(mine, mine + 7), order[14],
+                    static_cast<int>(order.size()) - 15, deals, gameId, round);
     stock_.assign(order.begin() + 15, order.end());
-    stockCount_ = static_cast<int>(stock_.size());
-    myThrows_ = 0;
-    opponentThrows_ = 0;
-    waitingReshuffle_ = false;
-    myTurn_ = !deals;
-    state_ = State::Playing;
-    if (myTurn_) {
-        Schedule();
-    }
 }
 
 void LoadTestBot::HandleSeatSetup(const std::vector<std::string>& hand, const std::string& discard,
@@ -147,7 +123,13 @@ void LoadTestBot::HandleSeatSetup(const std::vector<std::string>& hand, const st
         std::any_of(hand.begin(), hand.end(), [&](const std::string& id) { return !CardOf(id); })) {
         return;
     }
-    StartRound(gameId, round);
+    if (round <= 1) {
+        ++stats_.matchesStarted;
+    }
+    gameId_ = gameId;
+    round_ = round;
+    tableMoves_ = 0;
+    hand_.Reset();
     for (const std::string& id : hand) {
         hand_.handPlayer.push_back(CardOf(id));
     }
@@ -155,6 +137,7 @@ void LoadTestBot::HandleSeatSetup(const std::vector<std::string>& hand, const st
     pile_.assign(1, discard);
     stock_.clear();
     stockCount_ = stockCount;
+    awaitingDraw_ = false;
     myThrows_ = 0;
     opponentThrows_ = 0;
     waitingReshuffle_ = false;

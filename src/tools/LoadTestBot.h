@@ -90,10 +90,9 @@ class LoadTestBot final : public NetworkEventHandler {
 
     void HandleSetup(const std::vector<std::string>& order, bool deals, std::int32_t gameId,
                      std::int32_t round);
-    // Protocol 2: the seat's own hand, the first discard and the size of the stock.
+    // The seat's own hand, the first discard and the size of the stock (all protocol 2 sends).
     void HandleSeatSetup(const std::vector<std::string>& hand, const std::string& discard,
                          int stockCount, bool deals, std::int32_t gameId, std::int32_t round);
-    void StartRound(std::int32_t gameId, std::int32_t round);
     void TakeIntoHand(const std::string& card);
     void ReadMessage(std::int32_t tag, NetDataReader& reader);
     void HandleRelayed(std::int32_t tag, const std::string& card);
