@@ -375,6 +375,42 @@ TEST(EnetTransport, ConnectsWithoutAValidCookieNeverReachEnet) {
     }
 }
 
+// The cookie request is resent until the server answers; with no server at all the connect
+// fails once the connect time-out has passed.
+TEST(EnetTransport, ClientResendsTheCookieRequestUntilAnsweredOrTimedOut) {
+    int port = 0;
+    {
+        EnetServerHost probe;
+        ASSERT_TRUE(probe.Start(LoopbackSettings()));
+        port = probe.BoundPort();
+    }
+    EnetClientEndpoint late, never;
+    never.SetDisconnectTimeout(600);
+    ASSERT_TRUE(late.Start());
+    ASSERT_TRUE(never.Start());
+    ASSERT_TRUE(late.Connect("127.0.0.1", port, kKey));
+    ASSERT_TRUE(never.Connect("127.0.0.1", port + 1 == 65536 ? port - 1 : port + 1, kKey));
+    Recorder lateEvents, neverEvents;
+    const auto start = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(400)) {
+        late.Poll(lateEvents);
+        never.Poll(neverEvents);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EnetServerHost host;  // comes up after the first request was lost
+    HostSettings settings = LoopbackSettings();
+    settings.port = port;
+    ASSERT_TRUE(host.Start(settings));
+    Recorder hostEvents;
+    EXPECT_TRUE(PumpUntil(host, hostEvents, {&late, &never}, {&lateEvents, &neverEvents}, [&] {
+        return !lateEvents.connected.empty() && !neverEvents.disconnected.empty();
+    }));
+    EXPECT_EQ(lateEvents.connected.size(), 1u);
+    ASSERT_EQ(neverEvents.disconnected.size(), 1u);
+    EXPECT_EQ(neverEvents.disconnected[0].second, DisconnectReason::ConnectFailed);
+    EXPECT_TRUE(neverEvents.connected.empty());
+}
+
 // Connects with the key's hash prove nothing about their address: their handshakes may hold a
 // quarter of the slots, and a client with a cookie still gets in.
 TEST(EnetTransport, KeyHashConnectsHoldAtMostAQuarterOfTheSlots) {
