@@ -36,7 +36,8 @@ class AddressBook {
 
     explicit AddressBook(Limits limits) : limits_(limits) {}
 
-    // A connect attempt from `address`; it is charged whatever the verdict.
+    // A connect attempt from `address`. It takes a token when the address is not backing
+    // off, and every attempt keeps a backing-off address from starting afresh.
     Verdict Attempt(const AddressKey& address, Clock::time_point now);
     void AddPeer(const AddressKey& address, Clock::time_point now);
     void RemovePeer(const AddressKey& address, Clock::time_point now);
