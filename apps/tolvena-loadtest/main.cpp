@@ -9,8 +9,9 @@
 // In a load test, protocol-level bots (LoadTestBot, one UDP socket each) connect over ENet, are
 // paired and play whole matches at a human pace; the run reports relay times measured with the
 // bots' own steady clock, checks that every relayed move arrived once and in order, and reads
-// the server's CPU time and memory from /proc. Exit status: 0 when every bot connected and no
-// move was refused, lost or out of order, 1 otherwise, 2 on a bad command line.
+// the server's CPU time and memory from /proc; a fresh client logs in every half second to time
+// honest logins. Exit status: 0 when every bot connected, no move was refused, lost or out of
+// order and every honest login succeeded, 1 otherwise, 2 on a bad command line.
 
 #include <sys/epoll.h>
 #include <sys/prctl.h>
