@@ -6,12 +6,14 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
 #include "cpu/CpuPlayer.h"
 #include "hand/Player.h"
 #include "online/Config.h"
+#include "online/DeckCheck.h"
 #include "online/OnlineTexts.h"
 #include "platform/Behaviour.h"
 #include "platform/NetworkEndpoint.h"
@@ -74,6 +76,9 @@ class GameClient : public Behaviour, public NetworkEventHandler, public CardTabl
         const DeploymentConfig* deployment = nullptr;
         RandomSource* random = nullptr;
         std::function<std::unique_ptr<NetworkEndpoint>()> makeEndpoint;
+        // The newest protocol to speak: 2 announces itself with Hello, 1 speaks as the first
+        // servers expect (no Hello, the whole deck order at each deal).
+        int protocol = ProtocolVersionLatest;
     };
 
     static constexpr float kTurnSeconds = 60.0f;
@@ -175,6 +180,13 @@ class GameClient : public Behaviour, public NetworkEventHandler, public CardTabl
     const OnlineTexts& Texts() const { return texts_; }
     // The opponent's hand is shown face up (after its close or at the round's end).
     bool CpuRevealed() const { return cpuRevealed_; }
+    // The protocol of the session: 2 once the server chose it, else 1.
+    int Protocol() const { return protocol2_ ? 2 : 1; }
+    // A card whose identity this device does not know: it lies face down and stands in for
+    // one of the cards it cannot see (the opponent's hidden cards and the stock).
+    bool IsStandIn(const Card* card) const { return standIns_.contains(card); }
+    // The last round's deck check: empty when it passed, else what failed.
+    const std::optional<std::string>& LastDeckCheck() const { return lastDeckCheck_; }
 
   private:
     // Tests set up scripted positions through it (tests/table/TableScript.h).
@@ -248,6 +260,25 @@ class GameClient : public Behaviour, public NetworkEventHandler, public CardTabl
     void ApplyTableMessage(NetworkTags tag, NetDataReader& reader);
     void DrainPending();
     void ReceiveGameSetup(NetDataReader& reader);
+    // Protocol 2: this seat's view of the deal.
+    void ReceiveSeatDeal(NetDataReader& reader);
+    void StartRound(bool dealer, const std::vector<std::string>& order, std::int32_t id,
+                    const std::string& rival, int round, int ownTotal, int rivalTotal);
+    void SendHello();
+    void ReceiveHello(NetDataReader& reader);
+    void ReceiveRefused(NetDataReader& reader);
+    // The answer to this player's stock draw: the card on top of the stock.
+    void ReceiveOwnDraw(const std::string& cardId);
+    void ReceiveReshuffle(NetDataReader& reader);
+    void CheckDeck(const std::string& seedHex, const std::vector<std::string>& rivalHand);
+    // Puts the card named `cardId` at the place of the stand-in `place` and the stand-in where
+    // the card was, both in their lists and on the table; false when the card is not hidden.
+    bool Reveal(const std::string& cardId, Card* place);
+    // A stand-in of the opponent's hand not in `keep`, or null.
+    Card* RivalStandIn(const std::vector<std::string>& keep) const;
+    // The opponent's card `cardId`, revealed into its hand when it was hidden; null if neither.
+    Card* RevealRivalCard(const std::string& cardId, const std::vector<std::string>& keep = {});
+    CardList* ListHolding(const Card* card);
     void ReceiveClose(NetDataReader& reader);
     void ReceiveLayoff(const std::string& cardId);
     void ReceiveFinishLayoff();
@@ -293,4 +324,12 @@ class GameClient : public Behaviour, public NetworkEventHandler, public CardTabl
     bool matchUnderWay_ = false;
     // Table messages that arrived before the deal was over, applied in order once it is.
     std::deque<Pending> pending_;
+    // Protocol 2 was chosen by the server; the Hello answer is awaited.
+    bool protocol2_ = false;
+    bool helloPending_ = false;
+    // The player drew from the stock and waits for the card.
+    bool waitingDraw_ = false;
+    std::unordered_set<const Card*> standIns_;
+    DeckCheck deckCheck_;
+    std::optional<std::string> lastDeckCheck_;
 };

@@ -39,6 +39,13 @@ class OnlineTexts {
     const char* ErrorMatch() const { return spanish_ ? "Error en la partida" : "Error match."; }
     // After the server abandoned the match with `code` (ErrorMatch); code 0 is ErrorMatch().
     const char* ServerError(int code) const;
+    // The server and this build speak no common protocol version.
+    const char* WrongVersion() const {
+        return spanish_ ? "Versión incompatible con el servidor"
+                        : "This version does not match the server's.";
+    }
+    // A match the server decided otherwise than on points (`reason` as in EndMatch).
+    const char* MatchDecided(int reason, bool playerWon) const;
     // After the connection ended or was refused.
     const char* ConnectionEnded(DisconnectReason reason) const;
 

@@ -63,6 +63,7 @@ BotRunner::BotRunner(Options options, EndpointFactory makeEndpoint) : options_(s
         services.deployment = &seat->deployment;
         services.random = &seat->random;
         services.makeEndpoint = makeEndpoint;
+        services.protocol = options_.protocol;
         RegisterMultiplayerScene(seat->driver.Registry(), services);
         seat->driver.LoadScene("MultiplayerScene");
         seat->driver.Step(options_.frameSeconds);

@@ -34,6 +34,8 @@ class BotRunner {
         // Run() keeps the bots' clock this many times faster than the wall clock, so they
         // play at a person's pace (1) or faster; 0 runs them as fast as the machine goes.
         double timeScale = 1.0;
+        // The newest protocol the bots speak (1 or 2).
+        int protocol = 2;
     };
 
     struct Report {

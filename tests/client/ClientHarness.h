@@ -94,7 +94,9 @@ class ClientHarness {
     static constexpr float kDt = 1.0f / 60.0f;
     static constexpr const char* kKey = "clavesecretá";
 
-    explicit ClientHarness(const std::string& lang = "en", bool startServer = true) {
+    // `protocol` 1 is the first servers' protocol (no Hello); 2 announces itself with Hello.
+    explicit ClientHarness(const std::string& lang = "en", bool startServer = true,
+                           int protocol = 1) {
         store.SetString(SettingsKeys::Lang, lang);
         deployment.connectionKey = kKey;
         if (startServer) {
@@ -105,6 +107,7 @@ class ClientHarness {
         services.deployment = &deployment;
         services.random = &random;
         services.makeEndpoint = [this] { return net.CreateClient(); };
+        services.protocol = protocol;
         RegisterMultiplayerScene(driver.Registry(), services);
         driver.LoadScene("MultiplayerScene");
         Step();

@@ -109,6 +109,7 @@ struct LoopbackServer {
     BotRunner::Options Options(int count, int matches) const {
         BotRunner::Options o;
         o.key = kKey;
+        o.protocol = 1;
         o.count = count;
         o.matches = matches;
         o.timeScale = 0.0;
@@ -250,6 +251,7 @@ TEST(EndToEndTest, BotsPlayAMatchOverEnetOnLoopback) {
     fast.messageBurst = 1e6;
     GameServer server(host, fast, random);
     BotRunner::Options options;
+    options.protocol = 1;
     options.timeScale = 0.0;
     options.port = host.BoundPort();
     options.key = kKey;
