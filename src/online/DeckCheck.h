@@ -23,6 +23,11 @@ class DeckCheck {
     // A refill: the pile bottom to top as it stood, the card left face up and the new stock's size.
     void Reshuffle(std::vector<std::string> pile, std::string faceUp, int stockCount);
 
+    // The round is not recorded any more.
+    void Cancel() {
+        active_ = false;
+        events_.clear();
+    }
     // Whether a round is being recorded.
     bool Active() const { return active_; }
 

@@ -9,6 +9,7 @@
 #include "frontend/HomePanel.h"
 #include "frontend/SettingsKeys.h"
 #include "online/MultiplayerSceneTemplates.h"
+#include "online/ResumeTokenFile.h"
 #include "platform/AdService.h"
 #include "platform/DeploymentConfig.h"
 #include "platform/GameObject.h"
@@ -178,6 +179,19 @@ void GameClient::Awake() {
     }
     writer_.Reset();
 
+    // A match left running by a restart of the game is taken back at once.
+    if (services_.protocol >= 2 && !services_.dataFolder.empty()) {
+        const auto kept = ResumeTokenFile(services_.dataFolder).Load();
+        if (kept && kept->host == config_.Serv_Address &&
+            kept->port == services_.deployment->serverPort) {
+            resumeToken_ = kept->token;
+            gameID = kept->gameId;
+            reconnecting_ = true;
+            graceLeft_ = kGraceSeconds;
+            retryPause_ = kFirstRetrySeconds;
+        }
+    }
+
     // 7.
     ConnectToServer();
 
@@ -197,11 +211,15 @@ void GameClient::Awake() {
     connectButton->GetButton().onClick = [this] { ConnectToServer(); };
     cancelButton = scene.Find(T::CancelButton);
     cancelButton->GetButton().onClick = [this] { CancelClick(); };
+    rematchButton = scene.Find(T::RematchButton);
+    rematchButton->GetButton().onClick = [this] { RematchClick(); };
+    rematchButton->visible = false;
     if (!texts_.Spanish()) {
         SetText(nameLabel, texts_.NameCaption());
         SetText(findMatchButton, texts_.FindMatchCaption());
         SetText(connectButton, texts_.ConnectCaption());
         SetText(cancelButton, texts_.CancelCaption());
+        SetText(rematchButton, texts_.RematchCaption());
     }
 
     // 9. Waiting indicator and coin.
@@ -304,6 +322,9 @@ void GameClient::OnDestroy() {
     if (matchUnderWay_ && !decidedOnPoints) {
         RecordMatch(TurnGame::MachinePlayer);
     }
+    // Leaving through the quit dialog gives the seat up; only a game that was stopped
+    // (killed, crashed) takes it back when it starts again.
+    ForgetToken();
     if (services_.ads != nullptr) {
         services_.ads->ClearInitializationHandlers();
     }
@@ -365,9 +386,233 @@ void GameClient::ReceiveHello(NetDataReader& reader) {
     }
     helloPending_ = false;
     protocol2_ = version == 2;
+    AfterHello();
+}
+
+void GameClient::AfterHello() {
+    if (protocol2_ && resumeToken_) {
+        writer_.Reset();
+        writer_.PutInt(Tag(NetworkTags::Resume));
+        (void)writer_.PutString(*resumeToken_);
+        Send(writer_);
+        resumeSent_ = true;
+        gameState = GameState::WaitingServer;
+        return;
+    }
+    if (reconnecting_) {
+        // A server that chose protocol 1 holds no seat.
+        reconnecting_ = false;
+        ForgetToken();
+        matchUnderWay_ = false;
+        ResetGameOver();
+    }
     SetVisible(softSpikes, false);
     gameState = GameState::FindMatch;
     SetStatus(texts_.Connected());
+}
+
+void GameClient::DropConnection() {
+    if (endpoint_ == nullptr || !serverPeerKnown_) {
+        return;
+    }
+    endpoint_->Stop();
+    endpoint_->Start();
+    OnPeerDisconnected(0, DisconnectReason::TimedOut);
+}
+
+void GameClient::StepReconnect(float dt) {
+    if (!reconnecting_ || connected) {
+        return;
+    }
+    graceLeft_ -= dt;
+    retryIn_ -= dt;
+    if (graceLeft_ <= 0.0f) {
+        Log::Info("online: the seat could not be taken back in time");
+        ForgetToken();
+        reconnecting_ = false;
+        OnPeerDisconnected(0, DisconnectReason::TimedOut);
+        return;
+    }
+    if (retryIn_ > 0.0f) {
+        return;
+    }
+    retryIn_ = retryPause_;
+    if (endpoint_ == nullptr || !endpoint_->IsRunning() ||
+        !endpoint_->Connect(config_.Serv_Address, services_.deployment->serverPort,
+                            config_.Serv_Key)) {
+        retryPause_ = std::min(retryPause_ * 2.0f, kLastRetrySeconds);
+    }
+}
+
+void GameClient::ReceiveResumeToken(const std::string& token) {
+    if (!ResumeTokenFile::ValidToken(token)) {
+        Log::Debug("Ficha de reanudación inválida");
+        return;
+    }
+    resumeToken_ = token;
+    StoreToken();
+}
+
+void GameClient::StoreToken() {
+    if (!resumeToken_ || services_.dataFolder.empty()) {
+        return;
+    }
+    ResumeTokenFile(services_.dataFolder)
+        .Save({config_.Serv_Address, services_.deployment->serverPort, gameID, *resumeToken_});
+}
+
+void GameClient::ForgetToken() {
+    resumeToken_.reset();
+    if (!services_.dataFolder.empty()) {
+        ResumeTokenFile(services_.dataFolder).Remove();
+    }
+}
+
+void GameClient::ReceiveResume(NetDataReader& reader) {
+    const bool resumed = reader.GetBool();
+    const std::string why = reader.GetString();
+    if (!resumeSent_) {
+        return;
+    }
+    resumeSent_ = false;
+    if (resumed && !reader.Failed()) {
+        return;  // the SeatView follows
+    }
+    Log::Info("online: the seat was not taken back: " + why);
+    ForgetToken();
+    reconnecting_ = false;
+    matchUnderWay_ = false;
+    ResetGameOver();
+    SetVisible(softSpikes, false);
+    gameState = GameState::FindMatch;
+}
+
+void GameClient::ReceiveSeatView(NetDataReader& reader) {
+    const std::int32_t id = reader.GetInt();
+    const std::string rival = reader.GetString();
+    const std::int32_t round = reader.GetInt();
+    const bool dealer = reader.GetBool();
+    const std::int32_t ownTotal = reader.GetInt();
+    const std::int32_t rivalTotal = reader.GetInt();
+    reader.GetString();  // the commitment: this round's start was not seen here, so no check
+    reader.GetInt();     // the turn limit
+    reader.GetInt();     // reshuffles so far
+    const std::vector<std::string> hand = reader.GetStringArray();
+    const std::int32_t rivalCount = reader.GetInt();
+    const std::vector<std::string> pile = reader.GetStringArray();
+    const std::int32_t stockCount = reader.GetInt();
+    const std::int32_t ownDiscards = reader.GetInt();
+    const std::int32_t rivalDiscards = reader.GetInt();
+    const bool myTurn = reader.GetBool();
+    const std::int32_t msLeft = reader.GetInt();
+
+    std::vector<std::string> unseen;
+    for (const Card* card : deck->_deck) {
+        unseen.push_back(card->CardID);
+    }
+    std::sort(unseen.begin(), unseen.end());
+    bool valid = !reader.Failed() && rivalCount >= 0 && stockCount >= 0 &&
+                 hand.size() + pile.size() + static_cast<std::size_t>(rivalCount) +
+                         static_cast<std::size_t>(stockCount) ==
+                     deck->_deck.size();
+    for (const std::vector<std::string>* seen : {&hand, &pile}) {
+        for (const std::string& card : *seen) {
+            valid = valid && std::erase(unseen, card) == 1;
+        }
+    }
+    if (!valid || !resumeToken_) {
+        Log::Debug("Vista de la mesa inválida");
+        SendErrorMatch();
+        return;
+    }
+    StartRound(dealer, {}, id, rival, std::max(1, round), ownTotal, rivalTotal);
+    HideCoin();
+    auto byId = [this](const std::string& cardId) {
+        return GetCardObjectInList(cardId, deck->_deck);
+    };
+    auto faceUp = [](Card* card, Vec2 at) {
+        card->Reset(at);
+        card->Object()->sprite = card->frontCard;
+        card->IsFromFaceDownToFaceUp = false;
+        card->Selectable = true;
+    };
+    for (const std::string& cardId : hand) {
+        Card* card = byId(cardId);
+        faceUp(card, Deck::DeckPosition());
+        player.handPlayer.push_back(card);
+    }
+    for (const std::string& cardId : pile) {
+        Card* card = byId(cardId);
+        faceUp(card, DiscardPilePosition());
+        usedCardsTable.push_back(card);
+    }
+    for (std::size_t i = 0; i < unseen.size(); ++i) {
+        Card* card = byId(unseen[i]);
+        (i < static_cast<std::size_t>(rivalCount) ? cpu.handPlayer : cardsTable).push_back(card);
+        standIns_.insert(card);
+    }
+    cardsThrowPlayer = ownDiscards;
+    cardsThrowCpu = rivalDiscards;
+    turnGame = myTurn ? TurnGame::SinglePlayer : TurnGame::MachinePlayer;
+    elapsedPlayerTime = myTurn
+                            ? std::clamp(static_cast<float>(msLeft) / 1000.0f, 0.0f, kTurnSeconds)
+                            : kTurnSeconds;
+    player.FindBestPlay();
+    cpu.FindBestPlay();
+    AutoSortHandPlayer();
+    SortHandCpu();
+    roundOnTable_ = true;
+    reconnecting_ = false;
+    connected = true;
+    gameState = GameState::Playing;
+    SetStatus(texts_.Connected());
+    ReorderDrawCards();
+    // What this seat saw of the round before the drop is not complete any more.
+    if (deckCheck_.Active()) {
+        Log::Info("online: no deck check for a round taken back");
+    }
+    deckCheck_.Cancel();
+    Log::Info("online: the seat was taken back");
+}
+
+void GameClient::ReceiveOpponentStatus(NetDataReader& reader) {
+    const std::int32_t state = reader.GetInt();
+    const std::int32_t msLeft = reader.GetInt();
+    if (reader.Failed() || !matchUnderWay_) {
+        return;
+    }
+    opponentAway_ = state == 1;
+    opponentGraceLeft_ = std::max(0.0f, static_cast<float>(msLeft) / 1000.0f);
+    if (!opponentAway_) {
+        SetStatus(texts_.Connected());
+    }
+}
+
+void GameClient::StepOpponentAway(float dt) {
+    if (!opponentAway_) {
+        return;
+    }
+    opponentGraceLeft_ = std::max(0.0f, opponentGraceLeft_ - dt);
+    SetStatus(
+        texts_.OpponentReconnecting(opponentName, static_cast<int>(std::ceil(opponentGraceLeft_))));
+}
+
+void GameClient::RematchClick() {
+    if (!rematchOffered_ || gameState != GameState::GameOver) {
+        return;
+    }
+    rematchOffered_ = false;
+    writer_.Reset();
+    writer_.PutInt(Tag(NetworkTags::Rematch));
+    Send(writer_);
+}
+
+void GameClient::ReceiveRematch(std::int32_t state) {
+    if (state == 0) {
+        SetStatus(texts_.RematchAsked(opponentName));
+    } else {
+        rematchOffered_ = false;
+    }
 }
 
 void GameClient::ReceiveRefused(NetDataReader& reader) {
@@ -386,6 +631,30 @@ void GameClient::OnPeerDisconnected(NetPeerId /*peer*/, DisconnectReason reason)
     connected = false;
     serverPeerKnown_ = false;
     helloPending_ = false;
+    resumeSent_ = false;
+    const bool seatHeld = services_.protocol >= 2 && resumeToken_ &&
+                          (matchUnderWay_ || reconnecting_) &&
+                          reason != DisconnectReason::UnsupportedVersion;
+    if (seatHeld && (!reconnecting_ || graceLeft_ > 0.0f)) {
+        // The server holds the seat for a while: try again, more slowly each time.
+        if (!reconnecting_) {
+            reconnecting_ = true;
+            graceLeft_ = kGraceSeconds;
+            retryPause_ = kFirstRetrySeconds;
+            Log::Info("online: the connection was lost; taking the seat back");
+        } else {
+            retryPause_ = std::min(retryPause_ * 2.0f, kLastRetrySeconds);
+        }
+        retryIn_ = retryPause_;
+        pending_.clear();
+        waitingDraw_ = false;
+        waitingReshuffle_ = false;
+        SetVisible(countdownLabel, false);
+        SetStatus(texts_.Reconnecting());
+        gameState = GameState::WaitingServer;
+        return;
+    }
+    reconnecting_ = false;
     protocol2_ = false;
     if (softSpikes->visible) {
         softSpikes->visible = false;
@@ -479,6 +748,25 @@ void GameClient::Dispatch(NetDataReader& reader, std::span<const std::uint8_t> m
         case NetworkTags::Refused:
             ReceiveRefused(reader);
             break;
+        case NetworkTags::ResumeToken:
+            ReceiveResumeToken(reader.GetString());
+            break;
+        case NetworkTags::Resume:
+            ReceiveResume(reader);
+            break;
+        case NetworkTags::SeatView:
+            ReceiveSeatView(reader);
+            break;
+        case NetworkTags::OpponentStatus:
+            ReceiveOpponentStatus(reader);
+            break;
+        case NetworkTags::Rematch: {
+            const std::int32_t state = reader.GetInt();
+            if (!reader.Failed()) {
+                ReceiveRematch(state);
+            }
+            break;
+        }
         case NetworkTags::Player_Ready:
             SetVisible(softSpikes, true);
             SetStatus(texts_.FindingMatch());
@@ -681,7 +969,12 @@ void GameClient::StartRound(bool dealer, const std::vector<std::string>& order, 
     playerIsDealer = dealer;
     deck->Shuffle(order);
     deck->ResetWithoutShuffle();
+    const bool newGame = gameID != id;
     gameID = id;
+    if (newGame) {
+        StoreToken();
+    }
+    rematchOffered_ = false;
     opponentName = rival;
     prompts.SetRivalName(opponentName);
     ClearTableNotes();
@@ -725,6 +1018,8 @@ void GameClient::Update(float dt) {
         gameState != GameState::Shuffling && gameState != GameState::DealCards) {
         DrainPending();
     }
+    StepReconnect(dt);
+    StepOpponentAway(dt);
     SetVisibilityButtons();
     HandlePointer();
     HandleKeyboard();
@@ -785,6 +1080,8 @@ void GameClient::SetVisibilityButtons() {
                    true);
     }
     SetVisible(connectButton, gameState == GameState::Disconnected);
+    SetVisible(rematchButton,
+               gameState == GameState::GameOver && rematchOffered_ && continueButton->visible);
     const bool cancellable =
         gameState == GameState::Connecting || gameState == GameState::waitingMatch;
     SetVisible(cancelButton, cancellable);
@@ -799,7 +1096,8 @@ void GameClient::SetVisibilityButtons() {
                         gameState == GameState::FindMatch || gameState == GameState::waitingMatch ||
                         gameState == GameState::GameOver ||
                         gameState == GameState::ConnectionError ||
-                        gameState == GameState::ErrorMatch || gameState == GameState::Disconnected;
+                        gameState == GameState::ErrorMatch ||
+                        gameState == GameState::Disconnected || reconnecting_ || opponentAway_;
     SetVisible(netStatusText, status);
     SetVisible(netStatusPanel, status);
     if (myTurn && cardsTable.empty() && Size(player.handPlayer) == HANDSIZE &&
@@ -1415,7 +1713,8 @@ TablePrompts::View GameClient::PromptView() const {
     const bool layOff = gameState == GameState::LayOff &&
                         playerWhoCloseGame == TurnGame::MachinePlayer && continueButton->visible;
     view.step = TablePrompts::StepFor(view.playerTurn, Size(player.handPlayer), layOff);
-    view.rivalClock = true;
+    // The opponent's clock stops while the server holds its seat.
+    view.rivalClock = !opponentAway_;
     return view;
 }
 
@@ -1702,6 +2001,9 @@ void GameClient::ReceiveEndMatch(NetDataReader& reader) {
     if (MatchAlreadyOver(Tag(NetworkTags::EndMatch))) {
         return;
     }
+    ForgetToken();
+    opponentAway_ = false;
+    rematchOffered_ = protocol2_;
     const TurnGame winner = won ? TurnGame::SinglePlayer : TurnGame::MachinePlayer;
     if (reason != static_cast<std::int32_t>(MatchEnd::Points)) {
         EndMatch(winner, texts_.MatchDecided(reason, won));
@@ -1794,6 +2096,8 @@ void GameClient::ContinueClick() {
 
 void GameClient::EndMatch(TurnGame winner, const std::string& status) {
     RecordMatch(winner);
+    ForgetToken();
+    opponentAway_ = false;
     playerWhoWinMatch = winner;
     matchWinner.reset();
     roundOnTable_ = false;
@@ -1903,6 +2207,8 @@ void GameClient::ResetGameOver() {
     ShowPoints();
     matchWinner.reset();
     roundNumber = 0;
+    rematchOffered_ = false;
+    opponentAway_ = false;
     SetText(rivalNameLabel, "");
     if (endpoint_ != nullptr && endpoint_->IsRunning()) {
         SetStatus(texts_.Connected());

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -79,7 +80,15 @@ class GameClient : public Behaviour, public NetworkEventHandler, public CardTabl
         // The newest protocol to speak: 2 announces itself with Hello, 1 speaks as the first
         // servers expect (no Hello, the whole deck order at each deal).
         int protocol = ProtocolVersionLatest;
+        // Where the resume token of a running match is kept; empty: it is kept in memory only.
+        std::filesystem::path dataFolder;
     };
+
+    // Pauses between attempts to get a lost connection back: doubled from the first up to the
+    // last, while the server holds the seat.
+    static constexpr float kFirstRetrySeconds = 0.5f;
+    static constexpr float kLastRetrySeconds = 8.0f;
+    static constexpr float kGraceSeconds = 60.0f;
 
     static constexpr float kTurnSeconds = 60.0f;
 
@@ -104,6 +113,8 @@ class GameClient : public Behaviour, public NetworkEventHandler, public CardTabl
     void PlayerIsReady();
     // Cancel while connecting or while the server looks for an opponent.
     void CancelClick();
+    // Asks the last opponent for a rematch (the game-over ribbon's button).
+    void RematchClick();
     void ShowAlert(const std::string& msg);
     // As ShowAlert; when the alert ends, sends the bare tag and waits for the server.
     void ShowAlert(const std::string& msg, NetworkTags serverMsg);
@@ -187,6 +198,14 @@ class GameClient : public Behaviour, public NetworkEventHandler, public CardTabl
     bool IsStandIn(const Card* card) const { return standIns_.contains(card); }
     // The last round's deck check: empty when it passed, else what failed.
     const std::optional<std::string>& LastDeckCheck() const { return lastDeckCheck_; }
+    // A lost connection of a running match is being got back.
+    bool Reconnecting() const { return reconnecting_; }
+    // The opponent's connection is lost and the server holds its seat.
+    bool OpponentAway() const { return opponentAway_; }
+    // The token that takes this seat back, when a match holds one.
+    const std::optional<std::string>& ResumeTokenHeld() const { return resumeToken_; }
+    // Drops the connection as a network fault would (tools and tests).
+    void DropConnection();
 
   private:
     // Tests set up scripted positions through it (tests/table/TableScript.h).
@@ -271,6 +290,18 @@ class GameClient : public Behaviour, public NetworkEventHandler, public CardTabl
     void ReceiveOwnDraw(const std::string& cardId);
     void ReceiveReshuffle(NetDataReader& reader);
     void CheckDeck(const std::string& seedHex, const std::vector<std::string>& rivalHand);
+    void ReceiveResumeToken(const std::string& token);
+    void ReceiveResume(NetDataReader& reader);
+    void ReceiveSeatView(NetDataReader& reader);
+    void ReceiveOpponentStatus(NetDataReader& reader);
+    void ReceiveRematch(std::int32_t state);
+    // Keeps the token (with the server and the game id) where a restart finds it.
+    void StoreToken();
+    void ForgetToken();
+    // After the Hello answer: Resume with the token held for this server, or the lobby.
+    void AfterHello();
+    void StepReconnect(float dt);
+    void StepOpponentAway(float dt);
     // Puts the card named `cardId` at the place of the stand-in `place` and the stand-in where
     // the card was, both in their lists and on the table; false when the card is not hidden.
     bool Reveal(const std::string& cardId, Card* place);
@@ -332,4 +363,16 @@ class GameClient : public Behaviour, public NetworkEventHandler, public CardTabl
     std::unordered_set<const Card*> standIns_;
     DeckCheck deckCheck_;
     std::optional<std::string> lastDeckCheck_;
+    std::optional<std::string> resumeToken_;
+    // The seat is being taken back: the table stands as it was until the SeatView.
+    bool reconnecting_ = false;
+    bool resumeSent_ = false;
+    float retryIn_ = 0.0f;
+    float retryPause_ = kFirstRetrySeconds;
+    float graceLeft_ = 0.0f;
+    bool opponentAway_ = false;
+    float opponentGraceLeft_ = 0.0f;
+    // The game-over ribbon offers a rematch until it is asked for or off.
+    bool rematchOffered_ = false;
+    GameObject* rematchButton = nullptr;
 };

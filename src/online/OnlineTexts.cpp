@@ -109,3 +109,13 @@ std::string OnlineTexts::RoundPoints(int playerPoints, std::string_view opponent
     text += std::to_string(opponentPoints);
     return text;
 }
+
+std::string OnlineTexts::RematchAsked(std::string_view opponentName) const {
+    return std::string(opponentName) + (spanish_ ? " quiere la revancha" : " wants a rematch");
+}
+
+std::string OnlineTexts::OpponentReconnecting(std::string_view opponentName, int seconds) const {
+    return std::string(opponentName) +
+           (spanish_ ? " se está reconectando… " : " is reconnecting… ") + std::to_string(seconds) +
+           " s";
+}

@@ -74,6 +74,12 @@ class OnlineTexts {
     const char* FindMatchCaption() const { return spanish_ ? "Buscar partida" : "Find match"; }
     const char* ConnectCaption() const { return spanish_ ? "Conectar" : "Connect"; }
     const char* CancelCaption() const { return spanish_ ? "Cancelar" : "Cancel"; }
+    const char* RematchCaption() const { return spanish_ ? "Revancha" : "Rematch"; }
+    // "Ana wants a rematch"
+    std::string RematchAsked(std::string_view opponentName) const;
+    // "Ana is reconnecting… 45 s"
+    std::string OpponentReconnecting(std::string_view opponentName, int seconds) const;
+    const char* Reconnecting() const { return spanish_ ? "Reconectando…" : "Reconnecting…"; }
 
   private:
     bool spanish_;

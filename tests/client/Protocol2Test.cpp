@@ -1,3 +1,6 @@
+#include <sys/stat.h>
+
+#include <fstream>
 #include <set>
 
 #include "ClientHarness.h"
@@ -44,7 +47,42 @@ struct SeededDeal {
 // A client that speaks protocol 2 with the scripted server.
 class P2 : public ClientHarness {
   public:
-    explicit P2(const std::string& lang = "en") : ClientHarness(lang, true, 2) {}
+    explicit P2(const std::string& lang = "en", std::filesystem::path folder = {})
+        : ClientHarness(lang, true, 2, std::move(folder)) {}
+
+    static constexpr const char* kToken = "0123456789abcdef0123456789abcdef";
+    void SendToken(const std::string& token = kToken) { SendText(NetworkTags::ResumeToken, token); }
+    void SendSeatView(const std::vector<std::string>& hand, int rivalCount,
+                      const std::vector<std::string>& pile, bool myTurn, int msLeft = 30000,
+                      std::int32_t id = 300) {
+        NetDataWriter w;
+        w.PutInt(static_cast<std::int32_t>(NetworkTags::SeatView));
+        w.PutInt(id);
+        (void)w.PutString("Rival");
+        w.PutInt(2);
+        w.PutBool(false);
+        w.PutInt(12);
+        w.PutInt(-7);
+        (void)w.PutString(std::string(64, 'a'));
+        w.PutInt(60);
+        w.PutInt(0);
+        (void)w.PutStringArray(hand);
+        w.PutInt(rivalCount);
+        (void)w.PutStringArray(pile);
+        w.PutInt(50 - static_cast<int>(hand.size() + pile.size()) - rivalCount);
+        w.PutInt(3);
+        w.PutInt(4);
+        w.PutBool(myTurn);
+        w.PutInt(msLeft);
+        Send(w);
+    }
+    void SendResumeAnswer(bool resumed, const std::string& why = "") {
+        NetDataWriter w;
+        w.PutInt(static_cast<std::int32_t>(NetworkTags::Resume));
+        w.PutBool(resumed);
+        (void)w.PutString(why);
+        Send(w);
+    }
 
     void AnswerHello(int version = 2) {
         NetDataWriter w;
@@ -462,4 +500,257 @@ TEST(Protocol2Test, DecidedMatchEndsAreShownAndRecorded) {
             EXPECT_EQ(h.client->OnlineLosses(), c.won ? 0 : 1);
         }
     }
+}
+
+namespace {
+
+// A data folder of its own for one test.
+struct TempFolder {
+    std::filesystem::path path;
+    TempFolder() {
+        path = std::filesystem::temp_directory_path() /
+               ("tolvena-p2-" + std::to_string(::getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(path);
+        std::filesystem::create_directories(path);
+    }
+    ~TempFolder() { std::filesystem::remove_all(path); }
+    std::filesystem::path Token() const { return path / "resume-token"; }
+};
+
+std::string ReadAll(const std::filesystem::path& path) {
+    std::ifstream in(path);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+const std::vector<std::string> kHand = {"1O", "2O", "3O", "4C", "5C", "6E", "7B"};
+const std::vector<std::string> kPile = {"12B", "11B"};
+
+}  // namespace
+
+TEST(Protocol2Test, TheResumeTokenIsKeptPrivatelyAndForgottenWhenTheMatchEnds) {
+    TempFolder folder;
+    P2 h("en", folder.path);
+    h.AnswerHello();
+    h.SendToken();
+    h.SendSeatDeal(SeededDeal(31, false), 4242);
+    h.Step();
+    ASSERT_TRUE(std::filesystem::exists(folder.Token()));
+    EXPECT_EQ(ReadAll(folder.Token()), "127.0.0.1 15500 4242 " + std::string(P2::kToken) + "\n");
+    struct stat st {};
+    ASSERT_EQ(::stat(folder.Token().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    h.SendEndMatch2(true, static_cast<int>(MatchEnd::Departure));
+    ASSERT_TRUE(h.StepUntil([&] { return h.client->State() == GS::GameOver; }));
+    EXPECT_FALSE(std::filesystem::exists(folder.Token()));
+    EXPECT_FALSE(h.client->ResumeTokenHeld().has_value());
+}
+
+TEST(Protocol2Test, ALostConnectionIsTakenBackAndTheTableRebuiltFromTheSeatView) {
+    P2 h;
+    h.Start(SeededDeal(32, false));
+    h.SendToken();
+    h.Step();
+    const NetPeerId first = h.server.peers.back();
+    h.host->Disconnect(first, DisconnectReason::TimedOut);
+    h.Step();
+    EXPECT_TRUE(h.client->Reconnecting());
+    EXPECT_EQ(h.client->State(), GS::WaitingServer);
+    EXPECT_EQ(h.client->PlayerHand().handPlayer.size(), 7u);  // the table stays
+    EXPECT_EQ(h.driver.TextOf("netStatusText"), "Reconnecting…");
+    // The first attempt comes after half a second.
+    h.Step(ClientHarness::kDt, 20);
+    EXPECT_EQ(h.server.Count(NetworkTags::Hello), 1);
+    ASSERT_TRUE(h.StepUntil([&] { return h.server.Count(NetworkTags::Hello) == 2; }, 40));
+    h.AnswerHello();
+    ASSERT_EQ(h.server.Count(NetworkTags::Resume), 1);
+    EXPECT_EQ(h.server.LastText(NetworkTags::Resume), P2::kToken);
+    EXPECT_EQ(h.server.Count(NetworkTags::Player_Ready), 0);
+
+    h.SendResumeAnswer(true);
+    h.SendSeatView(kHand, 8, kPile, false);
+    h.Step();
+    EXPECT_FALSE(h.client->Reconnecting());
+    EXPECT_EQ(h.client->State(), GS::Playing);
+    EXPECT_EQ(h.client->Turn(), TG::MachinePlayer);
+    EXPECT_FALSE(h.driver.Find("coin")->visible);
+    std::vector<std::string> held = h.Ids(h.client->PlayerHand().handPlayer);
+    std::sort(held.begin(), held.end());
+    std::vector<std::string> expected = kHand;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(held, expected);
+    EXPECT_EQ(h.Ids(h.client->Pile()), kPile);
+    EXPECT_EQ(h.client->RivalHand().handPlayer.size(), 8u);
+    EXPECT_EQ(h.client->Stock().size(), 50u - 7 - 2 - 8);
+    EXPECT_EQ(h.client->PlayerDiscards(), 3);
+    EXPECT_EQ(h.client->RivalDiscards(), 4);
+    EXPECT_EQ(h.client->PlayerHand().totalPoints, 12);
+    for (const Card* card : h.client->Stock()) {
+        EXPECT_TRUE(h.client->IsStandIn(card));
+        EXPECT_FALSE(h.ShowsFace(card));
+    }
+    for (const Card* card : h.client->Pile()) {
+        EXPECT_TRUE(h.ShowsFace(card));
+    }
+    // Play goes on with the replayed and the new messages as usual.
+    h.SendText(NetworkTags::PlayCard, "1J");
+    h.Step();
+    EXPECT_EQ(h.Ids(h.client->Pile()).back(), "1J");
+    EXPECT_EQ(h.client->Turn(), TG::SinglePlayer);
+    EXPECT_EQ(h.server.Count(NetworkTags::ErrorMatch), 0);
+}
+
+TEST(Protocol2Test, TheTurnClockRunsOnFromTheSeatView) {
+    P2 h;
+    h.Start(SeededDeal(33, false));
+    h.SendToken();
+    h.Step();
+    h.host->Disconnect(h.server.peers.back(), DisconnectReason::TimedOut);
+    ASSERT_TRUE(h.StepUntil([&] { return h.server.Count(NetworkTags::Hello) == 2; }, 60));
+    h.AnswerHello();
+    h.SendResumeAnswer(true);
+    h.SendSeatView(kHand, 7, kPile, true, 25000);
+    h.Step();
+    EXPECT_EQ(h.client->Turn(), TG::SinglePlayer);
+    EXPECT_LT(h.client->TurnSecondsLeft(), 25.0f);
+    EXPECT_GT(h.client->TurnSecondsLeft(), 24.0f);
+}
+
+TEST(Protocol2Test, ASeatNotTakenBackLeadsToTheLobby) {
+    TempFolder folder;
+    P2 h("en", folder.path);
+    h.AnswerHello();
+    h.SendToken();
+    h.SendSeatDeal(SeededDeal(34, false));
+    ASSERT_TRUE(h.StepUntil([&] { return h.client->State() == GS::Playing; }));
+    h.host->Disconnect(h.server.peers.back(), DisconnectReason::TimedOut);
+    ASSERT_TRUE(h.StepUntil([&] { return h.server.Count(NetworkTags::Hello) == 2; }, 60));
+    h.AnswerHello();
+    h.SendResumeAnswer(false, "the match is over");
+    h.Step();
+    EXPECT_EQ(h.client->State(), GS::FindMatch);
+    EXPECT_FALSE(h.client->Reconnecting());
+    EXPECT_FALSE(std::filesystem::exists(folder.Token()));
+    EXPECT_EQ(h.client->OnlineWins() + h.client->OnlineLosses(), 0);
+}
+
+TEST(Protocol2Test, WithoutAServerTheAttemptsBackOffAndEndWithTheGrace) {
+    TempFolder folder;
+    P2 h("en", folder.path);
+    h.AnswerHello();
+    h.SendToken();
+    h.SendSeatDeal(SeededDeal(35, false));
+    ASSERT_TRUE(h.StepUntil([&] { return h.client->State() == GS::Playing; }));
+    h.host->Stop();
+    h.host.reset();
+    h.Step();
+    EXPECT_TRUE(h.client->Reconnecting());
+    // 0.5 s, 1 s, 2 s, ... apart (at most 8 s): a handful of attempts in the grace, not one a
+    // frame; each failed attempt ends in a lost connection.
+    LogCapture log;
+    for (int frame = 0; frame < 61 * 60 && h.client->Reconnecting(); ++frame) {
+        h.Step();
+    }
+    const auto attempts =
+        std::count_if(log.lines.begin(), log.lines.end(), [](const std::string& l) {
+            return l.find("Desconectado del servidor") != std::string::npos;
+        });
+    EXPECT_GE(attempts, 5);
+    EXPECT_LE(attempts, 12);
+    EXPECT_FALSE(h.client->Reconnecting());
+    EXPECT_EQ(h.client->State(), GS::Disconnected);
+    EXPECT_FALSE(std::filesystem::exists(folder.Token()));
+}
+
+TEST(Protocol2Test, ARestartTakesTheSeatBackAtOnceFromTheKeptToken) {
+    TempFolder folder;
+    {
+        std::ofstream out(folder.Token());
+        out << "127.0.0.1 15500 4242 " << P2::kToken << "\n";
+    }
+    P2 h("en", folder.path);
+    h.AnswerHello();
+    EXPECT_EQ(h.server.Count(NetworkTags::Resume), 1);
+    EXPECT_NE(h.client->State(), GS::FindMatch);
+    h.SendResumeAnswer(true);
+    h.SendSeatView(kHand, 7, kPile, true, 40000, 4242);
+    h.Step();
+    EXPECT_EQ(h.client->State(), GS::Playing);
+    EXPECT_EQ(h.client->GameId(), 4242);
+    EXPECT_EQ(h.client->PlayerHand().handPlayer.size(), 7u);
+
+    // A token kept for another server is not used.
+    TempFolder other;
+    {
+        std::ofstream out(other.Token());
+        out << "10.1.2.3 15500 4242 " << P2::kToken << "\n";
+    }
+    P2 elsewhere("en", other.path);
+    elsewhere.AnswerHello();
+    EXPECT_EQ(elsewhere.server.Count(NetworkTags::Resume), 0);
+    EXPECT_EQ(elsewhere.client->State(), GS::FindMatch);
+}
+
+TEST(Protocol2Test, TheOpponentsReconnectCountsDownInBothLanguages) {
+    for (const auto& [lang, text, later] :
+         {std::tuple{"en", "Rival is reconnecting… 45 s", "Rival is reconnecting… 44 s"},
+          std::tuple{"es", "Rival se está reconectando… 45 s",
+                     "Rival se está reconectando… 44 s"}}) {
+        SCOPED_TRACE(lang);
+        P2 h(lang);
+        h.Start(SeededDeal(36, true));
+        NetDataWriter w;
+        w.PutInt(static_cast<std::int32_t>(NetworkTags::OpponentStatus));
+        w.PutInt(1);
+        w.PutInt(45000);
+        h.Send(w);
+        h.Step();
+        EXPECT_TRUE(h.client->OpponentAway());
+        EXPECT_EQ(h.driver.TextOf("netStatusText"), text);
+        EXPECT_TRUE(h.driver.Find("netStatusText")->visible);
+        h.Step(ClientHarness::kDt, 60);
+        EXPECT_EQ(h.driver.TextOf("netStatusText"), later);
+        NetDataWriter back;
+        back.PutInt(static_cast<std::int32_t>(NetworkTags::OpponentStatus));
+        back.PutInt(0);
+        back.PutInt(0);
+        h.Send(back);
+        h.Step();
+        EXPECT_FALSE(h.client->OpponentAway());
+        EXPECT_FALSE(h.driver.Find("netStatusText")->visible);
+    }
+}
+
+TEST(Protocol2Test, TheGameOverRibbonOffersARematch) {
+    P2 h;
+    h.Start(SeededDeal(37, false));
+    h.SendEndMatch2(false, static_cast<int>(MatchEnd::Time));
+    h.Step();
+    ASSERT_TRUE(h.StepUntil([&] { return h.client->Shows(CardTable::TableButton::Continue); }));
+    h.Step();
+    const GameObject* button = h.driver.Find("rematchButton");
+    ASSERT_TRUE(button->visible);
+    EXPECT_EQ(h.driver.TextOf("rematchButton"), "Rematch");
+    h.SendInt(NetworkTags::Rematch, 0);
+    h.Step();
+    EXPECT_EQ(h.driver.TextOf("netStatusText"), "Rival wants a rematch");
+    h.driver.Click("rematchButton");
+    h.Step();
+    EXPECT_EQ(h.server.Count(NetworkTags::Rematch), 1);
+    EXPECT_FALSE(button->visible);
+    // A new match follows from the server.
+    h.SendToken("fedcba9876543210fedcba9876543210");
+    h.SendSeatDeal(SeededDeal(38, true), 301);
+    ASSERT_TRUE(h.StepUntil([&] { return h.client->State() == GS::Playing; }));
+    EXPECT_EQ(h.client->GameId(), 301);
+
+    // Off when the server says so.
+    P2 off("es");
+    off.Start(SeededDeal(39, false));
+    off.SendEndMatch2(true, static_cast<int>(MatchEnd::Concession));
+    ASSERT_TRUE(off.StepUntil([&] { return off.driver.Find("rematchButton")->visible; }));
+    EXPECT_EQ(off.driver.TextOf("rematchButton"), "Revancha");
+    off.SendInt(NetworkTags::Rematch, 1);
+    off.Step();
+    EXPECT_FALSE(off.driver.Find("rematchButton")->visible);
 }
