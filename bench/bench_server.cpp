@@ -83,6 +83,7 @@ void BM_ServerTurnThroughLoopback(benchmark::State& state) {
     host->Start(settings);
     ChaCha20Random random = ChaCha20Random::FromSeed(3);
     GameServerSettings serverSettings;
+    serverSettings.offerProtocol1 = true;
     serverSettings.messagesPerSecond = 1e9;
     serverSettings.messageBurst = 1e9;
     GameServer server(*host, serverSettings, random);

@@ -36,7 +36,7 @@ void CheckTable(const MatchTable& table) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    GameServerSettings settings;
+    GameServerSettings settings = ServerHarness::Protocol1();
     settings.turnSeconds = 10;
     ServerHarness harness(settings);
     TestClient* clients[4];
