@@ -684,6 +684,9 @@ void GameClient::OnNetworkReceive(NetPeerId /*peer*/, std::span<const std::uint8
     if (message.empty()) {
         return;
     }
+    if (onMessage_) {
+        onMessage_(message, Protocol());
+    }
     NetDataReader reader(message);
     Log::Debug("Bytes recibidos: " + std::to_string(reader.AvailableBytes()));
     if (reader.AvailableBytes() < 4) {

@@ -186,6 +186,11 @@ class GameClient : public Behaviour, public NetworkEventHandler, public CardTabl
         onMoveReceived = std::move(hook);
     }
 
+    // Every message from the server, before it is handled, with the session's protocol.
+    void OnMessage(std::function<void(std::span<const std::uint8_t>, int)> hook) {
+        onMessage_ = std::move(hook);
+    }
+
     // The endpoint, for tests and tools (null when it could not be created).
     NetworkEndpoint* Endpoint() const { return endpoint_.get(); }
     const OnlineTexts& Texts() const { return texts_; }
@@ -250,6 +255,7 @@ class GameClient : public Behaviour, public NetworkEventHandler, public CardTabl
 
     std::function<void(NetworkTags, const std::string&)> onMoveSent;
     std::function<void(NetworkTags, const std::string&)> onMoveReceived;
+    std::function<void(std::span<const std::uint8_t>, int)> onMessage_;
 
   private:
     struct Pending {

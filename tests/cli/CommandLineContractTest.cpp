@@ -187,6 +187,13 @@ TEST(CommandLineContract, CliCommandsRejectBadLines) {
         {"tolvena-cli bot", "--matches 0", "bad value '0' for --matches"},
         {"tolvena-cli bot", "--level 9", "bad value '9' for --level"},
         {"tolvena-cli bot", "--seed -1", "bad value '-1' for --seed"},
+        {"tolvena-cli bot", "--protocol 3", "bad value '3' for --protocol"},
+        {"tolvena-cli bot", "--protocol 0", "bad value '0' for --protocol"},
+        {"tolvena-cli bot", "--think-ms -5", "bad value '-5' for --think-ms"},
+        {"tolvena-cli bot", "--drop-after 0", "bad value '0' for --drop-after"},
+        {"tolvena-cli bot", "--drop-after x", "bad value 'x' for --drop-after"},
+        {"tolvena-cli bot", "--record ''", "bad value '' for --record"},
+        {"tolvena-cli bot", "--data-dir ''", "bad value '' for --data-dir"},
     };
     for (const BadLine& c : cases) {
         ExpectUsageError(c);
