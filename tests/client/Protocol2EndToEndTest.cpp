@@ -224,3 +224,70 @@ TEST(Protocol2EndToEndTest, TheRecordHasOneJsonObjectALinePerReceivedMessage) {
     }
     std::filesystem::remove_all(dir);
 }
+
+// The game process of one bot stops in the middle of a match and starts again with the same
+// data folder within the grace period. A stopped process leaves its token file behind (the
+// scene's end, which gives the seat up, never runs): the test puts back the file the first
+// runner's scene removed as it ended, then starts a new runner on the folder.
+TEST(Protocol2EndToEndTest, ABotStartedAgainWithItsDataFolderTakesItsSeatBack) {
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("tolvena-restart-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    Server server(7);
+    BotRunner::Options kept = server.Options(1, 7);
+    kept.count = 1;
+    kept.dataDir = dir.string();
+    BotRunner::Options other = server.Options(1, 8);
+    other.count = 1;
+    auto first = std::make_unique<BotRunner>(kept, server.Endpoints());
+    BotRunner stays(other, server.Endpoints());
+    auto stepBoth = [&](BotRunner& a) {
+        a.Step();
+        stays.Step();
+        server.now += 1.0 / 60.0;
+        server.host->Poll(*server.server, 0);
+        server.server->Tick();
+    };
+    int moves = 0;
+    for (int f = 0; f < 20000 && moves < 6; ++f) {
+        stepBoth(*first);
+        moves = first->Bot(0).movesMade;
+    }
+    ASSERT_GE(moves, 6);
+    ASSERT_EQ(first->Client(0).State(), GS::Playing);
+    const std::filesystem::path token = dir / "Bot-A" / "resume-token";
+    ASSERT_TRUE(std::filesystem::exists(token));
+    std::string saved;
+    {
+        std::ifstream in(token);
+        std::getline(in, saved);
+    }
+    first.reset();
+    {
+        std::ofstream out(token);
+        out << saved << '\n';
+    }
+    // A few seconds later the game is back.
+    for (int f = 0; f < 180; ++f) {
+        stays.Step();
+        server.now += 1.0 / 60.0;
+        server.host->Poll(*server.server, 0);
+        server.server->Tick();
+    }
+    EXPECT_TRUE(stays.Client(0).OpponentAway());
+    BotRunner again(kept, server.Endpoints());
+    LogCapture log;
+    for (int f = 0; f < 400000 && !(again.Done() && stays.Done()); ++f) {
+        stepBoth(again);
+    }
+    EXPECT_TRUE(log.Has("the seat was taken back"));
+    ASSERT_TRUE(again.Done());
+    ASSERT_TRUE(stays.Done());
+    EXPECT_EQ(again.Result().errors, 0);
+    EXPECT_EQ(stays.Result().errors, 0);
+    EXPECT_EQ(again.Result().matchesFinished, 1);
+    EXPECT_EQ(stays.Result().matchesFinished, 1);
+    EXPECT_NE(again.Bot(0).results.at(0).won, stays.Bot(0).results.at(0).won);
+    EXPECT_FALSE(std::filesystem::exists(token));
+    std::filesystem::remove_all(dir);
+}
