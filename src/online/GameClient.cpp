@@ -507,19 +507,11 @@ void GameClient::ReceiveSeatView(NetDataReader& reader) {
     const std::int32_t msLeft = reader.GetInt();
 
     std::vector<std::string> unseen;
-    for (const Card* card : deck->_deck) {
-        unseen.push_back(card->CardID);
-    }
-    std::sort(unseen.begin(), unseen.end());
-    bool valid = !reader.Failed() && rivalCount >= 0 && stockCount >= 0 &&
-                 hand.size() + pile.size() + static_cast<std::size_t>(rivalCount) +
-                         static_cast<std::size_t>(stockCount) ==
-                     deck->_deck.size();
-    for (const std::vector<std::string>* seen : {&hand, &pile}) {
-        for (const std::string& card : *seen) {
-            valid = valid && std::erase(unseen, card) == 1;
-        }
-    }
+    const bool valid = !reader.Failed() && rivalCount >= 0 && stockCount >= 0 &&
+                       hand.size() + pile.size() + static_cast<std::size_t>(rivalCount) +
+                               static_cast<std::size_t>(stockCount) ==
+                           deck->_deck.size() &&
+                       UnseenCards(hand, pile, unseen);
     if (!valid || !resumeToken_) {
         Log::Debug("Vista de la mesa inválida");
         SendErrorMatch();
@@ -924,16 +916,9 @@ void GameClient::ReceiveSeatDeal(NetDataReader& reader) {
     // stock from 15. The positions this seat cannot see get the other cards in a fixed order,
     // as stand-ins.
     std::vector<std::string> unseen;
-    for (const Card* card : deck->_deck) {
-        unseen.push_back(card->CardID);
-    }
-    std::sort(unseen.begin(), unseen.end());
-    bool valid = !reader.Failed() && hand.size() == static_cast<std::size_t>(HANDSIZE) &&
-                 stockCount == Size(deck->_deck) - 2 * HANDSIZE - 1;
-    for (const std::string& card : hand) {
-        valid = valid && std::erase(unseen, card) == 1;
-    }
-    valid = valid && std::erase(unseen, firstDiscard) == 1;
+    const bool valid = !reader.Failed() && hand.size() == static_cast<std::size_t>(HANDSIZE) &&
+                       stockCount == Size(deck->_deck) - 2 * HANDSIZE - 1 &&
+                       UnseenCards(hand, {firstDiscard}, unseen);
     if (!valid) {
         Log::Debug("GameSetup incompleto");
         SendErrorMatch();
@@ -1536,6 +1521,24 @@ void GameClient::ReceiveReshuffle(NetDataReader& reader) {
     }
     waitingReshuffle_ = false;
     ReorderDrawCards();
+}
+
+bool GameClient::UnseenCards(const std::vector<std::string>& hand,
+                             const std::vector<std::string>& pile,
+                             std::vector<std::string>& unseen) const {
+    unseen.clear();
+    for (const Card* card : deck->_deck) {
+        unseen.push_back(card->CardID);
+    }
+    std::sort(unseen.begin(), unseen.end());
+    for (const std::vector<std::string>* seen : {&hand, &pile}) {
+        for (const std::string& card : *seen) {
+            if (std::erase(unseen, card) != 1) {
+                return false;
+            }
+        }
+    }
+    return true;
 }
 
 CardList* GameClient::ListHolding(const Card* card) {

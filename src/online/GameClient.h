@@ -316,6 +316,10 @@ class GameClient : public Behaviour, public NetworkEventHandler, public CardTabl
     // The opponent's card `cardId`, revealed into its hand when it was hidden; null if neither.
     Card* RevealRivalCard(const std::string& cardId, const std::vector<std::string>& keep = {});
     CardList* ListHolding(const Card* card);
+    // The cards not named in `hand` and `pile`, in one fixed order (sorted): the identities of
+    // the stand-ins. False when a card is unknown or named twice.
+    bool UnseenCards(const std::vector<std::string>& hand, const std::vector<std::string>& pile,
+                     std::vector<std::string>& unseen) const;
     void ReceiveClose(NetDataReader& reader);
     void ReceiveLayoff(const std::string& cardId);
     void ReceiveFinishLayoff();

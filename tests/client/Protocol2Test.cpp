@@ -507,10 +507,10 @@ namespace {
 // A data folder of its own for one test.
 struct TempFolder {
     std::filesystem::path path;
-    TempFolder() {
+    explicit TempFolder(const std::string& suffix = "") {
         path = std::filesystem::temp_directory_path() /
                ("tolvena-p2-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+                ::testing::UnitTest::GetInstance()->current_test_info()->name() + suffix);
         std::filesystem::remove_all(path);
         std::filesystem::create_directories(path);
     }
@@ -680,7 +680,7 @@ TEST(Protocol2Test, ARestartTakesTheSeatBackAtOnceFromTheKeptToken) {
     EXPECT_EQ(h.client->PlayerHand().handPlayer.size(), 7u);
 
     // A token kept for another server is not used.
-    TempFolder other;
+    TempFolder other("-other");
     {
         std::ofstream out(other.Token());
         out << "10.1.2.3 15500 4242 " << P2::kToken << "\n";
