@@ -3,8 +3,8 @@
 // (who sent Hello) in a protocol-2 match. The input is a sequence of chunks
 // [client byte][length byte][message bytes...], each delivered as one packet from that client
 // (client = low two bits), with a clock step after each. The server's decks are in build order
-// (scripted source), so clients 0 and 2 hold 1O-7O and the stocks start with 4C. After every chunk the
-// tables must still hold every card exactly once.
+// (scripted source), so clients 0 and 2 hold 1O-7O and the stocks start with 4C. After every chunk
+// the tables must still hold every card exactly once.
 
 #include <cstddef>
 #include <cstdint>
