@@ -28,6 +28,14 @@ void AddEach(std::vector<Caption>& out, const std::string& name,
     }
 }
 
+MatchTexts Match(bool spanish) {
+    return MatchTexts(spanish ? "es" : "en");
+}
+
+TablePrompts Prompts(bool spanish) {
+    return TablePrompts(spanish ? "es" : "en");
+}
+
 // Every caption of the table, the menus and the options, through the texts classes.
 std::vector<Caption> AllCaptions() {
     using FT = FrontendTexts;
@@ -56,23 +64,16 @@ std::vector<Caption> AllCaptions() {
         {"SheetButton", [](bool es) { return std::string(ST::SheetButton(es)); }},
         {"SheetEmpty", [](bool es) { return std::string(ST::SheetEmpty(es)); }},
         {"SheetTotals", [](bool es) { return ST::SheetTotals(10, 20, es); }},
-        {"Knock", [](bool es) { return std::string(MatchTexts(es ? "es" : "en").KnockCaption()); }},
-        {"RunColor",
-         [](bool es) { return std::string(MatchTexts(es ? "es" : "en").RunColorCaption()); }},
-        {"Continue",
-         [](bool es) { return std::string(MatchTexts(es ? "es" : "en").ContinueCaption()); }},
-        {"Shuffle",
-         [](bool es) { return std::string(MatchTexts(es ? "es" : "en").ShuffleCaption()); }},
-        {"Turn", [](bool es) { return std::string(MatchTexts(es ? "es" : "en").TurnCaption()); }},
-        {"Hint", [](bool es) { return std::string(MatchTexts(es ? "es" : "en").HintCaption()); }},
-        {"ShuffleAlert",
-         [](bool es) { return std::string(MatchTexts(es ? "es" : "en").ShuffleAlert()); }},
-        {"DealAlert",
-         [](bool es) { return std::string(MatchTexts(es ? "es" : "en").DealAlert(true)); }},
-        {"Won",
-         [](bool es) { return std::string(MatchTexts(es ? "es" : "en").MatchResult(true)); }},
-        {"Lost",
-         [](bool es) { return std::string(MatchTexts(es ? "es" : "en").MatchResult(false)); }},
+        {"Knock", [](bool es) { return std::string(Match(es).KnockCaption()); }},
+        {"RunColor", [](bool es) { return std::string(Match(es).RunColorCaption()); }},
+        {"Continue", [](bool es) { return std::string(Match(es).ContinueCaption()); }},
+        {"Shuffle", [](bool es) { return std::string(Match(es).ShuffleCaption()); }},
+        {"Turn", [](bool es) { return std::string(Match(es).TurnCaption()); }},
+        {"Hint", [](bool es) { return std::string(Match(es).HintCaption()); }},
+        {"ShuffleAlert", [](bool es) { return std::string(Match(es).ShuffleAlert()); }},
+        {"DealAlert", [](bool es) { return std::string(Match(es).DealAlert(true)); }},
+        {"Won", [](bool es) { return std::string(Match(es).MatchResult(true)); }},
+        {"Lost", [](bool es) { return std::string(Match(es).MatchResult(false)); }},
     };
     for (int level = 0; level <= 5; ++level) {
         c.push_back({"Level" + std::to_string(level),
@@ -85,20 +86,16 @@ std::vector<Caption> AllCaptions() {
     }
     for (auto step :
          {TablePrompts::Step::Draw, TablePrompts::Step::Throw, TablePrompts::Step::LayOff}) {
-        c.push_back({"Step" + std::to_string(static_cast<int>(step)), [step](bool es) {
-                         return std::string(TablePrompts(es ? "es" : "en").StepText(step));
-                     }});
+        c.push_back({"Step" + std::to_string(static_cast<int>(step)),
+                     [step](bool es) { return std::string(Prompts(es).StepText(step)); }});
     }
     for (int r = 0; r <= static_cast<int>(TablePrompts::Refusal::CannotLayOff); ++r) {
         const auto refusal = static_cast<TablePrompts::Refusal>(r);
-        c.push_back({"Refusal" + std::to_string(r), [refusal](bool es) {
-                         return std::string(TablePrompts(es ? "es" : "en").RefusalText(refusal));
-                     }});
+        c.push_back({"Refusal" + std::to_string(r),
+                     [refusal](bool es) { return std::string(Prompts(es).RefusalText(refusal)); }});
     }
-    c.push_back({"YourTurn",
-                 [](bool es) { return TablePrompts(es ? "es" : "en").TurnText(true, "CPU", 0); }});
-    c.push_back(
-        {"DrewText", [](bool es) { return TablePrompts(es ? "es" : "en").DrewText("CPU"); }});
+    c.push_back({"YourTurn", [](bool es) { return Prompts(es).TurnText(true, "CPU", 0); }});
+    c.push_back({"DrewText", [](bool es) { return Prompts(es).DrewText("CPU"); }});
     AddEach<std::array<std::string_view, FT::kCaptionCount>>(
         c, "OptionCaption", [](bool es) { return FT::OptionCaptions(es); });
     AddEach<std::array<std::string_view, FT::kAccessCaptionCount>>(
