@@ -456,6 +456,9 @@ TablePrompts::View SceneController::PromptView() const {
     const bool layOff = gameState == GameState::LayOff &&
                         playerWhoCloseGame == TurnGame::MachinePlayer && IsVisible(continueButton);
     view.step = TablePrompts::StepFor(view.playerTurn, Size(player.handPlayer), layOff);
+    if (DiscardChoice() != nullptr) {
+        view.step = TablePrompts::Step::Confirm;
+    }
     return view;
 }
 

@@ -84,8 +84,8 @@ std::vector<Caption> AllCaptions() {
         c.push_back({"Order" + std::to_string(static_cast<int>(kind)),
                      [kind](bool es) { return std::string(HandOrder::Caption(kind, es)); }});
     }
-    for (auto step :
-         {TablePrompts::Step::Draw, TablePrompts::Step::Throw, TablePrompts::Step::LayOff}) {
+    for (auto step : {TablePrompts::Step::Draw, TablePrompts::Step::Throw,
+                      TablePrompts::Step::LayOff, TablePrompts::Step::Confirm}) {
         c.push_back({"Step" + std::to_string(static_cast<int>(step)),
                      [step](bool es) { return std::string(Prompts(es).StepText(step)); }});
     }

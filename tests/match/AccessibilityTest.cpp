@@ -220,6 +220,7 @@ TEST_F(AccessibilityTest, ConfirmDiscardTakesASecondTapOnTheChosenCard) {
     EXPECT_EQ(row().size(), 8u);
     EXPECT_EQ(m().DiscardChoice(), first);
     f.Frames(1);
+    EXPECT_EQ(m().Prompts().StepLabel()->label->text, "Tap it again to throw it");
     EXPECT_TRUE(m().KeyHighlight()->visible);
     EXPECT_NEAR(m().KeyHighlight()->position.x, first->Object()->position.x, 1e-4f);
     // Another card changes the choice; a tap on the chosen card throws it.
@@ -250,6 +251,14 @@ TEST_F(AccessibilityTest, WithoutConfirmDiscardOneTapThrows) {
     f.TapAt(card->Object()->position.xy());
     EXPECT_EQ(m().Pile().back(), card);
     EXPECT_EQ(m().DiscardChoice(), nullptr);
+}
+
+TEST_F(AccessibilityTest, WithoutConfirmDiscardTheKeyboardsChoiceAsksForNoSecondTap) {
+    Start();
+    Draw();
+    Key(Key::Right);
+    EXPECT_EQ(m().DiscardChoice(), nullptr);
+    EXPECT_EQ(m().Prompts().StepLabel()->label->text, "Throw one");
 }
 
 // --- Larger text -------------------------------------------------------------------------------
