@@ -243,3 +243,24 @@ def all_cards():
     out["C"] = joker()
     out["Back"] = back()
     return out
+
+
+MARK = 26  # suit marks: design pixels a side
+
+
+def suit_mark(suit):
+    """The suit's emblem on a small white tile, drawn beside a card's corner index on request."""
+    colour = emblems.INDEX_COLOUR[suit]
+    c = MARK / 2
+    body = (f'<rect x="0.75" y="0.75" width="{MARK - 1.5}" height="{MARK - 1.5}" rx="4" '
+            f'fill="#fffdf8" stroke="{colour}" stroke-width="1.5"/>')
+    if suit in ("O", "C"):
+        body += emblems.place(suit, c, c, 18.0 / emblems.HEIGHT[suit])
+    else:
+        # the long emblems lie across the tile's diagonal
+        body += emblems.place(suit, c, c, 27.0 / emblems.HEIGHT[suit], 40)
+    return svg(body, MARK, MARK, defs=emblems.DEFS)
+
+
+def all_suit_marks():
+    return {suit: suit_mark(suit) for suit in "OCEB"}

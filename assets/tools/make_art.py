@@ -26,6 +26,8 @@ def write(rel, text):
 def main():
     for name, text in cards.all_cards().items():
         write(f"Images/Cards/{name}.svg", text)
+    for name, text in cards.all_suit_marks().items():
+        write(f"Images/Suits/{name}.svg", text)
     for name, text in ui.all_images().items():
         write(f"Images/{name}.svg", text)
     for name, data in sounds.all_sounds().items():

@@ -19,6 +19,7 @@ struct DrawList {
     };
 
     Vec2i screen;
+    float textScale = 1.0f;  // the scene's (Scene::TextScale)
     std::vector<Pass> passes;
     std::vector<const GameObject*> objects;
 

@@ -110,9 +110,11 @@ void Engine::WaitForNextFrame(double frameStart) {
 void Engine::BuildDrawList() {
     drawList_.Clear();
     drawList_.screen = screen_;
+    drawList_.textScale = 1.0f;
     if (!scene_) {
         return;
     }
+    drawList_.textScale = scene_->TextScale();
     const auto& objects = scene_->Objects();
     // Camera passes in increasing depth; equal depths keep creation order.
     for (const auto& o : objects) {

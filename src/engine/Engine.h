@@ -57,6 +57,7 @@ class Engine final : public SceneHost {
     int TargetFrameRate() const override { return targetFrameRate_; }
     bool OpenURL(std::string_view url) override;
     void Quit() override { quit_ = true; }
+    void ReleaseWidgetFocus() override { widgets_.ReleaseFocus(); }
     bool QuitRequested() const { return quit_; }
 
     // Whether an address may be handed to the browser: http or https, no spaces or control bytes.

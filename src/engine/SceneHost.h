@@ -26,6 +26,7 @@ class SceneHost {
     virtual int TargetFrameRate() const = 0;
     virtual bool OpenURL(std::string_view url) = 0;
     virtual void Quit() = 0;
+    virtual void ReleaseWidgetFocus() = 0;
 
   protected:
     ~SceneHost() = default;

@@ -237,8 +237,12 @@ int SceneWorld::TargetFrameRate() const {
 void SceneWorld::LoadScene(std::string_view name) {
     engine_.LoadScene(name);
 }
+void SceneWorld::ReleaseWidgetFocus() {
+    engine_.ReleaseWidgetFocus();
+}
+
 Vec2 SceneWorld::MeasureText(std::string_view text, float size) const {
-    return engine_.GetBackend().MeasureText(text, size);
+    return engine_.GetBackend().MeasureText(text, size * textScale_);
 }
 
 std::string SceneWorld::SystemLanguage() const {

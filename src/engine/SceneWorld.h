@@ -50,6 +50,9 @@ class SceneWorld final : public Scene {
     void Quit() override;
     void SetArrowKeysMoveFocus(bool on) override { arrowKeysMoveFocus_ = on; }
     bool ArrowKeysMoveFocus() const override { return arrowKeysMoveFocus_; }
+    void SetTextScale(float scale) override { textScale_ = scale > 0.0f ? scale : 1.0f; }
+    float TextScale() const override { return textScale_; }
+    void ReleaseWidgetFocus() override;
 
     // Frame phases, called by the engine in this order.
     void BeginFrame(float dt);
@@ -77,6 +80,7 @@ class SceneWorld final : public Scene {
     bool anyDestroyed_ = false;
     bool tornDown_ = false;
     bool arrowKeysMoveFocus_ = false;
+    float textScale_ = 1.0f;
     float dt_ = 0.0f;
     double time_ = 0.0;
 };

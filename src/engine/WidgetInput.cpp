@@ -106,6 +106,14 @@ void WidgetInput::Reset() {
     focusActive_ = false;
 }
 
+void WidgetInput::ReleaseFocus() {
+    if (focused_ != nullptr && IsWidget(*focused_)) {
+        *FlagsOf(*focused_).focused = false;
+    }
+    focused_ = nullptr;
+    focusActive_ = false;
+}
+
 GameObject* WidgetInput::TopWidgetAt(SceneWorld& scene, Vec2 world) {
     GameObject* top = nullptr;
     for (const auto& p : scene.Objects()) {

@@ -18,6 +18,8 @@ class WidgetInput {
     void Process(SceneWorld& scene, const InputState& input);
     // Forgets pressed and focused widgets (at a scene change).
     void Reset();
+    // No widget has the keyboard focus until Tab or a click gives it again.
+    void ReleaseFocus();
 
   private:
     GameObject* TopWidgetAt(SceneWorld& scene, Vec2 world);

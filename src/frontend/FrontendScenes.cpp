@@ -1,5 +1,6 @@
 #include "frontend/FrontendScenes.h"
 
+#include "frontend/AccessOptions.h"
 #include "frontend/FrontendStyle.h"
 #include "frontend/HomePanel.h"
 #include "frontend/MainMenuController.h"
@@ -25,8 +26,10 @@ HomePanel& AddHomePanel(Scene& scene, PreferenceStore& store,
     return home;
 }
 
+// A screen needs the store; it also sets the screen's text size from it.
 bool HasStore(const FrontendServices& services, Scene& scene) {
     if (services.store != nullptr) {
+        scene.SetTextScale(AccessOptions::Read(*services.store).TextScale());
         return true;
     }
     Log::Error("Scene " + std::string(scene.Name()) + " built without a settings store");

@@ -43,6 +43,15 @@ const std::array<std::string_view, FrontendTexts::kCaptionCount>& FrontendTexts:
     return spanish ? kSpanish : kEnglish;
 }
 
+const std::array<std::string_view, FrontendTexts::kAccessCaptionCount>&
+FrontendTexts::AccessCaptions(bool spanish) {
+    static constexpr std::array<std::string_view, kAccessCaptionCount> kEnglish = {
+        "Suit symbols", "Larger text", "Reduced motion", "Confirm discard"};
+    static constexpr std::array<std::string_view, kAccessCaptionCount> kSpanish = {
+        "Símbolo del palo", "Texto grande", "Menos movimiento", "Confirmar descarte"};
+    return spanish ? kSpanish : kEnglish;
+}
+
 const char* FrontendTexts::SettingsSetAside(bool spanish) {
     return spanish ? "Los ajustes dañados se apartaron; el juego empezó de cero."
                    : "Damaged settings were set aside; the game started afresh.";

@@ -34,6 +34,10 @@ class FrontendTexts {
     // The sixteen captions of the options screen, in the order of `options_text`.
     static const std::array<std::string_view, kCaptionCount>& OptionCaptions(bool spanish);
 
+    static constexpr int kAccessCaptionCount = 4;
+    // The accessibility toggles: suit symbols, larger text, reduced motion, confirm discard.
+    static const std::array<std::string_view, kAccessCaptionCount>& AccessCaptions(bool spanish);
+
     static std::string_view PrivacyLabel(bool spanish) {
         return spanish ? "Política de privacidad" : "Privacy policy";
     }

@@ -22,6 +22,10 @@ constexpr float kGroupTextSize = 24.0f;
 constexpr float kRowCaption[] = {1.95f, 1.0f, 0.05f};
 constexpr float kRowControl[] = {1.5f, 0.55f, -0.4f};
 constexpr float kRowFlag[] = {-1.05f, -1.65f};
+// The accessibility row: two toggles in each column, the last one reaching the right edge.
+constexpr float kRowAccess = -2.2f;
+constexpr float kAccessColumn[] = {kLeft, -2.85f, kRight, 2.9f, 5.5f};
+constexpr float kAccessTextSize = 22.0f;
 
 int Trunc(float value) {
     return static_cast<int>(std::trunc(value));
@@ -122,9 +126,25 @@ void OptionsController::BuildObjects() {
     options_text[6] = meldsToggle;
     options_text[8] = colorToggle;
 
+    const auto& access = FrontendTexts::AccessCaptions(true);
+    const char* accessNames[] = {"suitMarksToggle", "largeTextToggle", "reducedMotionToggle",
+                                 "confirmDiscardToggle"};
+    for (std::size_t i = 0; i < accessToggles_.size(); ++i) {
+        const float x = kAccessColumn[i];
+        GameObject* o =
+            &FrontendStyle::AddToggle(scene, accessNames[i], access[i], {x, kRowAccess, 0.0f},
+                                      kAccessColumn[i + 1] - x - 0.1f);
+        o->Label().size = kAccessTextSize;
+        accessToggles_[i] = o;
+    }
+    suitMarksToggle = accessToggles_[0];
+    largeTextToggle = accessToggles_[1];
+    reducedMotionToggle = accessToggles_[2];
+    confirmDiscardToggle = accessToggles_[3];
+
     privacyButton =
         &FrontendStyle::AddButton(scene, "privacyButton", FrontendTexts::PrivacyLabel(true),
-                                  {0.0f, -2.6f, 0.0f}, {3.6f, 0.6f}, 24.0f);
+                                  {0.0f, -2.82f, 0.0f}, {3.6f, 0.5f}, 22.0f);
 }
 
 void OptionsController::Start() {
@@ -134,6 +154,10 @@ void OptionsController::Start() {
         const auto& en = FrontendTexts::OptionCaptions(false);
         for (std::size_t i = 0; i < options_text.size(); ++i) {
             options_text[i]->Label().text = en[i];
+        }
+        const auto& access = FrontendTexts::AccessCaptions(false);
+        for (std::size_t i = 0; i < accessToggles_.size(); ++i) {
+            accessToggles_[i]->Label().text = access[i];
         }
         title_->Label().text = "Options";
         privacyButton->Label().text = FrontendTexts::PrivacyLabel(false);
@@ -165,11 +189,19 @@ void OptionsController::ReadToggles() {
     sixCardsValue = store_.GetInt(SettingsKeys::SixCardsValue, 1);
     deckSize = store_.GetInt(SettingsKeys::DeckSize, 48);
     typeJoker = store_.GetInt(SettingsKeys::TypeJoker, 2);
+    suitMarksValue = store_.GetInt(SettingsKeys::SuitMarksValue, 0);
+    largeTextValue = store_.GetInt(SettingsKeys::LargeTextValue, 0);
+    reducedMotionValue = store_.GetInt(SettingsKeys::ReducedMotionValue, 0);
+    confirmDiscardValue = store_.GetInt(SettingsKeys::ConfirmDiscardValue, 0);
 
     SetOn(soundToggle, valueSound == 1);
     SetOn(meldsToggle, meldsValue == 1);
     SetOn(colorToggle, colorValue == 1);
     SetOn(sixCardsToggle, sixCardsValue == 1);
+    SetOn(suitMarksToggle, suitMarksValue == 1);
+    SetOn(largeTextToggle, largeTextValue == 1);
+    SetOn(reducedMotionToggle, reducedMotionValue == 1);
+    SetOn(confirmDiscardToggle, confirmDiscardValue == 1);
 
     const auto order = OptionGroups::TogglesForOrdering(rankValue, suitValue, freeValue);
     SetOn(rankToggle, order.rank);
@@ -195,6 +227,10 @@ void OptionsController::Update(float dt) {
     SyncFlag(*meldsToggle, meldsValue, SettingsKeys::MeldsValue);
     SyncFlag(*colorToggle, colorValue, SettingsKeys::ColorValue);
     SyncFlag(*sixCardsToggle, sixCardsValue, SettingsKeys::SixCardsValue);
+    SyncFlag(*suitMarksToggle, suitMarksValue, SettingsKeys::SuitMarksValue);
+    SyncFlag(*largeTextToggle, largeTextValue, SettingsKeys::LargeTextValue);
+    SyncFlag(*reducedMotionToggle, reducedMotionValue, SettingsKeys::ReducedMotionValue);
+    SyncFlag(*confirmDiscardToggle, confirmDiscardValue, SettingsKeys::ConfirmDiscardValue);
 
     if (IsOn(toggle40) && deckSize != 40) {
         deckSize = 40;

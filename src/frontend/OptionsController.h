@@ -54,6 +54,11 @@ class OptionsController : public Behaviour {
     GameObject* asJokerToggle = nullptr;
     GameObject* jokersToggle = nullptr;
     GameObject* sixCardsToggle = nullptr;
+    // Accessibility, in the order of FrontendTexts::AccessCaptions.
+    GameObject* suitMarksToggle = nullptr;
+    GameObject* largeTextToggle = nullptr;
+    GameObject* reducedMotionToggle = nullptr;
+    GameObject* confirmDiscardToggle = nullptr;
     std::int32_t valueSound = 0;
     std::int32_t rankValue = 0;
     std::int32_t suitValue = 0;
@@ -63,6 +68,10 @@ class OptionsController : public Behaviour {
     std::int32_t deckSize = 0;
     std::int32_t typeJoker = 0;
     std::int32_t sixCardsValue = 0;
+    std::int32_t suitMarksValue = 0;
+    std::int32_t largeTextValue = 0;
+    std::int32_t reducedMotionValue = 0;
+    std::int32_t confirmDiscardValue = 0;
     GameObject* textDifficulty = nullptr;
     GameObject* closeValueText = nullptr;
     GameObject* privacyButton = nullptr;
@@ -80,4 +89,5 @@ class OptionsController : public Behaviour {
     PreferenceStore& store_;
     std::string privacyPolicyUrl_;
     GameObject* title_ = nullptr;
+    std::array<GameObject*, FrontendTexts::kAccessCaptionCount> accessToggles_{};
 };

@@ -57,7 +57,7 @@ RulesController::Column RulesController::BuildColumn(GameObject& parent, bool sp
         GameObject& o = FrontendStyle::AddText(scene, "rulesLine", text, {kTextLeft, 0.0f, 0.0f},
                                                size, TextAlignment::Left, color);
         o.parent = &parent;
-        const float height = LineHeight(size);
+        const float height = LineHeight(size * scene.TextScale());
         column.lines.push_back({&o, y, height});
         y += height;
     };
@@ -71,7 +71,8 @@ RulesController::Column RulesController::BuildColumn(GameObject& parent, bool sp
         add(section.title, kHeadingSize, FrontendStyle::kHeading);
         for (const auto& paragraph : section.paragraphs) {
             y += kParagraphGap;
-            for (const auto& line : TextWrap::Wrap(paragraph, widthPixels, kBodySize)) {
+            for (const auto& line :
+                 TextWrap::Wrap(paragraph, widthPixels, kBodySize * scene.TextScale())) {
                 add(line, kBodySize, FrontendStyle::kText);
             }
         }

@@ -31,9 +31,14 @@ inline constexpr std::string_view TotalWinMatchesPlayer = "totalWinMatchesPlayer
 inline constexpr std::string_view TotalWinMatchesCpu = "totalWinMatchesCpu";        // I
 inline constexpr std::string_view HintsUsed = "hintsUsed";            // I hints asked, all matches
 inline constexpr std::string_view HintsUsedMatch = "hintsUsedMatch";  // I hints asked, this match
+// Accessibility, each 1 on, 0 off (the default).
+inline constexpr std::string_view SuitMarksValue = "suitMarksValue";  // I suit beside the index
+inline constexpr std::string_view LargeTextValue = "largeTextValue";  // I larger texts
+inline constexpr std::string_view ReducedMotionValue = "reducedMotionValue";    // I instant moves
+inline constexpr std::string_view ConfirmDiscardValue = "confirmDiscardValue";  // I two-step throw
 
 // All keys, for tools that list or reset the store.
-inline constexpr std::array<std::string_view, 24> All = {
+inline constexpr std::array<std::string_view, 28> All = {
     Lang,
     Velocity,
     Difficulty,
@@ -58,6 +63,10 @@ inline constexpr std::array<std::string_view, 24> All = {
     TotalWinMatchesCpu,
     HintsUsed,
     HintsUsedMatch,
+    SuitMarksValue,
+    LargeTextValue,
+    ReducedMotionValue,
+    ConfirmDiscardValue,
 };
 
 }  // namespace SettingsKeys

@@ -2,6 +2,7 @@
 
 #include "cards/Card.h"
 #include "cards/Constants.h"
+#include "frontend/AccessOptions.h"
 #include "frontend/HomePanel.h"
 #include "frontend/MenuCameraFit.h"
 #include "frontend/SettingsKeys.h"
@@ -125,6 +126,7 @@ SceneController& BuildGameScene(Scene& scene, SceneController::Services services
     view.orthographicSize = 3.2f;
     view.clearColor = Color{0.03f, 0.09f, 0.06f, 1.0f};
 
+    scene.SetTextScale(AccessOptions::Read(*services.store).TextScale());
     RegisterTemplates(scene);
     GameObject& felt = CreateTable(scene);
     // With "aspectRatio" on, the table keeps its own shape between black bars; otherwise it

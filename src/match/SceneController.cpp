@@ -20,6 +20,7 @@
 #include "platform/PreferenceStore.h"
 #include "platform/RandomSource.h"
 #include "platform/Scene.h"
+#include "table/SuitMarks.h"
 #include "table/TableRules.h"
 
 namespace {
@@ -250,7 +251,10 @@ bool SceneController::ResumeLayOff(const RoundSnapshot& s) {
 
 void SceneController::LoadPreferences() {
     MatchSettings s = MatchSettings::Read(*services_.store);
-    timeTransition = s.timeTransition;
+    access_ = AccessOptions::Read(*services_.store);
+    reducedMotion = access_.reducedMotion;
+    followSeconds_ = s.timeTransition;
+    timeTransition = reducedMotion ? kInstantMoveSeconds : s.timeTransition;
     cpu.SetAIDifficulty(s.cpuLevel);
     deckSize = s.deckSize;
     sound = s.sound;
@@ -374,6 +378,9 @@ void SceneController::InitComponents() {
     turnText->visible = false;
 
     keyHighlight = hidden(make(GameSceneTemplates::KeyHighlight));
+    if (access_.suitMarks) {
+        suitMarks_ = &SuitMarks::AddTo(scene, deck->_deck);
+    }
     sortButton = scene.Find(GameSceneTemplates::SortButton);
     sortButton->GetButton().onClick = [this] { SortClick(); };
     SetText(sortButton, HandOrder::Caption(RowOrder(), texts_.Spanish()));
@@ -449,6 +456,9 @@ TablePrompts::View SceneController::PromptView() const {
     const bool layOff = gameState == GameState::LayOff &&
                         playerWhoCloseGame == TurnGame::MachinePlayer && IsVisible(continueButton);
     view.step = TablePrompts::StepFor(view.playerTurn, Size(player.handPlayer), layOff);
+    if (DiscardChoice() != nullptr) {
+        view.step = TablePrompts::Step::Confirm;
+    }
     return view;
 }
 
@@ -461,9 +471,11 @@ void SceneController::StepShuffling(float dt) {
         for (int i = 0; i < Size(deck->_deck); ++i) {
             SetCardOrder(deck->_deck[static_cast<std::size_t>(i)], NUM_CARDS - i);
         }
-        deck->ShowShuffleAnimation();
+        if (!reducedMotion) {
+            deck->ShowShuffleAnimation();
+        }
         elapsedTime += dt;
-    } else if (elapsedTime > 4.0f) {
+    } else if (elapsedTime > (reducedMotion ? kStillShuffleSeconds : 4.0f)) {
         gameState = GameState::DealCards;
         elapsedTime = 0.0f;
         LoadAd();
@@ -659,7 +671,9 @@ void SceneController::ShowAlert(const std::string& msg) {
     alertMsg->visible = true;
     SetText(alertMsg, msg);
     Tweener& tweens = GetScene()->Tweens();
-    Tween grow = tweens.ScaleTo(*alertMsg, Vec3(1.1f, 1.1f, 1.0f), 1.0f);
+    // Without motion the tween only times the banner.
+    const Vec3 grown = reducedMotion ? alertMsg->scale : Vec3(1.1f, 1.1f, 1.0f);
+    Tween grow = tweens.ScaleTo(*alertMsg, grown, 1.0f);
     GameObject* banner = alertMsg;
     grow.OnComplete([&tweens, banner] {
         tweens.Kill(*banner);
@@ -732,7 +746,7 @@ void SceneController::HandlePointer(const InputState& input) {
 void SceneController::HandleInput(Vec2 pos) {
     if (gameState == GameState::LayOff) {
         if (!sortByManual && FindTouchCard(pos)) {
-            HandleInputPlayerHand();
+            PointerPlaysCard();
         }
         return;
     }
@@ -740,7 +754,7 @@ void SceneController::HandleInput(Vec2 pos) {
         return;
     }
     if (!sortByManual && FindTouchCard(pos)) {
-        HandleInputPlayerHand();
+        PointerPlaysCard();
     } else {
         if (!usedCardsTable.empty() && usedCardsTable.back()->IntersectWith(pos)) {
             HandleInputUsedCards();
@@ -832,7 +846,7 @@ void SceneController::HandleInputManual(Vec2 pos) {
             const float y = touchCard->Object()->position.y;
             if ((y >= 0.0f && Size(player.handPlayer) == HANDSIZE + 1) ||
                 (gameState == GameState::LayOff && y >= 0.0f)) {
-                HandleInputPlayerHand();
+                PointerPlaysCard();
             }
             touchCard = nullptr;
             SortHandPlayer();
@@ -850,7 +864,7 @@ void SceneController::ReleaseTouchOrMouse(Vec2 pos) {
     // A raised card lays off in LayOff as it does with the mouse.
     if ((y >= 0.0f && Size(player.handPlayer) == HANDSIZE + 1) ||
         (gameState == GameState::LayOff && y >= 0.0f)) {
-        HandleInputPlayerHand();
+        PointerPlaysCard();
     }
     touchCard = nullptr;
     SortHandPlayer();
@@ -865,6 +879,26 @@ bool SceneController::FindTouchCard(Vec2 pos) {
         }
     }
     return false;
+}
+
+bool SceneController::ChoosingDiscard() const {
+    return access_.confirmDiscard && gameState == GameState::Playing && HumanToMove() &&
+           Size(player.handPlayer) == HANDSIZE + 1;
+}
+
+const Card* SceneController::DiscardChoice() const {
+    return ChoosingDiscard() ? highlightCard_ : nullptr;
+}
+
+void SceneController::PointerPlaysCard() {
+    // With the discard confirmed, the first tap on a card only chooses it; a tap on the chosen
+    // card (or Enter) throws it.
+    if (ChoosingDiscard() && touchCard != highlightCard_ &&
+        TableRules::MayDiscard(player, touchCard)) {
+        highlightCard_ = touchCard;
+        return;
+    }
+    HandleInputPlayerHand();
 }
 
 void SceneController::HandleInputPlayerHand() {
@@ -1470,32 +1504,49 @@ void SceneController::HandleKeyboard(const InputState& input) {
     }
     const int n = Size(player.handPlayer);
     ForgetHighlightOutsideHand();
-    if (input.GetKeyDown(Key::Left) || input.GetKeyDown(Key::Right)) {
-        if (n > 0) {
-            const int step = input.GetKeyDown(Key::Right) ? 1 : -1;
-            int index = step > 0 ? 0 : n - 1;
-            if (highlightCard_ != nullptr) {
-                const auto at =
-                    std::find(player.handPlayer.begin(), player.handPlayer.end(), highlightCard_);
-                index =
-                    std::clamp(static_cast<int>(at - player.handPlayer.begin()) + step, 0, n - 1);
-            }
-            highlightCard_ = player.handPlayer[static_cast<std::size_t>(index)];
+    const bool arrows = input.GetKeyDown(Key::Left) || input.GetKeyDown(Key::Right);
+    // Tab gives a button the focus: Enter and Space are then the button's, until the arrows go
+    // back to the cards.
+    bool widgetFocused = TableWidgetFocused();
+    if (arrows && n > 0) {
+        if (widgetFocused) {
+            GetScene()->ReleaseWidgetFocus();
+            widgetFocused = false;
         }
+        const int step = input.GetKeyDown(Key::Right) ? 1 : -1;
+        int index = step > 0 ? 0 : n - 1;
+        if (highlightCard_ != nullptr) {
+            const auto at =
+                std::find(player.handPlayer.begin(), player.handPlayer.end(), highlightCard_);
+            index = std::clamp(static_cast<int>(at - player.handPlayer.begin()) + step, 0, n - 1);
+        }
+        highlightCard_ = player.handPlayer[static_cast<std::size_t>(index)];
     }
     const bool cardPlay =
         (gameState == GameState::Playing && turnGame == TurnGame::SinglePlayer &&
          n == HANDSIZE + 1) ||
         (gameState == GameState::LayOff && playerWhoCloseGame == TurnGame::MachinePlayer);
-    const bool highlighted = highlightCard_ != nullptr;
-    const bool enter = input.GetKeyDown(Key::Enter);
-    if ((input.GetKeyDown(Key::Space) || (enter && cardPlay)) && highlighted) {
+    const bool enter = input.GetKeyDown(Key::Enter) && !widgetFocused;
+    const bool space = input.GetKeyDown(Key::Space) && !widgetFocused;
+    // With nothing chosen yet, the first key shows where the keyboard is, and does no more.
+    const bool cardsTakeKeys = gameState == GameState::Playing || cardPlay;
+    const bool firstKey =
+        enter || space || input.GetKeyDown(Key::Up) || input.GetKeyDown(Key::Down);
+    if (firstKey && highlightCard_ == nullptr && !widgetFocused && cardsTakeKeys && n > 0 &&
+        HighlightShows()) {
+        const auto hinted =
+            std::find(player.handPlayer.begin(), player.handPlayer.end(), hintCard_);
+        highlightCard_ = hinted != player.handPlayer.end() ? *hinted : player.handPlayer.front();
+        return;
+    }
+    const bool onCard = highlightCard_ != nullptr && cardsTakeKeys;
+    if ((space && highlightCard_ != nullptr) || (enter && onCard)) {
         touchCard = highlightCard_;
         HandleInputPlayerHand();
         touchCard = nullptr;
         return;
     }
-    if (input.GetKeyDown(Key::C) || (enter && !(cardPlay && highlighted))) {
+    if (input.GetKeyDown(Key::C) || enter) {
         PressButton(continueButton);
         return;
     }
@@ -1520,6 +1571,25 @@ void SceneController::HandleKeyboard(const InputState& input) {
     PressCloseKey(TableKeys::Read(input), gameState == GameState::Playing);
 }
 
+bool SceneController::HighlightShows() const {
+    return gameState == GameState::Playing || gameState == GameState::LayOff ||
+           gameState == GameState::DiscardCard;
+}
+
+bool SceneController::TableWidgetFocused() const {
+    auto focused = [](const GameObject* o) {
+        return o != nullptr && o->button != nullptr && o->button->focused;
+    };
+    for (const GameObject* o : {knockButton, menosDiezButton, runColorButton, continueButton,
+                                shuffleDiscardedCardsButton, hintButton, sortButton}) {
+        if (focused(o)) {
+            return true;
+        }
+    }
+    return (homePanel != nullptr && focused(homePanel->backButton)) ||
+           (scoreSheet_ != nullptr && focused(scoreSheet_->sheetButton));
+}
+
 void SceneController::ForgetHighlightOutsideHand() {
     // The highlight follows its card through draws, discards and sorts until it leaves the hand.
     if (!Holds(player.handPlayer, highlightCard_)) {
@@ -1529,9 +1599,8 @@ void SceneController::ForgetHighlightOutsideHand() {
 
 void SceneController::PlaceKeyHighlight() {
     ForgetHighlightOutsideHand();
-    const bool show = highlightCard_ != nullptr &&
-                      (gameState == GameState::Playing || gameState == GameState::LayOff ||
-                       gameState == GameState::DiscardCard);
+    // One focus at a time: a button Tab has chosen hides the cards' highlight.
+    const bool show = highlightCard_ != nullptr && HighlightShows() && !TableWidgetFocused();
     Card* chosen = show ? highlightCard_ : nullptr;
     // The chosen card stands raised out of the row while it rests, so it shows which card the
     // keyboard acts on; a card that is no longer chosen goes back into the row.

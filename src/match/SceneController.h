@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cpu/CpuPlayer.h"
+#include "frontend/AccessOptions.h"
 #include "hand/Player.h"
 #include "match/MatchSettings.h"
 #include "match/MatchTexts.h"
@@ -28,6 +29,7 @@ class PreferenceStore;
 class RandomSource;
 class Scene;
 class ScoreSheetPanel;
+class SuitMarks;
 struct InputState;
 struct SoundClip;
 
@@ -171,7 +173,13 @@ class SceneController : public Behaviour, public CardTable {
     // With the hold on, the computer's turn rests after its draw (MoveHoldSeconds) so a person
     // can follow it; off by default, for the simulator and scripted tables.
     void SetMoveHold(bool on) { moveHold_ = on; }
-    float MoveHoldSeconds() const { return 0.6f + 0.5f * timeTransition; }
+    float MoveHoldSeconds() const { return 0.6f + 0.5f * followSeconds_; }
+    // The accessibility settings the table was opened with.
+    const AccessOptions& Access() const { return access_; }
+    // The suit marks beside the cards' corner indexes, or null when they are off.
+    const SuitMarks* SuitMarksShown() const { return suitMarks_; }
+    // The card a tap has chosen to throw when a discard takes a second tap, or null.
+    const Card* DiscardChoice() const;
     // The score sheet over the table; the table takes no input while it shows. Optional.
     void AttachScoreSheet(const ScoreSheetPanel* sheet) { scoreSheet_ = sheet; }
     // Called once per round when its points have been added to the totals.
@@ -221,7 +229,15 @@ class SceneController : public Behaviour, public CardTable {
     void HumanClose(CloseGameType type, GameObject* button);
     void HandlePointer(const InputState& input);
     void HandleKeyboard(const InputState& input);
+    // A hand card the pointer touched is played (thrown or laid off), or only chosen while a
+    // discard waits for its confirmation.
+    void PointerPlaysCard();
+    bool ChoosingDiscard() const;
     void ForgetHighlightOutsideHand();
+    // The states in which the keyboard's highlight stands on a hand card.
+    bool HighlightShows() const;
+    // Whether Tab has given one of the table's buttons the keyboard focus.
+    bool TableWidgetFocused() const;
     void PlaceKeyHighlight();
     void CpuDiscard(Card* card);
     void ShowPoints();
@@ -257,6 +273,10 @@ class SceneController : public Behaviour, public CardTable {
     CardList laidOff_;         // the cards laid off onto the closer's melds this round
     CardList playerDeadwood_;  // the unmelded cards of each side once the round is scored
     CardList rivalDeadwood_;
+    AccessOptions access_;
+    float followSeconds_ = 1.0f;  // the card-speed setting's move time, for the computer's rest
+    SuitMarks* suitMarks_ = nullptr;
+    static constexpr float kStillShuffleSeconds = 0.5f;
     bool moveHold_ = false;
     float holdLeft_ = 0.0f;       // the computer's turn rests while it is above 0
     Card* heldFaceUp_ = nullptr;  // the taken card shown until the rest ends

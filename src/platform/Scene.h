@@ -82,4 +82,14 @@ class Scene {
     // scene asks, so that a scene reading the arrow keys itself keeps them.
     virtual void SetArrowKeysMoveFocus(bool on) = 0;
     virtual bool ArrowKeysMoveFocus() const = 0;
+
+    // Labels are drawn at this many times their size (1 unless the scene asks for larger text);
+    // a caption on a button or toggle still keeps within it. MeasureText measures at the drawn
+    // size, so code that fits a text to its panel keeps doing so.
+    virtual void SetTextScale(float scale) = 0;
+    virtual float TextScale() const = 0;
+
+    // Takes the keyboard focus off whichever widget holds it (a scene that moves a focus of its
+    // own, say over cards, so that Enter and Space no longer reach that widget).
+    virtual void ReleaseWidgetFocus() = 0;
 };

@@ -342,6 +342,9 @@ void CardTable::CreateTableObjects(Scene& scene, const Templates& templates, boo
     cardsTableAvailableAnimation = hidden(make(templates.glow));
     cardsTableAvailableAnimation->position = Vec3(-3.14f, 0.0f, 0.0f);
     for (GameObject* glow : {deckAvailableAnimation, cardsTableAvailableAnimation}) {
+        if (reducedMotion) {
+            break;
+        }
         Tween pulse = scene.Tweens().ColorTo(*glow, Color{0.75f, 0.65f, 0.30f, 1.0f}, 1.0f);
         pulse.SetLoops(-1, LoopType::Yoyo);
     }

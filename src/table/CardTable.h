@@ -156,6 +156,7 @@ class CardTable {
     int DeckSize() const { return deckSize; }
     int JokerScheme() const { return typeJoker; }
     float CardMoveSeconds() const { return timeTransition; }
+    bool ReducedMotion() const { return reducedMotion; }
     const std::string& Lang() const { return lang; }
     // The turn and step prompts, the refusal line and the opponent's last move.
     const TablePrompts& Prompts() const { return prompts; }
@@ -181,6 +182,9 @@ class CardTable {
     Card* touchCard = nullptr;
     Card* closeCard = nullptr;
     float timeTransition = 1.0f;
+    // Cards jump to their places and turn over at once, and nothing on the table pulses.
+    bool reducedMotion = false;
+    static constexpr float kInstantMoveSeconds = 0.01f;
     bool playerIsDealer = false;
     int cardsThrowPlayer = 0;
     int cardsThrowCpu = 0;

@@ -94,6 +94,8 @@ const char* TablePrompts::StepText(Step step) const {
         case Step::LayOff:
             return spanish_ ? "Puedes colocar cartas, luego pulsa Continuar"
                             : "You may lay off, then press Continue";
+        case Step::Confirm:
+            return spanish_ ? "Toca otra vez para tirarla" : "Tap it again to throw it";
         case Step::None:
             break;
     }

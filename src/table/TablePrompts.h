@@ -12,7 +12,8 @@ class Scene;
 // refused, and the opponent's last draw.
 class TablePrompts {
   public:
-    enum class Step { None, Draw, Throw, LayOff };
+    // Confirm: a card is chosen to throw and waits for a second tap.
+    enum class Step { None, Draw, Throw, LayOff, Confirm };
     enum class Refusal {
         DrawFirst,
         AlreadyDrawn,

@@ -149,6 +149,39 @@ TEST_F(OptionsTest, EachFlagToggleIsWrittenOnTheNextFrame) {
     ExpectSaved();
 }
 
+TEST_F(OptionsTest, AccessibilityTogglesStartOffAndWriteTheirOwnKeys) {
+    const std::pair<const char*, std::string_view> flags[] = {
+        {"suitMarksToggle", SettingsKeys::SuitMarksValue},
+        {"largeTextToggle", SettingsKeys::LargeTextValue},
+        {"reducedMotionToggle", SettingsKeys::ReducedMotionValue},
+        {"confirmDiscardToggle", SettingsKeys::ConfirmDiscardValue},
+    };
+    store.SetString(SettingsKeys::Lang, "en");
+    const int writes = store.WriteCount();
+    Open("OptionsScene");
+    driver.Step();
+    EXPECT_EQ(store.WriteCount(), writes);
+    for (const auto& [toggle, key] : flags) {
+        EXPECT_FALSE(ToggleOn(toggle)) << toggle;
+    }
+    for (const auto& [toggle, key] : flags) {
+        ASSERT_TRUE(driver.SetToggle(toggle, true)) << toggle;
+        driver.Step();
+        EXPECT_EQ(store.Saved().GetInt(key, -1), 1) << toggle;
+        // The other settings are left as they were.
+        EXPECT_EQ(store.Saved().GetInt(SettingsKeys::Sound, -1), -1) << toggle;
+    }
+    // Shown on when the screen opens again; one turned off writes 0.
+    Open("OptionsScene");
+    for (const auto& [toggle, key] : flags) {
+        EXPECT_TRUE(ToggleOn(toggle)) << toggle;
+    }
+    ASSERT_TRUE(driver.SetToggle("reducedMotionToggle", false));
+    driver.Step();
+    EXPECT_EQ(store.Saved().GetInt(SettingsKeys::ReducedMotionValue, -1), 0);
+    EXPECT_EQ(store.Saved().GetInt(SettingsKeys::SuitMarksValue, -1), 1);
+}
+
 TEST_F(OptionsTest, KeyboardReachesAndChangesTheControls) {
     store.SetString(SettingsKeys::Lang, "en");
     Open("OptionsScene");
@@ -190,13 +223,16 @@ TEST_F(OptionsTest, UpAndDownMoveWithinAColumn) {
         {"velocitySlider", Key::Down, "difficultySlider"},
         {"closeSlider", Key::Down, "soundToggle"},
         {"soundToggle", Key::Up, "closeSlider"},
-        {"sixCardsToggle", Key::Down, "privacyButton"},
+        {"sixCardsToggle", Key::Down, "suitMarksToggle"},
+        {"largeTextToggle", Key::Down, "privacyButton"},
+        {"largeTextToggle", Key::Up, "sixCardsToggle"},
         {"toggle48", Key::Down, "asJokerToggle"},
         {"asJokerToggle", Key::Down, "suitToggle"},
         {"jokersToggle", Key::Up, "toggle48"},
         {"freeToggle", Key::Down, "meldsToggle"},
         {"meldsToggle", Key::Up, "rankToggle"},
-        {"colorToggle", Key::Down, "privacyButton"},
+        {"colorToggle", Key::Down, "reducedMotionToggle"},
+        {"confirmDiscardToggle", Key::Up, "colorToggle"},
         {"velocitySlider", Key::Up, "backButton"},
         {"toggle40", Key::Up, "toggle40"},
         {"privacyButton", Key::Down, "privacyButton"},
@@ -289,6 +325,12 @@ TEST_F(OptionsTest, CaptionsFollowTheLanguage) {
         for (int i = 0; i < FrontendTexts::kCaptionCount; ++i) {
             ASSERT_NE(c.options_text[i], nullptr) << i;
             EXPECT_EQ(c.options_text[i]->Label().text, expected[i]) << i;
+        }
+        const auto& access = FrontendTexts::AccessCaptions(spanish);
+        GameObject* toggles[] = {c.suitMarksToggle, c.largeTextToggle, c.reducedMotionToggle,
+                                 c.confirmDiscardToggle};
+        for (int i = 0; i < FrontendTexts::kAccessCaptionCount; ++i) {
+            EXPECT_EQ(toggles[i]->label->text, access[static_cast<std::size_t>(i)]) << i;
         }
     }
 }

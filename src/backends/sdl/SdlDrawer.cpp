@@ -8,6 +8,7 @@
 
 #include "backends/sdl/SdlText.h"
 #include "backends/sdl/SdlTextureCache.h"
+#include "engine/LabelFit.h"
 #include "platform/GameObject.h"
 #include "platform/Sprite.h"
 
@@ -80,6 +81,7 @@ bool SdlDrawer::CaretChanged(double seconds) const {
 
 void SdlDrawer::Record(const DrawList& frame, SDL_Renderer* immediate) {
     caretDrawn_ = false;
+    textScale_ = frame.textScale;
     record_.Begin(frame.screen, immediate);
     for (const DrawList::Pass& pass : frame.passes) {
         View view = MakeView(pass.camera, pass.position.xy(), frame.screen);
@@ -538,7 +540,10 @@ void SdlDrawer::DrawInputField(const GameObject& o, const View& view) {
 
 void SdlDrawer::DrawLabel(const GameObject& o, const View& view) {
     const TextLabel& l = *o.label;
-    float pixels = l.size / 100.0f * view.pixelsPerUnit * std::fabs(o.scale.y);
+    const float size = LabelFit::DrawSize(o, textScale_, [this](std::string_view text, float at) {
+        return text_.Measure(text, at, SdlText::Face::Regular).x;
+    });
+    float pixels = size / 100.0f * view.pixelsPerUnit * std::fabs(o.scale.y);
     Vec2 anchor = view.ToPixels(o.position.xy());
     bool onButton = o.button != nullptr;
     Color color = l.color;

@@ -90,6 +90,7 @@ class SdlDrawer {
     SdlText& text_;
     bool software_ = false;  // the software renderer: whole pixels only
     double seconds_ = 0.0;
+    float textScale_ = 1.0f;     // the frame's scale of label sizes
     bool caretDrawn_ = false;    // a focused input field was drawn in the last frame
     bool caretOn_ = false;       // and its caret was shown
     std::vector<Rect> shadows_;  // card shadows drawn in the current pass
