@@ -10,8 +10,8 @@ CardGroup::CardGroup(CardView cards) : cards_{}, size_(std::min(cards.size(), CA
 }
 
 void CardGroup::CopyLongCards(const CardGroup& other) {
-    std::memcpy(cards_.data() + SHORT, other.cards_.data() + SHORT,
-                (size_ - SHORT) * sizeof(Card*));
+    std::copy(other.cards_.begin() + SHORT,
+              other.cards_.begin() + static_cast<std::ptrdiff_t>(size_), cards_.begin() + SHORT);
 }
 
 bool CardGroup::operator==(const CardGroup& other) const {

@@ -1,8 +1,8 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
-#include <cstring>
 #include <initializer_list>
 #include <span>
 #include <vector>
@@ -76,7 +76,7 @@ class CardGroup {
 
     // Between two distinct groups.
     void CopyCards(const CardGroup& other) {
-        std::memcpy(cards_.data(), other.cards_.data(), SHORT * sizeof(Card*));
+        std::copy_n(other.cards_.begin(), SHORT, cards_.begin());
         if (size_ > SHORT) [[unlikely]] {
             CopyLongCards(other);
         }
