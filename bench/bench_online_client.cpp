@@ -22,7 +22,9 @@ struct OnlineTable {
         HostSettings settings;
         settings.key = kKey;
         host->Start(settings);
-        server = std::make_unique<GameServer>(*host, GameServerSettings{}, random, [this] {
+        GameServerSettings serverSettings;
+        serverSettings.offerProtocol1 = true;
+        server = std::make_unique<GameServer>(*host, serverSettings, random, [this] {
             return GameServer::Clock::time_point() +
                    std::chrono::duration_cast<GameServer::Clock::duration>(
                        std::chrono::duration<double>(runner->VirtualSeconds()));

@@ -75,7 +75,7 @@ struct Relay : NetworkEventHandler {
     }
 };
 
-void BM_ServerTurnThroughLoopback(benchmark::State& state) {
+void ServerTurns(benchmark::State& state, int version) {
     LoopbackNetwork net;
     auto host = net.CreateHost();
     HostSettings settings;
@@ -83,6 +83,7 @@ void BM_ServerTurnThroughLoopback(benchmark::State& state) {
     host->Start(settings);
     ChaCha20Random random = ChaCha20Random::FromSeed(3);
     GameServerSettings serverSettings;
+    serverSettings.offerProtocol1 = true;
     serverSettings.messagesPerSecond = 1e9;
     serverSettings.messageBurst = 1e9;
     GameServer server(*host, serverSettings, random);
@@ -105,6 +106,17 @@ void BM_ServerTurnThroughLoopback(benchmark::State& state) {
         clients[i]->Connect("127.0.0.1", settings.port, "k");
     }
     pump();
+    if (version >= 2) {
+        NetDataWriter hello;
+        hello.PutInt(static_cast<std::int32_t>(NetworkTags::Hello));
+        hello.PutInt(1);
+        hello.PutInt(version);
+        (void)hello.PutString("bench");
+        for (auto& client : clients) {
+            client->Send(hello.Data());
+        }
+        pump();
+    }
     send(0, NetworkTags::Player_Ready, "Ana");
     send(1, NetworkTags::Player_Ready, "Luis");
     pump();
@@ -132,7 +144,17 @@ void BM_ServerTurnThroughLoopback(benchmark::State& state) {
     }
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
 }
+
+void BM_ServerTurnThroughLoopback(benchmark::State& state) {
+    ServerTurns(state, 1);
+}
 BENCHMARK(BM_ServerTurnThroughLoopback);
+
+// The same in protocol 2: the server names the drawn card to the drawer only.
+void BM_ServerTurnThroughLoopbackProtocol2(benchmark::State& state) {
+    ServerTurns(state, 2);
+}
+BENCHMARK(BM_ServerTurnThroughLoopbackProtocol2);
 
 }  // namespace
 

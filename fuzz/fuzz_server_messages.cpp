@@ -1,8 +1,9 @@
 // Fuzzes the game server's message handling. Four clients connect to a server on the
-// in-process loopback network; two are paired in a match. The input is a sequence of chunks
+// in-process loopback network: clients 0 and 1 are paired in a protocol-1 match, clients 2 and 3
+// (who sent Hello) in a protocol-2 match. The input is a sequence of chunks
 // [client byte][length byte][message bytes...], each delivered as one packet from that client
 // (client = low two bits), with a clock step after each. The server's decks are in build order
-// (scripted source), so client 0 holds 1O-7O and the stock starts with 4C. After every chunk the
+// (scripted source), so clients 0 and 2 hold 1O-7O and the stocks start with 4C. After every chunk the
 // tables must still hold every card exactly once.
 
 #include <cstddef>
@@ -36,7 +37,7 @@ void CheckTable(const MatchTable& table) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    GameServerSettings settings;
+    GameServerSettings settings = ServerHarness::Protocol1();
     settings.turnSeconds = 10;
     ServerHarness harness(settings);
     TestClient* clients[4];
@@ -46,6 +47,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     clients[0]->Send(Msg(NetworkTags::Player_Ready).Text("Ana"));
     clients[1]->Send(Msg(NetworkTags::Player_Ready).Text("Luis"));
     harness.Pump();
+    for (TestClient* client : {clients[2], clients[3]}) {
+        client->Send(Msg(NetworkTags::Hello).Int(1).Int(2).Text("fuzz"));
+        client->Send(Msg(NetworkTags::Player_Ready).Text("Eva"));
+        harness.Pump();
+    }
 
     std::size_t at = 0;
     while (at + 2 <= size) {

@@ -173,6 +173,7 @@ pid_t SpawnServer(const Options& o, const std::string& key) {
         o.spawn, "--bind",      "127.0.0.1",   "--port", std::to_string(o.port),
         "--key", key,           "--max-peers", room,     "--peers-per-address",
         room,    "--log-level", "warning"};
+    args.push_back("--protocol-1");  // the bots speak protocol 1
     const pid_t pid = fork();
     if (pid == 0) {
         prctl(PR_SET_PDEATHSIG, SIGTERM);

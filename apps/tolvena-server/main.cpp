@@ -114,6 +114,8 @@ int main(int argc, char** argv) {
     GameServerSettings settings;
     settings.serverName = deployment.serverName;
     settings.turnSeconds = options.turnSeconds;
+    settings.offerProtocol1 = options.protocol1;
+    settings.graceSeconds = options.graceSeconds;
     GameServer server(transport, settings, *random);
 
     std::signal(SIGINT, OnSignal);

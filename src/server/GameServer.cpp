@@ -1,6 +1,10 @@
 #include "server/GameServer.h"
 
+#include <sodium.h>
+
+#include <algorithm>
 #include <climits>
+#include <stdexcept>
 #include <utility>
 #include <vector>
 
@@ -9,16 +13,22 @@
 #include "protocol/NetDataWriter.h"
 #include "protocol/NetworkTags.h"
 #include "server/PlayerNameRule.h"
-#include "shuffle/DeckShuffler.h"
 
 namespace {
 
-// Reasons carried by EndMatch.
+// Reasons carried by a protocol-1 EndMatch.
 constexpr std::int32_t kEndByPoints = 0;
 constexpr std::int32_t kEndByTime = 1;
+// Most versions a Hello may list.
+constexpr std::int32_t kMaxHelloVersions = 16;
+constexpr std::size_t kTokenBytes = 16;
 
 std::int32_t Tag(NetworkTags tag) {
     return static_cast<std::int32_t>(tag);
+}
+
+std::size_t At(int seat) {
+    return static_cast<std::size_t>(seat);
 }
 
 NetDataWriter Message(NetworkTags tag) {
@@ -31,13 +41,86 @@ std::string PeerText(NetPeerId peer) {
     return "peer " + std::to_string(peer);
 }
 
+std::string MatchText(std::int32_t id) {
+    return "match " + std::to_string(id);
+}
+
+// The messages that play at a table (what a client without Hello sends first).
+bool IsTableMessage(NetworkTags tag) {
+    switch (tag) {
+        case NetworkTags::Player_Ready:
+        case NetworkTags::PlayCard:
+        case NetworkTags::PickTableCard:
+        case NetworkTags::PickDeckCard:
+        case NetworkTags::LayoffCard:
+        case NetworkTags::FinishLayoffCard:
+        case NetworkTags::ShuffleDiscardedCards:
+        case NetworkTags::Close:
+        case NetworkTags::FinishClose:
+        case NetworkTags::RoundEnd:
+        case NetworkTags::TimeExceeded:
+        case NetworkTags::ErrorMatch:
+            return true;
+        default:
+            return false;
+    }
+}
+
+std::string EndText(MatchEnd reason, std::int32_t code) {
+    switch (reason) {
+        case MatchEnd::Points:
+            return "points";
+        case MatchEnd::Time:
+            return "time";
+        case MatchEnd::Violation:
+            return code < 0 ? "violation" : "violation (error " + std::to_string(code) + ")";
+        case MatchEnd::Departure:
+            return "departure";
+        case MatchEnd::Concession:
+            return "concession";
+    }
+    return "?";
+}
+
+std::array<std::uint8_t, 32> HashToken(const std::string& token) {
+    std::array<std::uint8_t, 32> hash{};
+    crypto_generichash(hash.data(), hash.size(),
+                       reinterpret_cast<const unsigned char*>(token.data()), token.size(), nullptr,
+                       0);
+    return hash;
+}
+
+std::string NewToken() {
+    std::array<unsigned char, kTokenBytes> bytes{};
+    randombytes_buf(bytes.data(), bytes.size());
+    std::array<char, kTokenBytes * 2 + 1> hex{};
+    sodium_bin2hex(hex.data(), hex.size(), bytes.data(), bytes.size());
+    sodium_memzero(bytes.data(), bytes.size());
+    return std::string(hex.data(), kTokenBytes * 2);
+}
+
 }  // namespace
 
 GameServer::GameServer(NetworkHost& host, GameServerSettings settings, RandomSource& random,
                        NowFunction now)
-    : host_(host), settings_(std::move(settings)), random_(random), now_(std::move(now)) {}
+    : host_(host), settings_(std::move(settings)), random_(random), now_(std::move(now)) {
+    if (sodium_init() < 0) {
+        throw std::runtime_error("libsodium failed to initialise");
+    }
+    if (!settings_.decks) {
+        settings_.decks = std::make_shared<DeckSource>();
+    }
+}
 
 GameServer::~GameServer() = default;
+
+int GameServer::WaitingCount() const {
+    std::size_t waiting = 0;
+    for (const auto& queue : queues_) {
+        waiting += queue.size();
+    }
+    return static_cast<int>(waiting);
+}
 
 GameServer::Clock::time_point GameServer::Deadline(int extraMilliseconds) const {
     return now_() + std::chrono::seconds(settings_.turnSeconds) +
@@ -45,9 +128,32 @@ GameServer::Clock::time_point GameServer::Deadline(int extraMilliseconds) const 
 }
 
 void GameServer::SetDeadline(Match& match, Clock::time_point deadline) {
+    match.clock = deadline;
+    match.pausedLeft.reset();
+    if (match.table.CurrentPhase() == MatchTable::Phase::Playing &&
+        match.seats[At(match.table.Turn())].Away()) {
+        match.pausedLeft = std::max(Clock::duration::zero(), deadline - now_());
+    }
+    Reschedule(match);
+}
+
+void GameServer::Reschedule(Match& match) {
+    Clock::time_point next = match.pausedLeft ? Clock::time_point::max() : match.clock;
+    for (const Seat& seat : match.seats) {
+        if (seat.Away()) {
+            next = std::min(next, seat.graceEnd);
+        }
+    }
     deadlines_.erase({match.deadline, match.id});
-    match.deadline = deadline;
-    deadlines_.insert({deadline, match.id});
+    match.deadline = next;
+    deadlines_.insert({next, match.id});
+}
+
+GameServer::Clock::duration GameServer::TurnLeft(const Match& match) const {
+    if (match.pausedLeft) {
+        return *match.pausedLeft;
+    }
+    return std::max(Clock::duration::zero(), match.clock - now_());
 }
 
 std::optional<GameServer::Clock::time_point> GameServer::NextDeadline() const {
@@ -79,6 +185,16 @@ void GameServer::Send(NetPeerId peer, const NetDataWriter& writer) {
     host_.Send(peer, writer.Data());
 }
 
+void GameServer::SendSeat(Match& match, int seat, const NetDataWriter& writer) {
+    Seat& to = match.seats[At(seat)];
+    if (match.version >= 2 && match.table.CurrentPhase() != MatchTable::Phase::Playing) {
+        to.sinceClose.emplace_back(writer.Data().begin(), writer.Data().end());
+    }
+    if (!to.Away()) {
+        Send(to.peer, writer);
+    }
+}
+
 void GameServer::SendTag(NetPeerId peer, std::int32_t tag) {
     NetDataWriter writer;
     writer.PutInt(tag);
@@ -88,6 +204,12 @@ void GameServer::SendTag(NetPeerId peer, std::int32_t tag) {
 void GameServer::SendError(NetPeerId peer, ServerError code) {
     NetDataWriter writer = Message(NetworkTags::ErrorMatch);
     writer.PutInt(static_cast<std::int32_t>(code));
+    Send(peer, writer);
+}
+
+void GameServer::SendRematch(NetPeerId peer, std::int32_t state) {
+    NetDataWriter writer = Message(NetworkTags::Rematch);
+    writer.PutInt(state);
     Send(peer, writer);
 }
 
@@ -106,29 +228,62 @@ void GameServer::OnPeerConnected(NetPeerId peer) {
 
 void GameServer::OnPeerDisconnected(NetPeerId peer, DisconnectReason reason) {
     Log::Debug("server: " + PeerText(peer) + " left (" + DisconnectReasonName(reason) + ")");
-    Leave(peer);
+    Leave(peer, false);
 }
 
-void GameServer::Leave(NetPeerId peer) {
+// `dropped`: the server closed the connection for the peer's fault; otherwise the connection
+// was lost or closed by the client, and a protocol-2 seat is held for the grace period.
+void GameServer::Leave(NetPeerId peer, bool dropped) {
     auto it = sessions_.find(peer);
     if (it == sessions_.end()) {
         return;
     }
     if (Match* match = MatchOf(it->second)) {
-        const NetPeerId other = match->peers[static_cast<std::size_t>(1 - it->second.seat)];
-        SendTag(other, Tag(NetworkTags::On_Player_Disconnected));
-        Log::Info("server: match " + std::to_string(match->id) + " ends, " + PeerText(peer) +
-                  " left");
-        EndMatch(match->id);
+        const int seat = it->second.seat;
+        if (match->version == 1) {
+            SendTag(match->seats[At(1 - seat)].peer, Tag(NetworkTags::On_Player_Disconnected));
+            Log::Info("server: " + MatchText(match->id) + " ends, " + PeerText(peer) + " left");
+            EndMatch(match->id);
+        } else if (dropped) {
+            Decide(*match, seat, MatchEnd::Violation);
+        } else {
+            SeatAway(*match, seat);
+        }
     }
-    std::erase(queue_, peer);
-    sessions_.erase(peer);
+    auto left = sessions_.find(peer);
+    if (left == sessions_.end()) {
+        return;
+    }
+    CloseRematch(peer, left->second);
+    std::erase(queues_[At(left->second.version)], peer);
+    sessions_.erase(left);
+}
+
+void GameServer::SeatAway(Match& match, int seat) {
+    const Clock::time_point now = now_();
+    Seat& away = match.seats[At(seat)];
+    away.peer = 0;
+    away.graceEnd = now + std::chrono::seconds(settings_.graceSeconds);
+    if (match.table.CurrentPhase() == MatchTable::Phase::Playing && match.table.Turn() == seat &&
+        !match.pausedLeft) {
+        match.pausedLeft = std::max(Clock::duration::zero(), match.clock - now);
+    }
+    const Seat& other = match.seats[At(1 - seat)];
+    if (!other.Away()) {
+        NetDataWriter status = Message(NetworkTags::OpponentStatus);
+        status.PutInt(1);
+        status.PutInt(settings_.graceSeconds * 1000);
+        Send(other.peer, status);
+    }
+    Reschedule(match);
+    Log::Info("server: " + MatchText(match.id) + ", seat " + std::to_string(seat) +
+              " dropped; held for " + std::to_string(settings_.graceSeconds) + " s");
 }
 
 void GameServer::Drop(NetPeerId peer, DisconnectReason reason) {
     Log::Info("server: dropping " + PeerText(peer) + " (" + DisconnectReasonName(reason) + ")");
     host_.Disconnect(peer, reason);
-    Leave(peer);
+    Leave(peer, true);
 }
 
 void GameServer::Violation(NetPeerId peer, Session& session, const char* what) {
@@ -158,11 +313,72 @@ void GameServer::OnNetworkReceive(NetPeerId peer, std::span<const std::uint8_t> 
     Dispatch(peer, session, reader);
 }
 
+// A session that plays without a Hello speaks protocol 1: served when offered, else told so
+// and disconnected. False when the session is gone.
+bool GameServer::AgreeProtocol1(NetPeerId peer, Session& session) {
+    if (session.version != 0) {
+        return true;
+    }
+    if (settings_.offerProtocol1) {
+        session.version = 1;
+        return true;
+    }
+    SendError(peer, ServerError::UnsupportedVersion);
+    Drop(peer, DisconnectReason::UnsupportedVersion);
+    return false;
+}
+
+void GameServer::HandleHello(NetPeerId peer, Session& session, NetDataReader& reader) {
+    if (session.version != 0) {
+        Violation(peer, session, "a second Hello");
+        return;
+    }
+    const std::int32_t count = reader.GetInt();
+    if (reader.Failed() || count < 1 || count > kMaxHelloVersions) {
+        Violation(peer, session, "a malformed Hello");
+        return;
+    }
+    std::int32_t chosen = 0;
+    for (std::int32_t i = 0; i < count; ++i) {
+        const std::int32_t version = reader.GetInt();
+        const bool offered = version == ProtocolVersionLatest ||
+                             (version == ProtocolVersionFirst && settings_.offerProtocol1);
+        if (offered) {
+            chosen = std::max(chosen, version);
+        }
+    }
+    (void)reader.GetString();  // the program's name: informative only
+    if (reader.Failed()) {
+        Violation(peer, session, "a truncated Hello");
+        return;
+    }
+    if (chosen == 0) {
+        NetDataWriter refused = Message(NetworkTags::Refused);
+        refused.PutInt(static_cast<std::int32_t>(RefusalReason::UnsupportedVersion));
+        (void)refused.PutString("no protocol version in common");
+        Send(peer, refused);
+        Drop(peer, DisconnectReason::UnsupportedVersion);
+        return;
+    }
+    session.version = chosen;
+    NetDataWriter answer = Message(NetworkTags::Hello);
+    answer.PutInt(chosen);
+    (void)answer.PutString(settings_.serverName);
+    Send(peer, answer);
+}
+
 void GameServer::Dispatch(NetPeerId peer, Session& session, NetDataReader& reader) {
     const std::int32_t tag = reader.GetInt();
+    if (IsTableMessage(static_cast<NetworkTags>(tag)) && !AgreeProtocol1(peer, session)) {
+        return;
+    }
+    const bool v2 = session.version >= 2;
     Match* match = MatchOf(session);
     const int seat = session.seat;
     switch (static_cast<NetworkTags>(tag)) {
+        case NetworkTags::Hello:
+            HandleHello(peer, session, reader);
+            return;
         case NetworkTags::Player_Ready: {
             const std::string name = reader.GetString();
             if (reader.Failed()) {
@@ -172,9 +388,17 @@ void GameServer::Dispatch(NetPeerId peer, Session& session, NetDataReader& reade
             HandlePlayerReady(peer, session, name);
             return;
         }
+        case NetworkTags::PickDeckCard:
+            if (v2) {
+                // The server names the card: the top of its stock.
+                if (match != nullptr) {
+                    HandleTableMove(*match, seat, tag, match->table.StockTop());
+                }
+                return;
+            }
+            [[fallthrough]];
         case NetworkTags::PlayCard:
         case NetworkTags::PickTableCard:
-        case NetworkTags::PickDeckCard:
         case NetworkTags::LayoffCard: {
             const std::string cardId = reader.GetString();
             if (reader.Failed()) {
@@ -192,6 +416,12 @@ void GameServer::Dispatch(NetPeerId peer, Session& session, NetDataReader& reade
             return;
         }
         case NetworkTags::ShuffleDiscardedCards: {
+            if (v2) {
+                if (match != nullptr) {
+                    HandleReshuffle(*match, seat, match->table.PileIds());
+                }
+                return;
+            }
             const std::vector<std::string> pile = reader.GetStringArray();
             if (reader.Failed()) {
                 Violation(peer, session, "a truncated ShuffleDiscardedCards");
@@ -246,11 +476,32 @@ void GameServer::Dispatch(NetPeerId peer, Session& session, NetDataReader& reade
             return;
         }
         case NetworkTags::ErrorMatch:
-            if (match != nullptr) {
-                Log::Info("server: match " + std::to_string(match->id) + " abandoned, " +
-                          PeerText(peer) + " is out of step");
-                Abandon(*match, ServerError::OutOfStep);
+            if (match == nullptr) {
+                return;
             }
+            if (v2) {
+                Decide(*match, seat, MatchEnd::Concession);
+                return;
+            }
+            Log::Info("server: " + MatchText(match->id) + " abandoned, " + PeerText(peer) +
+                      " is out of step");
+            Abandon(*match, ServerError::OutOfStep);
+            return;
+        case NetworkTags::Resume: {
+            const std::string token = reader.GetString();
+            if (!v2 || reader.Failed()) {
+                Violation(peer, session, "an unexpected Resume");
+                return;
+            }
+            HandleResume(peer, session, token);
+            return;
+        }
+        case NetworkTags::Rematch:
+            if (!v2) {
+                Violation(peer, session, "an unexpected Rematch");
+                return;
+            }
+            HandleRematch(peer, session);
             return;
         case NetworkTags::InfoServer: {
             NetDataWriter info = Message(NetworkTags::InfoServer);
@@ -274,14 +525,19 @@ void GameServer::HandlePlayerReady(NetPeerId peer, Session& session, const std::
     }
     if (Match* match = MatchOf(session)) {
         // Asking for a new match leaves the running one, as a departure.
-        const NetPeerId other = match->peers[static_cast<std::size_t>(1 - session.seat)];
-        SendTag(other, Tag(NetworkTags::On_Player_Disconnected));
-        EndMatch(match->id);
+        if (match->version == 1) {
+            SendTag(match->seats[At(1 - session.seat)].peer,
+                    Tag(NetworkTags::On_Player_Disconnected));
+            EndMatch(match->id);
+        } else {
+            Decide(*match, session.seat, MatchEnd::Departure);
+        }
     }
+    CloseRematch(peer, session);
     session.name = name;
     if (session.state != Session::State::Queued) {
         session.state = Session::State::Queued;
-        queue_.push_back(peer);
+        queues_[At(session.version)].push_back(peer);
     }
     SendTag(peer, Tag(NetworkTags::Player_Ready));
     TryPair();
@@ -298,13 +554,22 @@ void GameServer::HandleTableMove(Match& match, int seat, std::int32_t tag,
         result = match.table.PickDeckCard(seat, cardId);
     }
     if (result) {
-        Abandon(match, *result);
+        Abandon(match, *result, seat);
         return;
     }
     NetDataWriter relay;
     relay.PutInt(tag);
-    (void)relay.PutString(cardId);
-    Send(match.peers[static_cast<std::size_t>(1 - seat)], relay);
+    if (match.version >= 2 && tag == Tag(NetworkTags::PickDeckCard)) {
+        // Only the drawer sees the card; the opponent learns that a card left the stock.
+        NetDataWriter drawn;
+        drawn.PutInt(tag);
+        (void)drawn.PutString(cardId);
+        SendSeat(match, seat, drawn);
+        (void)relay.PutString("");
+    } else {
+        (void)relay.PutString(cardId);
+    }
+    SendSeat(match, 1 - seat, relay);
     if (tag == Tag(NetworkTags::PlayCard)) {
         SetDeadline(match, Deadline(0));
     }
@@ -312,99 +577,289 @@ void GameServer::HandleTableMove(Match& match, int seat, std::int32_t tag,
 
 void GameServer::HandleReshuffle(Match& match, int seat, const std::vector<std::string>& pile) {
     std::vector<std::string> stock;
-    if (MatchTable::Result result = match.table.Reshuffle(seat, pile, random_, stock)) {
-        Abandon(match, *result);
+    const int k = match.table.Reshuffles() + 1;
+    const MatchTable::PileShuffle shuffle = [this, &match, k](std::vector<std::string> ids) {
+        return Decks().ReshuffleOrder(match.seed, k, std::move(ids));
+    };
+    if (MatchTable::Result result = match.table.Reshuffle(seat, pile, shuffle, stock)) {
+        Abandon(match, *result, seat);
         return;
     }
     NetDataWriter writer = Message(NetworkTags::ShuffleDiscardedCards);
-    (void)writer.PutStringArray(stock);
-    for (NetPeerId peer : match.peers) {
-        Send(peer, writer);
+    if (match.version >= 2) {
+        (void)writer.PutString(match.table.PileIds().front());
+        writer.PutInt(static_cast<std::int32_t>(stock.size()));
+    } else {
+        (void)writer.PutStringArray(stock);
+    }
+    for (int s = 0; s < 2; ++s) {
+        SendSeat(match, s, writer);
     }
     SetDeadline(match, Deadline(0));
 }
 
 void GameServer::HandleClose(Match& match, int seat, std::int32_t closeType) {
+    // Protocol 2: each seat's view as the table stands before the close, for a player who
+    // comes back during the close.
+    std::array<NetDataWriter, 2> views;
+    if (match.version >= 2) {
+        views = {SeatView(match, 0), SeatView(match, 1)};
+    }
     MatchTable::CloseInfo info;
     if (MatchTable::Result result = match.table.Close(seat, closeType, info)) {
-        Abandon(match, *result);
+        Abandon(match, *result, seat);
         return;
     }
+    if (match.version >= 2) {
+        for (int s = 0; s < 2; ++s) {
+            Seat& to = match.seats[At(s)];
+            const auto bytes = views[At(s)].Data();
+            to.viewBeforeClose.assign(bytes.begin(), bytes.end());
+            to.sinceClose.clear();
+        }
+    }
     for (int s = 0; s < 2; ++s) {
+        const bool closer = info.closer == s;
         NetDataWriter writer = Message(NetworkTags::Close);
         writer.PutInt(static_cast<std::int32_t>(info.type));
-        writer.PutBool(info.closer == s);
-        (void)writer.PutString(info.closeCard);
-        (void)writer.PutStringArray(info.closerHand);
-        Send(match.peers[static_cast<std::size_t>(s)], writer);
+        writer.PutBool(closer);
+        if (match.version >= 2) {
+            // The close card lies face down: only the closer sees it.
+            (void)writer.PutString(closer ? info.closeCard : std::string());
+            (void)writer.PutStringArray(info.closerHand);
+            writer.PutBool(!info.closeCard.empty());
+        } else {
+            (void)writer.PutString(info.closeCard);
+            (void)writer.PutStringArray(info.closerHand);
+        }
+        SendSeat(match, s, writer);
     }
     SetDeadline(match, Deadline(0));
 }
 
 void GameServer::HandleLayoff(Match& match, int seat, const std::string& cardId) {
     if (MatchTable::Result result = match.table.Layoff(seat, cardId)) {
-        Abandon(match, *result);
+        Abandon(match, *result, seat);
         return;
     }
     NetDataWriter relay = Message(NetworkTags::LayoffCard);
     (void)relay.PutString(cardId);
-    Send(match.peers[static_cast<std::size_t>(match.table.Closer())], relay);
+    SendSeat(match, match.table.Closer(), relay);
+}
+
+void GameServer::HandleResume(NetPeerId peer, Session& session, const std::string& token) {
+    if (session.state != Session::State::Lobby) {
+        Violation(peer, session, "a Resume during a match");
+        return;
+    }
+    auto found = tokens_.find(HashToken(token));
+    Match* match = nullptr;
+    if (found != tokens_.end()) {
+        auto it = matches_.find(found->second.first);
+        match = it == matches_.end() ? nullptr : it->second.get();
+    }
+    if (match == nullptr && ResumeFinished(peer, HashToken(token))) {
+        return;
+    }
+    if (match == nullptr) {
+        NetDataWriter answer = Message(NetworkTags::Resume);
+        answer.PutBool(false);
+        (void)answer.PutString("the match is over or the token is unknown");
+        Send(peer, answer);
+        return;
+    }
+    const int s = found->second.second;
+    Seat& seat = match->seats[At(s)];
+    if (seat.Away()) {
+        if (match->pausedLeft && match->table.Turn() == s) {
+            match->clock = now_() + *match->pausedLeft;
+            match->pausedLeft.reset();
+        }
+        const Seat& other = match->seats[At(1 - s)];
+        if (!other.Away()) {
+            NetDataWriter status = Message(NetworkTags::OpponentStatus);
+            status.PutInt(0);
+            status.PutInt(0);
+            Send(other.peer, status);
+        }
+        Log::Info("server: " + MatchText(match->id) + ", seat " + std::to_string(s) + " is back");
+    } else {
+        // A new connection takes the seat over from the one still holding it.
+        const NetPeerId old = seat.peer;
+        sessions_.erase(old);
+        host_.Disconnect(old, DisconnectReason::Closed);
+        Log::Info("server: " + MatchText(match->id) + ", seat " + std::to_string(s) +
+                  " taken over by a new connection");
+    }
+    seat.peer = peer;
+    session.state = Session::State::Playing;
+    session.gameId = match->id;
+    session.seat = s;
+    session.name = seat.name;
+    CloseRematch(peer, session);
+    NetDataWriter answer = Message(NetworkTags::Resume);
+    answer.PutBool(true);
+    (void)answer.PutString("");
+    Send(peer, answer);
+    if (match->table.CurrentPhase() == MatchTable::Phase::Playing) {
+        Send(peer, SeatView(*match, s));
+    } else {
+        host_.Send(peer, seat.viewBeforeClose);
+        for (const auto& message : seat.sinceClose) {
+            host_.Send(peer, message);
+        }
+    }
+    Reschedule(*match);
+}
+
+// The match ended after a close while the seat was away: the seat gets the view from before the
+// close and everything since, up to EndMatch, and stays in the lobby.
+bool GameServer::ResumeFinished(NetPeerId peer, const TokenHash& token) {
+    auto it = finished_.find(token);
+    if (it == finished_.end()) {
+        return false;
+    }
+    NetDataWriter answer = Message(NetworkTags::Resume);
+    answer.PutBool(true);
+    (void)answer.PutString("");
+    Send(peer, answer);
+    host_.Send(peer, it->second.view);
+    for (const auto& message : it->second.replay) {
+        host_.Send(peer, message);
+    }
+    finished_.erase(it);
+    return true;
+}
+
+void GameServer::HandleRematch(NetPeerId peer, Session& session) {
+    auto other = sessions_.find(session.rematchWith);
+    const bool open = session.state == Session::State::Lobby && session.rematchWith != 0 &&
+                      now_() <= session.rematchUntil && other != sessions_.end() &&
+                      other->second.state == Session::State::Lobby &&
+                      other->second.rematchWith == peer;
+    if (!open) {
+        session.rematchWith = 0;
+        SendRematch(peer, 1);
+        return;
+    }
+    session.rematchAsked = true;
+    if (!other->second.rematchAsked) {
+        SendRematch(other->first, 0);
+        return;
+    }
+    const NetPeerId first = other->first;
+    for (Session* s : {&session, &other->second}) {
+        s->rematchWith = 0;
+        s->rematchAsked = false;
+    }
+    StartMatch(first, peer, 2, session.lastGameId);
 }
 
 // --- Matches ----------------------------------------------------------------------------------
 
 void GameServer::TryPair() {
-    while (queue_.size() >= 2) {
-        const NetPeerId first = queue_.front();
-        queue_.pop_front();
-        const NetPeerId second = queue_.front();
-        queue_.pop_front();
-        StartMatch(first, second);
+    for (auto& queue : queues_) {
+        while (queue.size() >= 2) {
+            const NetPeerId first = queue.front();
+            queue.pop_front();
+            const NetPeerId second = queue.front();
+            queue.pop_front();
+            StartMatch(first, second, sessions_[first].version);
+        }
     }
 }
 
-void GameServer::StartMatch(NetPeerId first, NetPeerId second) {
+void GameServer::StartMatch(NetPeerId first, NetPeerId second, int version,
+                            std::int32_t previousId) {
     std::int32_t id = random_.Range(1, INT_MAX);
-    while (matches_.count(id) != 0) {
+    while (matches_.count(id) != 0 || id == previousId) {
         id = id % (INT_MAX - 1) + 1;
     }
     auto match = std::make_unique<Match>();
     match->id = id;
-    match->peers = {first, second};
+    match->version = version;
+    const std::array<NetPeerId, 2> peers = {first, second};
     for (int s = 0; s < 2; ++s) {
-        Session& session = sessions_[match->peers[static_cast<std::size_t>(s)]];
+        Session& session = sessions_[peers[At(s)]];
         session.state = Session::State::Playing;
         session.gameId = id;
         session.seat = s;
-        match->names[static_cast<std::size_t>(s)] = session.name;
+        match->seats[At(s)].peer = peers[At(s)];
+        match->seats[At(s)].name = session.name;
     }
     Match& ref = *match;
     matches_[id] = std::move(match);
-    Log::Info("server: match " + std::to_string(id) + " between " + PeerText(first) + " and " +
-              PeerText(second));
+    Log::Info("server: " + MatchText(id) + " between " + PeerText(first) + " and " +
+              PeerText(second) + " (protocol " + std::to_string(version) + ")");
+    if (version >= 2) {
+        for (int s = 0; s < 2; ++s) {
+            const std::string token = NewToken();
+            ref.seats[At(s)].token = HashToken(token);
+            tokens_[ref.seats[At(s)].token] = {id, s};
+            NetDataWriter writer = Message(NetworkTags::ResumeToken);
+            (void)writer.PutString(token);
+            Send(peers[At(s)], writer);
+        }
+    }
     StartRound(ref, random_.Range(0, 2));
 }
 
 void GameServer::StartRound(Match& match, int dealer) {
-    const std::vector<std::string> order = DeckShuffler::ShuffledOrder(random_);
+    match.seed = Decks().NewSeed(random_);
+    const std::vector<std::string> order = Decks().DealOrder(match.seed);
     match.table.StartRound(order, dealer);
     for (int s = 0; s < 2; ++s) {
+        match.seats[At(s)].viewBeforeClose.clear();
+        match.seats[At(s)].sinceClose.clear();
         SendGameSetup(match, s, order);
     }
     SetDeadline(match, Deadline(settings_.dealMilliseconds));
 }
 
-void GameServer::SendGameSetup(const Match& match, int seat,
-                               const std::vector<std::string>& order) {
+void GameServer::SendGameSetup(Match& match, int seat, const std::vector<std::string>& order) {
     NetDataWriter writer = Message(NetworkTags::GameSetup);
     writer.PutBool(match.table.Dealer() == seat);
-    (void)writer.PutStringArray(order);
+    if (match.version >= 2) {
+        (void)writer.PutStringArray(match.table.HandIds(seat));
+        (void)writer.PutString(match.table.PileIds().front());
+        writer.PutInt(match.table.StockCount());
+    } else {
+        (void)writer.PutStringArray(order);
+    }
     writer.PutInt(match.id);
-    (void)writer.PutString(match.names[static_cast<std::size_t>(1 - seat)]);
+    (void)writer.PutString(match.seats[At(1 - seat)].name);
     writer.PutInt(match.table.RoundNumber());
     writer.PutInt(match.table.Total(seat));
     writer.PutInt(match.table.Total(1 - seat));
-    Send(match.peers[static_cast<std::size_t>(seat)], writer);
+    if (match.version >= 2) {
+        (void)writer.PutString(DeckSeed::ToHex(DeckSeed::Commitment(match.seed)));
+        writer.PutInt(settings_.turnSeconds);
+    }
+    SendSeat(match, seat, writer);
+}
+
+NetDataWriter GameServer::SeatView(const Match& match, int seat) const {
+    const MatchTable& table = match.table;
+    NetDataWriter view = Message(NetworkTags::SeatView);
+    view.PutInt(match.id);
+    (void)view.PutString(match.seats[At(1 - seat)].name);
+    view.PutInt(table.RoundNumber());
+    view.PutBool(table.Dealer() == seat);
+    view.PutInt(table.Total(seat));
+    view.PutInt(table.Total(1 - seat));
+    (void)view.PutString(DeckSeed::ToHex(DeckSeed::Commitment(match.seed)));
+    view.PutInt(settings_.turnSeconds);
+    view.PutInt(table.Reshuffles());
+    (void)view.PutStringArray(table.HandIds(seat));
+    view.PutInt(table.HandCount(1 - seat));
+    (void)view.PutStringArray(table.PileIds());
+    view.PutInt(table.StockCount());
+    view.PutInt(table.Throws(seat));
+    view.PutInt(table.Throws(1 - seat));
+    view.PutBool(table.Turn() == seat);
+    view.PutInt(static_cast<std::int32_t>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(TurnLeft(match)).count()));
+    return view;
 }
 
 void GameServer::ScoreIfReady(Match& match) {
@@ -416,10 +871,10 @@ void GameServer::ScoreIfReady(Match& match) {
 void GameServer::Score(Match& match) {
     const MatchTable::RoundResult result = match.table.ScoreRound();
     for (int s = 0; s < 2; ++s) {
-        const auto me = static_cast<std::size_t>(s);
-        const auto other = static_cast<std::size_t>(1 - s);
-        const NetPeerId peer = match.peers[me];
-        SendTag(peer, Tag(NetworkTags::FinishLayoffCard));
+        const auto me = At(s);
+        const auto other = At(1 - s);
+        NetDataWriter finish = Message(NetworkTags::FinishLayoffCard);
+        SendSeat(match, s, finish);
         NetDataWriter round = Message(NetworkTags::RoundEnd);
         round.PutInt(static_cast<std::int32_t>(result.type));
         round.PutBool(result.closer == s);
@@ -428,27 +883,36 @@ void GameServer::Score(Match& match) {
         round.PutInt(result.totals[me]);
         round.PutInt(result.totals[other]);
         (void)round.PutStringArray(result.hands[other]);
-        Send(peer, round);
-        if (result.winner) {
+        if (match.version >= 2) {
+            (void)round.PutString(DeckSeed::ToHex(match.seed));
+        }
+        SendSeat(match, s, round);
+        if (result.winner && match.version == 1) {
             NetDataWriter end = Message(NetworkTags::EndMatch);
             end.PutBool(*result.winner == s);
             end.PutInt(kEndByPoints);
             end.PutInt(result.totals[me]);
             end.PutInt(result.totals[other]);
-            Send(peer, end);
+            SendSeat(match, s, end);
         }
     }
-    if (result.winner) {
-        Log::Info("server: match " + std::to_string(match.id) + " won on points");
-        EndMatch(match.id);
-    } else {
+    if (!result.winner) {
         SetDeadline(match, now_() + std::chrono::seconds(settings_.turnSeconds));
+    } else if (match.version >= 2) {
+        Decide(match, 1 - *result.winner, MatchEnd::Points);
+    } else {
+        Log::Info("server: " + MatchText(match.id) + " won on points");
+        EndMatch(match.id);
     }
 }
 
 void GameServer::EndByTime(Match& match, int loser) {
-    const NetPeerId loserPeer = match.peers[static_cast<std::size_t>(loser)];
-    const NetPeerId winnerPeer = match.peers[static_cast<std::size_t>(1 - loser)];
+    if (match.version >= 2) {
+        Decide(match, loser, MatchEnd::Time);
+        return;
+    }
+    const NetPeerId loserPeer = match.seats[At(loser)].peer;
+    const NetPeerId winnerPeer = match.seats[At(1 - loser)].peer;
     NetDataWriter exceeded = Message(NetworkTags::TimeExceeded);
     exceeded.PutInt(match.id);
     Send(winnerPeer, exceeded);
@@ -458,18 +922,74 @@ void GameServer::EndByTime(Match& match, int loser) {
     end.PutInt(match.table.Total(loser));
     end.PutInt(match.table.Total(1 - loser));
     Send(loserPeer, end);
-    Log::Info("server: match " + std::to_string(match.id) + " ends, " + PeerText(loserPeer) +
+    Log::Info("server: " + MatchText(match.id) + " ends, " + PeerText(loserPeer) +
               " ran out of time");
     EndMatch(match.id);
 }
 
+void GameServer::Abandon(Match& match, ServerError code, int mover) {
+    if (match.version >= 2) {
+        Decide(match, mover, MatchEnd::Violation, static_cast<std::int32_t>(code));
+        return;
+    }
+    Abandon(match, code);
+}
+
 void GameServer::Abandon(Match& match, ServerError code) {
-    Log::Info("server: match " + std::to_string(match.id) + " abandoned with error " +
+    Log::Info("server: " + MatchText(match.id) + " abandoned with error " +
               std::to_string(static_cast<int>(code)));
-    for (NetPeerId peer : match.peers) {
-        SendError(peer, code);
+    for (const Seat& seat : match.seats) {
+        SendError(seat.peer, code);
     }
     EndMatch(match.id);
+}
+
+void GameServer::Decide(Match& match, int loser, MatchEnd reason, std::int32_t code) {
+    for (int s = 0; s < 2; ++s) {
+        NetDataWriter end = Message(NetworkTags::EndMatch);
+        end.PutBool(s != loser);
+        end.PutInt(static_cast<std::int32_t>(reason));
+        end.PutInt(match.table.Total(s));
+        end.PutInt(match.table.Total(1 - s));
+        end.PutInt(code);
+        SendSeat(match, s, end);
+    }
+    Log::Info("server: " + MatchText(match.id) + " decided by " + EndText(reason, code) +
+              " against seat " + std::to_string(loser) + " (" +
+              std::to_string(match.table.Total(0)) + " : " + std::to_string(match.table.Total(1)) +
+              ")");
+    OpenRematch(match);
+    EndMatch(match.id);
+}
+
+void GameServer::OpenRematch(Match& match) {
+    const Clock::time_point until = now_() + std::chrono::seconds(settings_.rematchSeconds);
+    for (int s = 0; s < 2; ++s) {
+        auto session = sessions_.find(match.seats[At(s)].peer);
+        if (match.seats[At(s)].Away() || session == sessions_.end()) {
+            continue;
+        }
+        session->second.rematchWith = match.seats[At(1 - s)].peer;
+        session->second.lastGameId = match.id;
+        session->second.rematchUntil = until;
+        session->second.rematchAsked = false;
+    }
+}
+
+// The player no longer wants a rematch (it asked for a new match, or left).
+void GameServer::CloseRematch(NetPeerId peer, Session& session) {
+    if (session.rematchWith == 0) {
+        return;
+    }
+    auto other = sessions_.find(session.rematchWith);
+    session.rematchWith = 0;
+    session.rematchAsked = false;
+    if (other != sessions_.end() && other->second.rematchWith == peer &&
+        now_() <= other->second.rematchUntil) {
+        other->second.rematchWith = 0;
+        other->second.rematchAsked = false;
+        SendRematch(other->first, 1);
+    }
 }
 
 void GameServer::EndMatch(std::int32_t gameId) {
@@ -478,9 +998,17 @@ void GameServer::EndMatch(std::int32_t gameId) {
         return;
     }
     deadlines_.erase({it->second->deadline, gameId});
-    for (NetPeerId peer : it->second->peers) {
-        auto session = sessions_.find(peer);
-        if (session != sessions_.end() && session->second.gameId == gameId) {
+    for (Seat& seat : it->second->seats) {
+        if (it->second->version >= 2) {
+            tokens_.erase(seat.token);
+            if (seat.Away() && !seat.viewBeforeClose.empty()) {
+                finished_[seat.token] = {seat.graceEnd, std::move(seat.viewBeforeClose),
+                                         std::move(seat.sinceClose)};
+                finishedOrder_.emplace_back(seat.graceEnd, seat.token);
+            }
+        }
+        auto session = sessions_.find(seat.peer);
+        if (!seat.Away() && session != sessions_.end() && session->second.gameId == gameId) {
             session->second.state = Session::State::Lobby;
             session->second.gameId = 0;
         }
@@ -490,6 +1018,13 @@ void GameServer::EndMatch(std::int32_t gameId) {
 
 void GameServer::Tick() {
     const Clock::time_point now = now_();
+    while (!finishedOrder_.empty() && finishedOrder_.front().first <= now) {
+        auto it = finished_.find(finishedOrder_.front().second);
+        if (it != finished_.end() && it->second.until <= now) {
+            finished_.erase(it);
+        }
+        finishedOrder_.pop_front();
+    }
     while (!deadlines_.empty() && deadlines_.begin()->first <= now) {
         const std::int32_t id = deadlines_.begin()->second;
         auto it = matches_.find(id);
@@ -499,6 +1034,18 @@ void GameServer::Tick() {
         }
         Match& match = *it->second;
         const Clock::time_point due = match.deadline;
+        int gone = -1;  // the seat whose grace ran out first
+        for (int s = 0; s < 2; ++s) {
+            const Seat& seat = match.seats[At(s)];
+            if (seat.Away() && seat.graceEnd <= now &&
+                (gone < 0 || seat.graceEnd < match.seats[At(gone)].graceEnd)) {
+                gone = s;
+            }
+        }
+        if (gone >= 0) {
+            Decide(match, gone, MatchEnd::Departure);
+            continue;
+        }
         switch (match.table.CurrentPhase()) {
             case MatchTable::Phase::Playing:
                 EndByTime(match, match.table.Turn());

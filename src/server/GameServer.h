@@ -16,11 +16,29 @@
 #include "platform/NetworkEndpoint.h"
 #include "platform/RandomSource.h"
 #include "platform/RateLimiter.h"
+#include "protocol/NetworkTags.h"
 #include "protocol/ServerError.h"
 #include "server/MatchTable.h"
+#include "shuffle/DeckSeed.h"
 
 class NetDataReader;
 class NetDataWriter;
+
+// Where the rounds' decks come from. By default every round is dealt from a fresh seed drawn
+// from the server's random source, and its reshuffles follow from that seed (DeckSeed); a test
+// may substitute chosen orders.
+class DeckSource {
+  public:
+    virtual ~DeckSource() = default;
+    virtual DeckSeed::Bytes NewSeed(RandomSource& random) { return DeckSeed::Draw(random); }
+    virtual std::vector<std::string> DealOrder(const DeckSeed::Bytes& seed) {
+        return DeckSeed::DealOrder(seed);
+    }
+    virtual std::vector<std::string> ReshuffleOrder(const DeckSeed::Bytes& seed, int k,
+                                                    std::vector<std::string> pile) {
+        return DeckSeed::ReshuffleOrder(seed, k, std::move(pile));
+    }
+};
 
 // Tunables of the game server's logic.
 struct GameServerSettings {
@@ -35,14 +53,24 @@ struct GameServerSettings {
     double messageBurst = 30.0;
     // Malformed or unexpected messages tolerated before the peer is disconnected.
     int maxViolations = 8;
+    // Whether clients that speak only protocol 1 (no Hello) are served.
+    bool offerProtocol1 = false;
+    // How long the seat of a protocol-2 player whose connection dropped is held for it.
+    int graceSeconds = 60;
+    // How long after a match both players may ask for a rematch.
+    int rematchSeconds = 30;
+    // The decks; none: DeckSource's seeded decks.
+    std::shared_ptr<DeckSource> decks;
 };
 
 // The game server's logic, independent of the transport: it receives the events of a
-// NetworkHost (whose peers have already presented the key), keeps the lobby and a first come,
-// first served queue, pairs players, deals every round from a fresh shuffled order, checks
-// every move against the match's table before relaying it, enforces the turn limit, and ends
-// matches on points, time-outs, departures and errors. Call Tick regularly for the timers.
-// The wire format is in docs/protocol.md.
+// NetworkHost (whose peers have already presented the key), agrees a protocol version with each
+// session, keeps the lobby and a first come, first served queue per version, pairs players,
+// deals every round from a fresh seed, checks every move against the match's table before
+// relaying it, enforces the turn limit, and ends matches on points, time-outs, departures and
+// errors. Protocol 2 sends each seat only what its player may see, holds a dropped player's
+// seat for a grace period and offers rematches. Call Tick regularly for the timers. The wire
+// format is in docs/protocol.md.
 class GameServer final : public NetworkEventHandler {
   public:
     using Clock = std::chrono::steady_clock;
@@ -62,7 +90,7 @@ class GameServer final : public NetworkEventHandler {
     std::optional<Clock::time_point> NextDeadline() const;
 
     int PeerCount() const { return static_cast<int>(sessions_.size()); }
-    int WaitingCount() const { return static_cast<int>(queue_.size()); }
+    int WaitingCount() const;
     int MatchCount() const { return static_cast<int>(matches_.size()); }
     // The table of a running match, or none (for tests and tools).
     const MatchTable* FindTable(std::int32_t gameId) const;
@@ -70,56 +98,118 @@ class GameServer final : public NetworkEventHandler {
     std::int32_t GameOf(NetPeerId peer) const;
 
   private:
+    using TokenHash = std::array<std::uint8_t, 32>;
+
     struct Session {
         enum class State { Lobby, Queued, Playing } state = State::Lobby;
+        // 0 until the session sent Hello or a protocol-1 message.
+        int version = 0;
         std::string name;
         std::int32_t gameId = 0;
         int seat = 0;
         RateLimiter limiter{1.0, 1.0};
         int violations = 0;
+        // After a protocol-2 match: the opponent a rematch would be with, until when, and
+        // whether this player asked for it.
+        NetPeerId rematchWith = 0;
+        std::int32_t lastGameId = 0;
+        Clock::time_point rematchUntil;
+        bool rematchAsked = false;
+    };
+    struct Seat {
+        NetPeerId peer = 0;  // 0 while the player is away
+        std::string name;
+        TokenHash token{};
+        Clock::time_point graceEnd;
+        // Protocol 2, from a close to the next deal: the seat's view just before the close and
+        // the messages it was sent since, for a player who comes back.
+        std::vector<std::uint8_t> viewBeforeClose;
+        std::vector<std::vector<std::uint8_t>> sinceClose;
+        bool Away() const { return peer == 0; }
     };
     struct Match {
         std::int32_t id = 0;
-        std::array<NetPeerId, 2> peers{};
-        std::array<std::string, 2> names;
+        int version = 1;
+        std::array<Seat, 2> seats;
         MatchTable table;
+        DeckSeed::Bytes seed{};
+        // The time limit of the current stage (turn, close signals, round end wait). While the
+        // player to move is away its turn clock is paused with `pausedLeft` remaining.
+        Clock::time_point clock;
+        std::optional<Clock::duration> pausedLeft;
+        // The earliest of the clock and the grace ends: the match's entry in `deadlines_`.
         Clock::time_point deadline;
     };
 
+    // A seat that was away when its match ended after a close: what it missed, kept until its
+    // grace ends.
+    struct FinishedSeat {
+        Clock::time_point until;
+        std::vector<std::uint8_t> view;
+        std::vector<std::vector<std::uint8_t>> replay;
+    };
+
     void Dispatch(NetPeerId peer, Session& session, NetDataReader& reader);
+    void HandleHello(NetPeerId peer, Session& session, NetDataReader& reader);
+    bool AgreeProtocol1(NetPeerId peer, Session& session);
     void HandlePlayerReady(NetPeerId peer, Session& session, const std::string& name);
     void HandleTableMove(Match& match, int seat, std::int32_t tag, const std::string& cardId);
     void HandleReshuffle(Match& match, int seat, const std::vector<std::string>& pile);
     void HandleClose(Match& match, int seat, std::int32_t closeType);
     void HandleLayoff(Match& match, int seat, const std::string& cardId);
+    void HandleResume(NetPeerId peer, Session& session, const std::string& token);
+    bool ResumeFinished(NetPeerId peer, const TokenHash& token);
+    void HandleRematch(NetPeerId peer, Session& session);
 
     void TryPair();
-    void StartMatch(NetPeerId first, NetPeerId second);
+    // A rematch passes the last match's id, which the new one does not take.
+    void StartMatch(NetPeerId first, NetPeerId second, int version, std::int32_t previousId = 0);
     void StartRound(Match& match, int dealer);
-    void SendGameSetup(const Match& match, int seat, const std::vector<std::string>& order);
+    void SendGameSetup(Match& match, int seat, const std::vector<std::string>& order);
+    NetDataWriter SeatView(const Match& match, int seat) const;
     void ScoreIfReady(Match& match);
     void Score(Match& match);
     void EndByTime(Match& match, int loser);
+    // Protocol 1: the match is abandoned with `code` on both seats.
     void Abandon(Match& match, ServerError code);
+    // A refused move by `mover`: abandoned (protocol 1) or decided against the mover.
+    void Abandon(Match& match, ServerError code, int mover);
+    // Protocol 2: the match is decided against `loser`, on both seats.
+    void Decide(Match& match, int loser, MatchEnd reason, std::int32_t code = -1);
     void EndMatch(std::int32_t gameId);
-    void Leave(NetPeerId peer);
+    void OpenRematch(Match& match);
+    void CloseRematch(NetPeerId peer, Session& session);
+    void Leave(NetPeerId peer, bool dropped);
+    void SeatAway(Match& match, int seat);
     void Violation(NetPeerId peer, Session& session, const char* what);
     void Drop(NetPeerId peer, DisconnectReason reason);
 
     Match* MatchOf(const Session& session);
     void Send(NetPeerId peer, const NetDataWriter& writer);
+    // To a seat of a match: kept for its replay after a close, not sent while it is away.
+    void SendSeat(Match& match, int seat, const NetDataWriter& writer);
     void SendTag(NetPeerId peer, std::int32_t tag);
     void SendError(NetPeerId peer, ServerError code);
+    void SendRematch(NetPeerId peer, std::int32_t state);
     Clock::time_point Deadline(int extraMilliseconds) const;
     void SetDeadline(Match& match, Clock::time_point deadline);
+    void Reschedule(Match& match);
+    Clock::duration TurnLeft(const Match& match) const;
+    DeckSource& Decks() { return *settings_.decks; }
 
     NetworkHost& host_;
     GameServerSettings settings_;
     RandomSource& random_;
     NowFunction now_;
     std::unordered_map<NetPeerId, Session> sessions_;
-    std::deque<NetPeerId> queue_;
+    // Waiting players, by protocol version.
+    std::array<std::deque<NetPeerId>, 3> queues_;
     std::unordered_map<std::int32_t, std::unique_ptr<Match>> matches_;
     // Every running match once, by its deadline.
     std::set<std::pair<Clock::time_point, std::int32_t>> deadlines_;
+    // The seat each live resume token (its hash) takes back.
+    std::map<TokenHash, std::pair<std::int32_t, int>> tokens_;
+    std::map<TokenHash, FinishedSeat> finished_;
+    // The same seats, oldest first (the grace is the same for all).
+    std::deque<std::pair<Clock::time_point, TokenHash>> finishedOrder_;
 };

@@ -80,6 +80,7 @@ bool MatchTable::StartRound(const std::vector<std::string>& deckOrder, int deale
     }
     turn_ = nonDealer;
     throws_ = {0, 0};
+    reshuffles_ = 0;
     finishClose_ = false;
     layoffDone_ = false;
     acknowledged_ = {false, false};
@@ -155,7 +156,8 @@ MatchTable::Result MatchTable::PlayCard(int seat, const std::string& cardId) {
 }
 
 MatchTable::Result MatchTable::Reshuffle(int seat, const std::vector<std::string>& pile,
-                                         RandomSource& random, std::vector<std::string>& newStock) {
+                                         const PileShuffle& shuffle,
+                                         std::vector<std::string>& newStock) {
     if (Result error = CheckTurn(seat)) {
         return error;
     }
@@ -165,8 +167,20 @@ MatchTable::Result MatchTable::Reshuffle(int seat, const std::vector<std::string
     if (!stock_.empty() || pile_.size() < 2 || pile != Ids(pile_)) {
         return ServerError::ReshuffleNotAllowed;
     }
-    CardList cards = pile_;
-    DeckShuffler::Shuffle(cards, random);
+    const std::vector<std::string> order = shuffle(Ids(pile_));
+    CardList cards;
+    for (const std::string& id : order) {
+        Card* card = Find(id);
+        if (card == nullptr || std::find(pile_.begin(), pile_.end(), card) == pile_.end() ||
+            std::find(cards.begin(), cards.end(), card) != cards.end()) {
+            return ServerError::ReshuffleNotAllowed;
+        }
+        cards.push_back(card);
+    }
+    if (cards.size() != pile_.size()) {
+        return ServerError::ReshuffleNotAllowed;
+    }
+    ++reshuffles_;
     pile_.assign(cards.begin(), cards.begin() + 1);
     stock_.assign(cards.begin() + 1, cards.end());
     newStock = Ids(stock_);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -9,7 +10,6 @@
 
 #include "cards/Card.h"
 #include "hand/Player.h"
-#include "platform/RandomSource.h"
 #include "protocol/ServerError.h"
 #include "table/TableRules.h"
 
@@ -63,10 +63,14 @@ class MatchTable {
     Result PickDeckCard(int seat, const std::string& cardId);
     Result PickTableCard(int seat, const std::string& cardId);
     Result PlayCard(int seat, const std::string& cardId);
-    // `pile` is the discard pile as the player sees it, bottom to top. The pile is shuffled;
-    // its first card stays face up as the new discard pile and the others, in `newStock`
-    // order (first drawn first), become the stock.
-    Result Reshuffle(int seat, const std::vector<std::string>& pile, RandomSource& random,
+    // The new order of a discard pile (ids bottom to top): the same cards, element 0 to stay
+    // face up, the rest the stock, first drawn first.
+    using PileShuffle = std::function<std::vector<std::string>(std::vector<std::string> pile)>;
+
+    // `pile` is the discard pile as the player sees it, bottom to top. `shuffle` orders it; its
+    // first card stays face up as the new discard pile and the others, in `newStock` order
+    // (first drawn first), become the stock.
+    Result Reshuffle(int seat, const std::vector<std::string>& pile, const PileShuffle& shuffle,
                      std::vector<std::string>& newStock);
     Result Close(int seat, int closeType, CloseInfo& info);
     Result Layoff(int seat, const std::string& cardId);
@@ -91,7 +95,15 @@ class MatchTable {
     int Total(int seat) const { return hands_[Index(seat)].totalPoints; }
     int Throws(int seat) const { return throws_[Index(seat)]; }
     std::vector<std::string> HandIds(int seat) const;
+    int HandCount(int seat) const {
+        return static_cast<int>(hands_[Index(seat)].handPlayer.size());
+    }
     std::vector<std::string> StockIds() const { return Ids(stock_); }
+    int StockCount() const { return static_cast<int>(stock_.size()); }
+    // The card drawn next from the stock; empty when the stock is empty.
+    std::string StockTop() const { return stock_.empty() ? std::string() : stock_.front()->CardID; }
+    // Reshuffles of the discard pile in this round.
+    int Reshuffles() const { return reshuffles_; }
     std::vector<std::string> PileIds() const { return Ids(pile_); }
 
     // The match winner by the totals after a round: over 100 loses, under -100 wins. When both
@@ -116,6 +128,7 @@ class MatchTable {
     int turn_ = 0;
     int round_ = 0;
     std::array<int, 2> throws_{};
+    int reshuffles_ = 0;
     int closer_ = 0;
     CloseType closeType_ = CloseType::knock;
     bool finishClose_ = false;

@@ -32,6 +32,9 @@ const char* ServerOptions::Usage() {
            "  --max-peers N        connections allowed at once, 2-4095 (default 256)\n"
            "  --peers-per-address N  connections allowed from one IP address (default 4)\n"
            "  --turn-seconds N     time limit of a turn, 10-600 (default 60)\n"
+           "  --protocol-1         also serve clients that speak only protocol 1 (they see the\n"
+           "                       whole deck: not for a public server)\n"
+           "  --grace-seconds N    how long a dropped player's seat is held, 0-600 (default 60)\n"
            "  --batch-us N         longest wait, in microseconds, to serve network traffic in\n"
            "                       batches, 0-20000 (default 1000); less latency, more CPU\n"
            "  --stats-seconds N    log traffic figures every N seconds, 0-86400 (default 0: off)\n"
@@ -89,6 +92,9 @@ ServerOptions::Parse ServerOptions::FromArguments(const std::vector<std::string>
            "--peers-per-address must be a number from 1 to 4095");
     number("--turn-seconds", 10, 600, options.turnSeconds,
            "--turn-seconds must be a number from 10 to 600");
+    line.AddFlag("--protocol-1", [&options] { options.protocol1 = true; });
+    number("--grace-seconds", 0, 600, options.graceSeconds,
+           "--grace-seconds must be a number from 0 to 600");
     number("--batch-us", 0, 20000, options.batchMicroseconds,
            "--batch-us must be a number from 0 to 20000");
     number("--stats-seconds", 0, 86400, options.statsSeconds,

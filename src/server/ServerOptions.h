@@ -18,6 +18,10 @@ struct ServerOptions {
     int maxPeers = 256;
     int peersPerAddress = 4;
     int turnSeconds = 60;
+    // Whether clients that speak only protocol 1 are served.
+    bool protocol1 = false;
+    // How long a dropped protocol-2 player's seat is held.
+    int graceSeconds = 60;
     // The shortest time between two service passes of the network host under traffic.
     int batchMicroseconds = 1000;
     // How often the traffic figures are logged (info level); 0 never.

@@ -14,6 +14,7 @@
 #include "platform/LoopbackNetwork.h"
 #include "platform/RandomSource.h"
 #include "server/GameServer.h"
+#include "server/RandomDecks.h"
 #include "shuffle/DeckShuffler.h"
 #include "tools/BotRunner.h"
 #include "tools/OnlineBot.h"
@@ -95,7 +96,10 @@ struct LoopbackServer {
         HostSettings settings;
         settings.key = kKey;
         host->Start(settings);
-        server = std::make_unique<GameServer>(*host, GameServerSettings{}, random, [this] {
+        GameServerSettings serverSettings;
+        serverSettings.offerProtocol1 = true;
+        serverSettings.decks = std::make_shared<RandomDecks>(random);
+        server = std::make_unique<GameServer>(*host, serverSettings, random, [this] {
             return GameServer::Clock::time_point() +
                    std::chrono::duration_cast<GameServer::Clock::duration>(
                        std::chrono::duration<double>(virtualNow));
@@ -246,6 +250,7 @@ TEST(EndToEndTest, BotsPlayAMatchOverEnetOnLoopback) {
     ASSERT_TRUE(host.Start(settings));
     // The bots run unpaced here: the server lets them send as fast as they like.
     GameServerSettings fast;
+    fast.offerProtocol1 = true;
     fast.messagesPerSecond = 1e6;
     fast.messageBurst = 1e6;
     GameServer server(host, fast, random);

@@ -20,7 +20,9 @@ TEST(EnetServer, PairsTwoClientsAndRelaysMoves) {
     settings.key = "clave\xC3\xB1prueba";
     ASSERT_TRUE(host.Start(settings));
     ChaCha20Random random = ChaCha20Random::FromSeed(11);
-    GameServer server(host, GameServerSettings{}, random);
+    GameServerSettings serverSettings;
+    serverSettings.offerProtocol1 = true;
+    GameServer server(host, serverSettings, random);
 
     TestClient a, b, intruder;
     for (TestClient* c : {&a, &b, &intruder}) {

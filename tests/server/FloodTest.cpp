@@ -52,7 +52,9 @@ TEST(ServerUnderFlood, ALegitimateClientConnectsAndPlaysWithinTwoSeconds) {
     host.SetServiceInterval(std::chrono::milliseconds(1));
     ASSERT_TRUE(host.Start(settings));
     ChaCha20Random random = ChaCha20Random::FromSeed(7);
-    GameServer server(host, GameServerSettings{}, random);
+    GameServerSettings serverSettings;
+    serverSettings.offerProtocol1 = true;
+    GameServer server(host, serverSettings, random);
     std::atomic<bool> stopServer{false};
     std::thread serverThread([&] {
         while (!stopServer) {

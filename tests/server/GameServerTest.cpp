@@ -216,7 +216,7 @@ TEST(GameServer, DiscardOfACardNotHeldIsRefused) {
 }
 
 TEST(GameServer, MalformedPacketsChangeNothingAndRepeatOffendersAreDropped) {
-    GameServerSettings settings;
+    GameServerSettings settings = ServerHarness::Protocol1();
     settings.maxViolations = 7;
     ServerHarness h(settings);
     Pair p = StartMatch(h);
@@ -277,7 +277,7 @@ TEST(GameServer, FloodingPeerIsDisconnectedWhileOtherMatchesGoOn) {
 }
 
 TEST(GameServer, TurnLimitEndsTheMatchAgainstThePlayerToMove) {
-    GameServerSettings settings;
+    GameServerSettings settings = ServerHarness::Protocol1();
     settings.turnSeconds = 60;
     settings.graceMilliseconds = 3000;
     settings.dealMilliseconds = 15000;
@@ -303,7 +303,7 @@ TEST(GameServer, TurnLimitEndsTheMatchAgainstThePlayerToMove) {
 // Deadlines are kept in order across matches: a move moves only its own match's deadline, and
 // each limit ends exactly the match it belongs to.
 TEST(GameServer, EachMatchKeepsItsOwnTurnLimit) {
-    GameServerSettings settings;
+    GameServerSettings settings = ServerHarness::Protocol1();
     settings.turnSeconds = 60;
     settings.graceMilliseconds = 3000;
     settings.dealMilliseconds = 15000;

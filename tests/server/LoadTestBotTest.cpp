@@ -20,7 +20,7 @@ struct BotTable {
         }
     }
     static GameServerSettings Settings() {
-        GameServerSettings settings;
+        GameServerSettings settings = ServerHarness::Protocol1();
         settings.messagesPerSecond = 1e6;
         settings.messageBurst = 1e6;
         return settings;

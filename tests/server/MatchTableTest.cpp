@@ -2,11 +2,18 @@
 
 #include "server/MatchTable.h"
 #include "server/ServerHarness.h"
-#include "shuffle/ChaCha20Random.h"
+#include "shuffle/DeckSeed.h"
 
 namespace {
 
 using Ids = std::vector<std::string>;
+
+// The first reshuffle of a round dealt from `seed`.
+MatchTable::PileShuffle SeedShuffle(std::uint8_t seedByte) {
+    DeckSeed::Bytes seed{};
+    seed.fill(seedByte);
+    return [seed](Ids pile) { return DeckSeed::ReshuffleOrder(seed, 1, std::move(pile)); };
+}
 
 // Seat 0 deals, so seat 1 holds the first seven cards and moves first.
 struct TableFixture : ::testing::Test {
@@ -57,8 +64,8 @@ TEST_F(TableFixture, RefusedMovesChangeNothing) {
     EXPECT_EQ(table.PlayCard(1, "1O"), ServerError::WrongHandSize);
     EXPECT_EQ(table.Layoff(0, "1C"), ServerError::WrongPhase);
     std::vector<std::string> newStock;
-    ChaCha20Random random = ChaCha20Random::FromSeed(1);
-    EXPECT_EQ(table.Reshuffle(1, {"1E"}, random, newStock), ServerError::ReshuffleNotAllowed);
+    EXPECT_EQ(table.Reshuffle(1, {"1E"}, SeedShuffle(1), newStock),
+              ServerError::ReshuffleNotAllowed);
     EXPECT_EQ(table.StockIds(), stock);
     EXPECT_EQ(table.HandIds(1), hand);
     EXPECT_EQ(table.PileIds(), Ids{"1E"});
@@ -82,13 +89,35 @@ TEST_F(TableFixture, ReshuffleKeepsOneCardUpAndStocksTheRest) {
     const Ids pile = table.PileIds();
     ASSERT_EQ(pile.size(), 36u);
     std::vector<std::string> newStock;
-    ChaCha20Random random = ChaCha20Random::FromSeed(5);
+    const MatchTable::PileShuffle shuffle = SeedShuffle(5);
     Ids wrongOrder = pile;
     std::swap(wrongOrder[0], wrongOrder[1]);
-    EXPECT_EQ(table.Reshuffle(seat, wrongOrder, random, newStock),
+    EXPECT_EQ(table.Reshuffle(seat, wrongOrder, shuffle, newStock),
               ServerError::ReshuffleNotAllowed);
-    EXPECT_EQ(table.Reshuffle(1 - seat, pile, random, newStock), ServerError::NotYourTurn);
-    ASSERT_EQ(table.Reshuffle(seat, pile, random, newStock), std::nullopt);
+    EXPECT_EQ(table.Reshuffle(1 - seat, pile, shuffle, newStock), ServerError::NotYourTurn);
+    // An order that is not the pile's cards is refused and changes nothing.
+    const MatchTable::PileShuffle foreign = [](Ids ids) {
+        ids.back() = "1O";
+        return ids;
+    };
+    const MatchTable::PileShuffle shorter = [](Ids ids) {
+        ids.pop_back();
+        return ids;
+    };
+    const MatchTable::PileShuffle doubled = [](Ids ids) {
+        ids.back() = ids.front();
+        return ids;
+    };
+    for (const auto& bad : {foreign, shorter, doubled}) {
+        EXPECT_EQ(table.Reshuffle(seat, pile, bad, newStock), ServerError::ReshuffleNotAllowed);
+        EXPECT_EQ(table.PileIds(), pile);
+        EXPECT_EQ(table.Reshuffles(), 0);
+    }
+    ASSERT_EQ(table.Reshuffle(seat, pile, shuffle, newStock), std::nullopt);
+    EXPECT_EQ(table.Reshuffles(), 1);
+    const Ids expectedOrder = shuffle(pile);
+    EXPECT_EQ(table.PileIds(), Ids{expectedOrder[0]});
+    EXPECT_EQ(newStock, Ids(expectedOrder.begin() + 1, expectedOrder.end()));
     EXPECT_EQ(newStock.size(), 35u);
     EXPECT_EQ(table.StockIds(), newStock);
     ASSERT_EQ(table.PileIds().size(), 1u);

@@ -12,6 +12,7 @@
 #include "protocol/NetDataWriter.h"
 #include "protocol/NetworkTags.h"
 #include "server/GameServer.h"
+#include "server/RandomDecks.h"
 #include "shuffle/DeckShuffler.h"
 
 // A random source that answers from a script, then with the top of each range. With an empty
@@ -138,12 +139,23 @@ struct TestClient : NetworkEventHandler {
     }
 };
 
-// A game server on a loopback network with a hand-driven clock.
+// A game server on a loopback network with a hand-driven clock. Unless the settings name
+// their decks, they come from `random` (RandomDecks), so a test can script the deal.
 class ServerHarness {
   public:
     static constexpr const char* Key = "clavedeprueba";
 
-    explicit ServerHarness(GameServerSettings settings = {}) {
+    // Settings that also serve clients without a Hello (protocol 1).
+    static GameServerSettings Protocol1() {
+        GameServerSettings settings;
+        settings.offerProtocol1 = true;
+        return settings;
+    }
+
+    explicit ServerHarness(GameServerSettings settings = Protocol1()) {
+        if (!settings.decks) {
+            settings.decks = std::make_shared<RandomDecks>(random);
+        }
         host_ = net_.CreateHost();
         HostSettings hostSettings;
         hostSettings.key = Key;
@@ -158,6 +170,14 @@ class ServerHarness {
         client.endpoint = net_.CreateClient();
         client.endpoint->Start();
         client.endpoint->Connect("127.0.0.1", 15500, Key);
+        Pump();
+        return client;
+    }
+
+    // A client that has agreed protocol 2 (its inbox starts with Welcome and Hello).
+    TestClient& ConnectVersion2() {
+        TestClient& client = Connect();
+        client.Send(Msg(NetworkTags::Hello).Int(1).Int(2).Text("tolvena test"));
         Pump();
         return client;
     }

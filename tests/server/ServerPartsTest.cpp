@@ -144,12 +144,12 @@ TEST(RateLimiter, AllowsTheBurstThenTheRate) {
 TEST(ServerOptions, ParsesEveryFlagInBothForms) {
     ServerOptions options;
     std::string error;
-    ASSERT_EQ(
-        ServerOptions::FromArguments(
-            {"--bind", "127.0.0.1", "--port=16000", "--key", "k", "--max-peers", "10",
-             "--peers-per-address=3", "--turn-seconds", "30", "--log-level=debug", "--seed", "9"},
-            options, error),
-        ServerOptions::Parse::Run)
+    ASSERT_EQ(ServerOptions::FromArguments(
+                  {"--bind", "127.0.0.1", "--port=16000", "--key", "k", "--max-peers", "10",
+                   "--peers-per-address=3", "--turn-seconds", "30", "--log-level=debug", "--seed",
+                   "9", "--protocol-1", "--grace-seconds=0"},
+                  options, error),
+              ServerOptions::Parse::Run)
         << error;
     EXPECT_EQ(options.bindAddress, "127.0.0.1");
     EXPECT_EQ(options.port, 16000);
@@ -159,6 +159,8 @@ TEST(ServerOptions, ParsesEveryFlagInBothForms) {
     EXPECT_EQ(options.turnSeconds, 30);
     EXPECT_EQ(options.logLevel, LogLevel::Debug);
     EXPECT_EQ(options.seed, 9u);
+    EXPECT_TRUE(options.protocol1);
+    EXPECT_EQ(options.graceSeconds, 0);
 
     ServerOptions defaults;
     ASSERT_EQ(ServerOptions::FromArguments({}, defaults, error), ServerOptions::Parse::Run);
@@ -166,6 +168,8 @@ TEST(ServerOptions, ParsesEveryFlagInBothForms) {
     EXPECT_EQ(defaults.bindAddress, "0.0.0.0");
     EXPECT_EQ(defaults.turnSeconds, 60);
     EXPECT_FALSE(defaults.key.has_value());
+    EXPECT_FALSE(defaults.protocol1);
+    EXPECT_EQ(defaults.graceSeconds, 60);
     EXPECT_EQ(ServerOptions::FromArguments({"--help"}, defaults, error),
               ServerOptions::Parse::Help);
 }
@@ -179,6 +183,8 @@ TEST(ServerOptions, RejectsBadFlagsWithoutEchoingValues) {
         {"--max-peers", "1"},
         {"--max-peers", "5000"},
         {"--turn-seconds", "5"},
+        {"--grace-seconds", "601"},
+        {"--grace-seconds", "-1"},
         {"--log-level", "loud"},
         {"--seed", "-1"},
         {"--key", ""},

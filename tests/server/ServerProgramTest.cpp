@@ -51,6 +51,8 @@ TEST(ServerProgram, HelpExitsWithZero) {
     const ProgramRun run = RunServer("--help");
     EXPECT_EQ(run.status, 0);
     EXPECT_NE(run.output.find("--turn-seconds"), std::string::npos);
+    EXPECT_NE(run.output.find("--protocol-1"), std::string::npos);
+    EXPECT_NE(run.output.find("--grace-seconds"), std::string::npos);
 }
 
 // Starts on a free loopback port, then SIGTERM: a clean exit, and the key never appears in the
