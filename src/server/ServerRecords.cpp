@@ -9,6 +9,7 @@
 
 #include "platform/Log.h"
 #include "protocol/NetworkTags.h"
+#include "records/QueuedRecordStore.h"
 
 namespace {
 
@@ -267,4 +268,9 @@ std::string ServerRecords::NewMatchId() {
     std::array<char, 2 * 16 + 1> hex{};
     sodium_bin2hex(hex.data(), hex.size(), bytes.data(), bytes.size());
     return std::string(hex.data());
+}
+
+std::size_t ServerRecords::QueueDepth() const {
+    const auto* queued = dynamic_cast<const QueuedRecordStore*>(store_.get());
+    return queued != nullptr ? queued->QueueDepth() : 0;
 }

@@ -63,6 +63,8 @@ class ServerRecords {
     bool Pending() const;
 
     RecordStore& Store() { return *store_; }
+    // Results waiting for the database (a QueuedRecordStore's queue; 0 for another store).
+    std::size_t QueueDepth() const;
 
   private:
     struct PeerIdentity {
