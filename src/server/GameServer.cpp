@@ -568,6 +568,8 @@ void GameServer::JoinQueue(NetPeerId peer, Session& session, const std::string& 
         if (match->version == 1) {
             SendTag(match->seats[At(1 - session.seat)].peer,
                     Tag(NetworkTags::On_Player_Disconnected));
+            Log::Info("server: " + MatchText(match->id) + " ends, " + PeerText(peer) +
+                      " asked for a new match");
             EndMatch(match->id);
         } else {
             Decide(*match, session.seat, MatchEnd::Departure);
