@@ -30,6 +30,7 @@ struct OnlineTable {
                        std::chrono::duration<double>(runner->VirtualSeconds()));
         });
         BotRunner::Options options;
+        options.protocol = 1;
         options.key = kKey;
         options.count = 2;
         options.matches = matches;

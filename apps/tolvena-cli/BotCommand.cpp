@@ -2,6 +2,7 @@
 #include <charconv>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,7 +19,8 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: tolvena-cli bot --server HOST --port P --count N --matches M [--level L] [--seed S]\n"
-    "                       [--config FILE]\n"
+    "                       [--config FILE] [--protocol 1|2] [--think-ms N] [--drop-after N]\n"
+    "                       [--record DIR] [--data-dir DIR]\n"
     "\n"
     "Starts N headless online players, each the game's own online match scene on the headless\n"
     "engine, connected to the game server at HOST:P. Each asks for matches and plays M whole\n"
@@ -36,6 +38,15 @@ constexpr const char* kUsage =
     "  --seed S        seed of the players' choices (default 1)\n"
     "  --config FILE   deployment config with the connection key (default: config.json in\n"
     "                  the data folder, as the game reads it)\n"
+    "  --protocol V    the newest protocol the players speak, 1 or 2 (default 2)\n"
+    "  --think-ms N    each player's pause before each of its moves, 0 to 600000 ms (default 0:\n"
+    "                  it moves as soon as the cards have landed)\n"
+    "  --drop-after N  each player drops its connection once after N of its own moves and\n"
+    "                  takes its seat back by itself (1 to 100000; default: never)\n"
+    "  --record DIR    writes every message each player receives to DIR/<name>.jsonl, one JSON\n"
+    "                  object a line: {\"tag\": ..., the fields by name}\n"
+    "  --data-dir DIR  each player keeps its resume token in DIR/<name>/, so that a player\n"
+    "                  started again with the same folder takes its seat back\n"
     "\n"
     "All players connect from this machine's address: a server admits 4 connections per\n"
     "address unless started with a larger --peers-per-address. With an odd count the last\n"
@@ -64,6 +75,11 @@ struct Parsed {
     int level = 3;
     std::uint64_t seed = 1;
     std::string config;
+    int protocol = 2;
+    int thinkMs = 0;
+    int dropAfter = 0;
+    std::string record;
+    std::string dataDir;
 };
 
 CommandLine::Outcome ParseOptions(int argc, char** argv, CommandLine& line, Parsed& out) {
@@ -101,6 +117,17 @@ CommandLine::Outcome ParseOptions(int argc, char** argv, CommandLine& line, Pars
         out.config = v;
         return true;
     });
+    add("--protocol", within(out.protocol, 1, 2));
+    add("--think-ms", within(out.thinkMs, 0, 600000));
+    add("--drop-after", within(out.dropAfter, 1, 100000));
+    add("--record", [&out](const std::string& v) {
+        out.record = v;
+        return !v.empty();
+    });
+    add("--data-dir", [&out](const std::string& v) {
+        out.dataDir = v;
+        return !v.empty();
+    });
 
     const CommandLine::Outcome outcome = line.Parse({argv + 1, argv + argc});
     if (outcome == CommandLine::Outcome::Run && !(hasServer && hasPort && hasCount && hasMatches)) {
@@ -137,6 +164,20 @@ int RunBotCommand(int argc, char** argv) {
     run.level = options.level;
     run.seed = options.seed;
     run.timeScale = 1.0;
+    run.protocol = options.protocol;
+    run.thinkMs = options.thinkMs;
+    run.dropAfter = options.dropAfter;
+    run.dataDir = options.dataDir;
+    if (!options.record.empty()) {
+        std::error_code error;
+        std::filesystem::create_directories(options.record, error);
+        if (error || !std::filesystem::is_directory(options.record)) {
+            std::fprintf(stderr, "tolvena-cli bot: cannot make the folder %s\n",
+                         options.record.c_str());
+            return 2;
+        }
+        run.recordDir = options.record;
+    }
     BotRunner runner(run, [] { return std::make_unique<EnetClientEndpoint>(); });
     // A match at a person's pace lasts a few minutes; a generous bound keeps a stuck run finite.
     runner.Run(std::chrono::minutes(15) * options.matches + std::chrono::minutes(1));

@@ -4,12 +4,14 @@
 //   tolvena-loadtest --spawn build/tolvena-server --clients 2000 --seconds 60
 //   tolvena-loadtest --server 127.0.0.1 --port 15500 --key KEY --server-pid PID --clients 200
 //   tolvena-loadtest --flood --port 15500 --seconds 10 --rate 20000
+//   tolvena-loadtest --spawn build/tolvena-server --clients 2000 --flood half-open --rate 2000
 //
 // In a load test, protocol-level bots (LoadTestBot, one UDP socket each) connect over ENet, are
 // paired and play whole matches at a human pace; the run reports relay times measured with the
 // bots' own steady clock, checks that every relayed move arrived once and in order, and reads
-// the server's CPU time and memory from /proc. Exit status: 0 when every bot connected and no
-// move was refused, lost or out of order, 1 otherwise, 2 on a bad command line.
+// the server's CPU time and memory from /proc; a fresh client logs in every half second to time
+// honest logins. Exit status: 0 when every bot connected, no move was refused, lost or out of
+// order and every honest login succeeded, 1 otherwise, 2 on a bad command line.
 
 #include <sys/epoll.h>
 #include <sys/prctl.h>
@@ -36,6 +38,7 @@
 #include "backends/enet/EnetClientEndpoint.h"
 #include "backends/enet/EnetFlooder.h"
 #include "platform/CommandLine.h"
+#include "platform/ConnectionKey.h"
 #include "platform/DeploymentConfig.h"
 #include "platform/Log.h"
 #include "tools/LoadTestBot.h"
@@ -57,7 +60,10 @@ struct Options {
     int paceMaxMs = 3000;
     int connectRate = 500;
     bool flood = false;
+    EnetFlooder::Mode floodMode = EnetFlooder::Mode::Garbage;
     int floodRate = 20000;
+    int floodAddresses = 400;
+    int protocol = 2;
 };
 
 const char* kUsage =
@@ -65,7 +71,8 @@ const char* kUsage =
     "PID]]\n"
     "                        [--port N] [--clients N] [--seconds N] [--warmup-seconds N]\n"
     "                        [--pace-ms MIN-MAX] [--connect-rate N]\n"
-    "       tolvena-loadtest --flood [--server ADDRESS] [--port N] [--seconds N] [--rate N]\n"
+    "       tolvena-loadtest --flood [half-open] [--server ADDRESS] [--port N] [--seconds N]\n"
+    "                        [--rate N] [--flood-addresses N]\n"
     "  --spawn PROGRAM     start PROGRAM (tolvena-server) on 127.0.0.1:PORT with room for the "
     "bots,\n"
     "                      measure it and stop it at the end\n"
@@ -76,9 +83,18 @@ const char* kUsage =
     "  --pace-ms MIN-MAX   each bot waits a random time in this range before each move\n"
     "                      (default 1000-3000)\n"
     "  --connect-rate N    new connections a second while ramping up (default 500)\n"
+    "  --protocol 1|2      what the bots speak (default 2); protocol-1 bots connect as old\n"
+    "                      clients do (the key's hash, no cookie) and a spawned server is\n"
+    "                      started with --protocol-1\n"
     "  --flood             send junk datagrams and connect requests with a wrong key or none to a\n"
     "                      server on a loopback address (127.0.0.0/8), --rate a second (default\n"
     "                      20000), for --seconds\n"
+    "  --flood half-open   instead, ENet connect requests that never asked for a cookie (made-up,\n"
+    "                      replayed or no cookie, the key's hash), from --flood-addresses\n"
+    "                      loopback addresses 127.0.x.y (default 400). With --spawn or\n"
+    "                      --server-pid, either flood runs beside the bots during the measured\n"
+    "                      window\n"
+    "  --flood-addresses N source addresses of the half-open flood, 1-64516\n"
     "  --version           show the version\n";
 
 bool ParseInt(const std::string& text, int low, int high, int& out) {
@@ -133,10 +149,29 @@ CommandLine::Outcome Parse(int argc, char** argv, CommandLine& line, Options& o)
         [&o](const std::string& value) { return ParseRange(value, o.paceMinMs, o.paceMaxMs); });
     add("--connect-rate", within(o.connectRate, 1, 100000));
     add("--rate", within(o.floodRate, 1, 1000000));
+    add("--flood-addresses", within(o.floodAddresses, 1, 254 * 254));
+    add("--protocol", within(o.protocol, 1, 2));
     line.AddFlag("--flood", [&o] { o.flood = true; });
+    std::string floodKind;
+    line.AddArguments([&floodKind](const std::string& value) -> std::string {
+        if (!floodKind.empty() || (value != "half-open" && value != "garbage")) {
+            return "unexpected argument " + value;
+        }
+        floodKind = value;
+        return "";
+    });
 
     const CommandLine::Outcome outcome = line.Parse({argv + 1, argv + argc});
-    if (outcome == CommandLine::Outcome::Run && !o.spawn.empty() && o.serverPid != 0) {
+    if (outcome != CommandLine::Outcome::Run) {
+        return outcome;
+    }
+    if (!floodKind.empty() && !o.flood) {
+        return line.Fail("unexpected argument " + floodKind);
+    }
+    if (floodKind == "half-open") {
+        o.floodMode = EnetFlooder::Mode::HalfOpen;
+    }
+    if (!o.spawn.empty() && o.serverPid != 0) {
         return line.Fail("--spawn and --server-pid exclude each other");
     }
     return outcome;
@@ -169,11 +204,24 @@ void RaiseFileLimit() {
 // Starts the server program on 127.0.0.1 with room for every bot; 0 when that fails.
 pid_t SpawnServer(const Options& o, const std::string& key) {
     const std::string room = std::to_string(std::min(4095, o.clients + 16));
-    std::vector<std::string> args = {
-        o.spawn, "--bind",      "127.0.0.1",   "--port", std::to_string(o.port),
-        "--key", key,           "--max-peers", room,     "--peers-per-address",
-        room,    "--log-level", "warning"};
-    args.push_back("--protocol-1");  // the bots speak protocol 1
+    std::vector<std::string> args = {o.spawn,
+                                     "--bind",
+                                     "127.0.0.1",
+                                     "--port",
+                                     std::to_string(o.port),
+                                     "--key",
+                                     key,
+                                     "--max-peers",
+                                     room,
+                                     "--peers-per-address",
+                                     room,
+                                     "--log-level",
+                                     "warning",
+                                     "--connect-burst",
+                                     std::to_string(4 * o.clients + 1000)};
+    if (o.protocol == 1) {
+        args.push_back("--protocol-1");
+    }
     const pid_t pid = fork();
     if (pid == 0) {
         prctl(PR_SET_PDEATHSIG, SIGTERM);
@@ -189,12 +237,49 @@ pid_t SpawnServer(const Options& o, const std::string& key) {
     return pid < 0 ? 0 : pid;
 }
 
-int RunFlood(const Options& o) {
+EnetFlooder::Settings FloodSettings(const Options& o, const std::string& address,
+                                    std::optional<std::string> key) {
     EnetFlooder::Settings settings;
-    settings.address = o.server;
+    settings.address = address;
     settings.port = o.port;
     settings.datagramsPerSecond = o.floodRate;
+    settings.mode = o.floodMode;
+    settings.sourceAddresses = o.floodAddresses;
+    if (key) {
+        settings.keyHash = ConnectionKey::Hash(*key);
+    }
     settings.seed = static_cast<std::uint64_t>(Clock::now().time_since_epoch().count());
+    return settings;
+}
+
+void PrintFlood(const EnetFlooder::Settings& settings, const EnetFlooder::Counts& sent,
+                double elapsed) {
+    using ull = unsigned long long;
+    const std::uint64_t total = sent.garbage + sent.wrongKey + sent.noKey + sent.madeUpCookie +
+                                sent.replayedCookie + sent.keyHash;
+    if (settings.mode == EnetFlooder::Mode::HalfOpen) {
+        std::printf(
+            "half-open flood %s:%d from %d addresses, %.1f s: %llu connects (%.0f/s): made-up "
+            "cookie %llu, replayed cookie %llu, no cookie %llu, key hash %llu, not sent (buffer "
+            "full) %llu\n",
+            settings.address.c_str(), settings.port, settings.sourceAddresses, elapsed,
+            static_cast<ull>(total), static_cast<double>(total) / elapsed,
+            static_cast<ull>(sent.madeUpCookie), static_cast<ull>(sent.replayedCookie),
+            static_cast<ull>(sent.noKey), static_cast<ull>(sent.keyHash),
+            static_cast<ull>(sent.unsent));
+        return;
+    }
+    std::printf(
+        "flood %s:%d, %.1f s: %llu datagrams (%.0f/s): garbage %llu, connect with a wrong "
+        "key %llu, with no key %llu, not sent (buffer full) %llu\n",
+        settings.address.c_str(), settings.port, elapsed, static_cast<ull>(total),
+        static_cast<double>(total) / elapsed, static_cast<ull>(sent.garbage),
+        static_cast<ull>(sent.wrongKey), static_cast<ull>(sent.noKey),
+        static_cast<ull>(sent.unsent));
+}
+
+int RunFlood(const Options& o) {
+    const EnetFlooder::Settings settings = FloodSettings(o, o.server, o.key);
     EnetFlooder flooder(settings);
     if (!flooder.Open()) {
         std::cerr << "tolvena-loadtest: --flood sends only to a loopback address (127.0.0.0/8)\n";
@@ -203,18 +288,68 @@ int RunFlood(const Options& o) {
     std::atomic<bool> stop{false};
     const auto start = Clock::now();
     flooder.Run(std::chrono::seconds(o.seconds), stop);
-    const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
-    const EnetFlooder::Counts sent = flooder.Sent();
-    const std::uint64_t total = sent.garbage + sent.wrongKey + sent.noKey;
-    std::printf(
-        "flood %s:%d, %.1f s: %llu datagrams (%.0f/s): garbage %llu, connect with a wrong "
-        "key %llu, with no key %llu, not sent (buffer full) %llu\n",
-        o.server.c_str(), o.port, elapsed, static_cast<unsigned long long>(total),
-        static_cast<double>(total) / elapsed, static_cast<unsigned long long>(sent.garbage),
-        static_cast<unsigned long long>(sent.wrongKey), static_cast<unsigned long long>(sent.noKey),
-        static_cast<unsigned long long>(sent.unsent));
+    PrintFlood(settings, flooder.Sent(),
+               std::chrono::duration<double>(Clock::now() - start).count());
     return 0;
 }
+
+// Honest logins during the measured window, one every half second, each on a fresh socket:
+// the time from the connect (cookie request included) to the accepted key.
+class LoginProbes final : public NetworkEventHandler {
+  public:
+    LoginProbes(std::string address, int port, std::string key)
+        : address_(std::move(address)), port_(port), key_(std::move(key)) {}
+
+    void Update(Clock::time_point now) {
+        if (now >= next_) {
+            next_ = now + std::chrono::milliseconds(500);
+            auto endpoint = std::make_unique<EnetClientEndpoint>();
+            if (endpoint->Start() && endpoint->Connect(address_, port_, key_)) {
+                probes_.push_back({std::move(endpoint), now});
+            } else {
+                ++failed_;
+            }
+        }
+        for (auto it = probes_.begin(); it != probes_.end();) {
+            current_ = &*it;
+            it->endpoint->Poll(*this);
+            if (it->done || now - it->start > std::chrono::seconds(10)) {
+                failed_ += it->done ? 0 : 1;
+                it->endpoint->Stop();
+                it = probes_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    void OnPeerConnected(NetPeerId) override {
+        current_->done = true;
+        milliseconds.push_back(
+            std::chrono::duration<double, std::milli>(Clock::now() - current_->start).count());
+    }
+    void OnPeerDisconnected(NetPeerId, DisconnectReason) override {
+        current_->done = true;
+        ++failed_;
+    }
+    void OnNetworkReceive(NetPeerId, std::span<const std::uint8_t>) override {}
+
+    std::vector<double> milliseconds;
+    int Failed() const { return failed_ + static_cast<int>(probes_.size()); }
+
+  private:
+    struct Probe {
+        std::unique_ptr<EnetClientEndpoint> endpoint;
+        Clock::time_point start;
+        bool done = false;
+    };
+    std::string address_;
+    int port_;
+    std::string key_;
+    std::vector<Probe> probes_;
+    Probe* current_ = nullptr;
+    Clock::time_point next_{};
+    int failed_ = 0;
+};
 
 // The bots and the loop that drives them: it waits on every bot's socket at once, polls only
 // the bots with traffic (so that a receipt is timed when it arrives), lets each bot act when
@@ -228,9 +363,11 @@ class Crowd {
         std::random_device seeds;
         for (int i = 0; i < o.clients; ++i) {
             auto endpoint = std::make_unique<EnetClientEndpoint>();
+            endpoint->SetLegacyConnect(o.protocol == 1);
             endpoints_.push_back(endpoint.get());
             bots_.push_back(
                 std::make_unique<LoadTestBot>(std::move(endpoint), "Bot", pace, seeds(), stats));
+            bots_.back()->SetProtocol(o.protocol);
         }
     }
     ~Crowd() {
@@ -384,8 +521,24 @@ int RunLoad(const Options& o) {
         int inMatchHigh = inMatchLow;
         const auto end = start + std::chrono::seconds(o.seconds);
         auto nextSample = start + std::chrono::seconds(1);
+        LoginProbes probes(address, o.port, key);
+        std::optional<EnetFlooder> flooder;
+        std::atomic<bool> stopFlood{false};
+        std::thread floodThread;
+        const EnetFlooder::Settings floodSettings = FloodSettings(o, address, key);
+        if (result == 0 && o.flood) {
+            flooder.emplace(floodSettings);
+            if (!flooder->Open()) {
+                std::cerr << "tolvena-loadtest: the flood's sockets cannot be opened\n";
+                result = 1;
+            } else {
+                floodThread =
+                    std::thread([&] { flooder->Run(std::chrono::seconds(o.seconds), stopFlood); });
+            }
+        }
         if (result == 0) {
             crowd.Run(end, [&] {
+                probes.Update(Clock::now());
                 if (Clock::now() >= nextSample) {
                     nextSample += std::chrono::seconds(1);
                     const int now = crowd.InMatch();
@@ -396,6 +549,10 @@ int RunLoad(const Options& o) {
             });
         }
         const auto stop = Clock::now();
+        stopFlood = true;
+        if (floodThread.joinable()) {
+            floodThread.join();
+        }
         const auto cpuAfter = serverPid != 0 ? ProcessUsage::Read(serverPid) : std::nullopt;
         const double elapsed = std::chrono::duration<double>(stop - start).count();
         const int lost = stats.Lost(stop - std::chrono::seconds(2));
@@ -418,6 +575,15 @@ int RunLoad(const Options& o) {
                     Percentile(relay, 1.0), relay.size());
         std::printf("refused moves %d, out of sequence %d, lost %d, disconnects %d\n", stats.errors,
                     stats.outOfSequence, lost, stats.disconnects);
+        const auto& logins = probes.milliseconds;
+        std::printf(
+            "honest logins during the window %zu, failed %d; login ms: p50 %.1f  p99 %.1f  "
+            "max %.1f\n",
+            logins.size(), probes.Failed(), Percentile(logins, 0.5), Percentile(logins, 0.99),
+            Percentile(logins, 1.0));
+        if (flooder) {
+            PrintFlood(floodSettings, flooder->Sent(), elapsed);
+        }
         if (cpuBefore && cpuAfter) {
             const double cpu = cpuAfter->cpuSeconds - cpuBefore->cpuSeconds;
             std::printf(
@@ -429,7 +595,7 @@ int RunLoad(const Options& o) {
         }
         std::printf("load average %s\n", LoadAverage().c_str());
         if (stats.connected < o.clients || stats.errors != 0 || stats.outOfSequence != 0 ||
-            lost != 0 || stats.disconnects != 0) {
+            lost != 0 || stats.disconnects != 0 || probes.Failed() != 0) {
             result = 1;
         }
     }
@@ -452,5 +618,9 @@ int main(int argc, char** argv) {
         return *status;
     }
     Log::SetLevel(LogLevel::Warning);
-    return options.flood ? RunFlood(options) : RunLoad(options);
+    // A flood beside bots needs a server this program starts; otherwise it runs alone.
+    // A flood beside bots needs a server to measure (--spawn or --server-pid); otherwise it runs
+    // alone.
+    const bool floodOnly = options.flood && options.spawn.empty() && options.serverPid == 0;
+    return floodOnly ? RunFlood(options) : RunLoad(options);
 }

@@ -111,6 +111,8 @@ int main(int argc, char** argv) {
     host.key = options.key ? *options.key : deployment.connectionKey;
     host.maxPeers = options.maxPeers;
     host.peersPerAddress = options.peersPerAddress;
+    host.connectBurstPerAddress = options.connectBurst;
+    host.legacyConnects = options.protocol1;
 
     EnetServerHost transport;
     if (!transport.Start(host)) {

@@ -20,6 +20,7 @@ void RegisterGameScenes(GameServices& services) {
     online.deployment = &services.deployment;
     online.random = &services.random;
     online.makeEndpoint = [] { return std::make_unique<EnetClientEndpoint>(); };
+    online.dataFolder = services.dataDir;
     RegisterMultiplayerScene(services.engine.Registry(), online);
 
     services.frontend.store = &services.store;

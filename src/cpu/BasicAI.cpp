@@ -1,7 +1,7 @@
 #include "cpu/BasicAI.h"
 
 bool BasicAI::UnusefulCard(const Card* card, const GroupList& multiList) {
-    for (const CardList& group : multiList) {
+    for (const CardGroup& group : multiList) {
         if (group.size() >= 3 && HandQueries::HoldsCardID(group, card)) {
             return false;
         }

@@ -183,7 +183,7 @@ void CpuPlayer::SetCardInfo(const CardList& usedCards) {
 void CpuPlayer::SetMeldCardInfo(CardInfo& cell) {
     int largest = 0;
     for (size_t index = 0; index < multiList.size(); ++index) {
-        const CardList& group = multiList[index];
+        const CardGroup& group = multiList[index];
         for (const Card* card : group) {
             if (card->CardID == cell.cardID) {
                 cell.melds.push_back(static_cast<int>(index));
@@ -260,14 +260,14 @@ bool CpuPlayer::AlmostCombineIsPossible(const AlmostCombine& almostC) const {
 }
 
 bool CpuPlayer::CardsInOneMeld(const Card* cardA, const Card* cardB) const {
-    return std::any_of(multiList.begin(), multiList.end(), [&](const CardList& group) {
+    return std::any_of(multiList.begin(), multiList.end(), [&](const CardGroup& group) {
         return HandQueries::HoldsCardID(group, cardA) && HandQueries::HoldsCardID(group, cardB);
     });
 }
 
 bool CpuPlayer::CardIsInRankTrio(const Card* card) const {
     for (int index : bestPlayCards.melds) {
-        const CardList& group = multiList[static_cast<size_t>(index)];
+        const CardGroup& group = multiList[static_cast<size_t>(index)];
         if (group.size() == 3 && group[0]->Value == group[1]->Value &&
             HandQueries::HoldsCardID(group, card)) {
             return true;
@@ -278,7 +278,7 @@ bool CpuPlayer::CardIsInRankTrio(const Card* card) const {
 
 int CpuPlayer::FindBestRunOfCard(const Card* card) const {
     int largest = 0;
-    for (const CardList& group : multiList) {
+    for (const CardGroup& group : multiList) {
         if (HandQueries::HoldsCardID(group, card)) {
             largest = std::max(largest, static_cast<int>(group.size()));
         }
@@ -299,7 +299,7 @@ void CpuPlayer::SetTriangleCards() {
         Card* partners[2] = {nullptr, nullptr};
         bool flags[2] = {false, false};
         for (size_t k = 0; k < 2; ++k) {
-            const CardList& group = multiList[static_cast<size_t>(cell.melds[k])];
+            const CardGroup& group = multiList[static_cast<size_t>(cell.melds[k])];
             partners[k] = group[0]->CardID == x->CardID ? group[1] : group[0];
             flags[k] = HandQueries::CellOf(cardInfo, partners[k]).combType == 2 &&
                        ExtremeAI::ParCanCombine(group[0], group[1], cardInfo);

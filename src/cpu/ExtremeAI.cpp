@@ -94,7 +94,7 @@ bool ExtremeAI::CardIsInBestMelds(const Card* card, const MeldIndexList& melds,
 bool ExtremeAI::CardCannotMeld(const Card* card, const CardInfoGrid& cardInfo,
                                const GroupList& multiList) {
     for (int index : HandQueries::CellOf(cardInfo, card).melds) {
-        const CardList& group = multiList[static_cast<size_t>(index)];
+        const CardGroup& group = multiList[static_cast<size_t>(index)];
         const Card* first = group.front();
         const Card* last = group.back();
         if (HandQueries::IsJoker(first) || HandQueries::IsJoker(last)) {
@@ -116,7 +116,7 @@ int ExtremeAI::GetNumberOfCardsCanCombineInBestMeldOfCard(const Card* card,
                                                           const GroupList& multiList) {
     int most = 0;
     for (int index : HandQueries::CellOf(cardInfo, card).melds) {
-        const CardList& group = multiList[static_cast<size_t>(index)];
+        const CardGroup& group = multiList[static_cast<size_t>(index)];
         if (group.size() != 2) {
             continue;
         }

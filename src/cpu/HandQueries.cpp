@@ -13,12 +13,12 @@ bool HandQueries::IsJoker(const Card* card) {
     return Constants::GetIndexSuit(card) == kJokerRow;
 }
 
-bool HandQueries::HoldsCardID(const CardList& group, const Card* card) {
+bool HandQueries::HoldsCardID(CardView group, const Card* card) {
     return std::any_of(group.begin(), group.end(),
                        [card](const Card* c) { return c->CardID == card->CardID; });
 }
 
-bool HandQueries::HoldsCard(const CardList& group, const Card* card) {
+bool HandQueries::HoldsCard(CardView group, const Card* card) {
     return std::find(group.begin(), group.end(), card) != group.end();
 }
 
@@ -70,7 +70,7 @@ int CountSetRows(const CardInfoGrid& grid, int value, InGroup inGroup) {
 
 }  // namespace
 
-int HandQueries::CountSetCompletions(const CardInfoGrid& grid, int value, const CardList& group) {
+int HandQueries::CountSetCompletions(const CardInfoGrid& grid, int value, CardView group) {
     return CountSetRows(grid, value, [&group](const std::string& id) {
         return std::any_of(group.begin(), group.end(),
                            [&id](const Card* c) { return c->CardID == id; });

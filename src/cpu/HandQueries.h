@@ -12,9 +12,9 @@ class HandQueries {
     static bool IsJoker(const Card* card);
 
     // Whether the group holds a card with the same CardID.
-    static bool HoldsCardID(const CardList& group, const Card* card);
+    static bool HoldsCardID(CardView group, const Card* card);
     // Whether the group holds this very card object.
-    static bool HoldsCard(const CardList& group, const Card* card);
+    static bool HoldsCard(CardView group, const Card* card);
     // Whether a group listed in melds holds this card object (a card of the chosen melds).
     static bool InGroups(const Card* card, const MeldIndexList& melds, const GroupList& multiList);
 
@@ -31,7 +31,7 @@ class HandQueries {
 
     // Suit rows 0 to 3 whose cell of this value holds the CardID of no card of the group and can
     // still turn up: the cards that could join a group of one value.
-    static int CountSetCompletions(const CardInfoGrid& grid, int value, const CardList& group);
+    static int CountSetCompletions(const CardInfoGrid& grid, int value, CardView group);
     static int CountSetCompletions(const CardInfoGrid& grid, int value, const Card* a,
                                    const Card* b);
     // Cells that could extend a run pair: below the low card (not below an ace) and above the

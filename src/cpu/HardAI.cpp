@@ -7,7 +7,7 @@
 
 namespace {
 
-bool NextInValue(const Card* card, const CardList& group) {
+bool NextInValue(const Card* card, const CardGroup& group) {
     for (const Card* member : group) {
         if (std::abs(card->Value - member->Value) == 1) {
             return true;
@@ -23,7 +23,7 @@ int MiddleValue(const AlmostCombine& pair) {
 }  // namespace
 
 bool HardAI::FitsGroup(const Card* card, const GroupList& multiList) {
-    for (const CardList& group : multiList) {
+    for (const CardGroup& group : multiList) {
         if (group.size() < 2) {
             continue;
         }
@@ -53,7 +53,7 @@ bool HardAI::IsValidCard(const Card* card, const GroupList& multiList,
 
 bool HardAI::UnusefulCard(const Card* card, const GroupList& multiList,
                           const CardInfoGrid& cardInfo) {
-    for (const CardList& group : multiList) {
+    for (const CardGroup& group : multiList) {
         if (!HandQueries::HoldsCardID(group, card)) {
             continue;
         }

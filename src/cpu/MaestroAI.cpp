@@ -65,6 +65,7 @@ void MaestroAI::NewRound() {
     lastThrow_ = -1;
     opponentTurns_ = 0;
     observed_ = false;
+    roundStart_ = true;
     mine_.fill(false);
 }
 
@@ -179,17 +180,42 @@ void MaestroAI::Observe(const Player& self, const CardList& usedCards,
             }
         }
     }
-    opponentKnown_ = 0;
+    NoteTakenThisRound(takenByOpponent, usedCards.size());
+    EstimateUnseen();
+}
+
+void MaestroAI::NoteTakenThisRound(const CardList& takenByOpponent, std::size_t pileSize) {
+    std::array<int, kMaxCards> count{};
+    int lastCode = -1;
     for (const Card* card : takenByOpponent) {
-        const int code = CodeOf(card);
-        if (code >= 0 && !mine_[static_cast<std::size_t>(code)] &&
-            !inPile_[static_cast<std::size_t>(code)] &&
-            !opponentHolds_[static_cast<std::size_t>(code)]) {
-            opponentHolds_[static_cast<std::size_t>(code)] = true;
+        lastCode = CodeOf(card);
+        if (lastCode >= 0) {
+            ++count[static_cast<std::size_t>(lastCode)];
+        }
+    }
+    if (roundStart_) {
+        // A list that spans rounds holds, at the first look of a round, only cards taken in
+        // earlier ones; except the first face-up card, which an opponent moving first may
+        // already have taken (the pile then holds only its discard).
+        roundStart_ = false;
+        stale_.fill(0);
+        if (takenSpansRounds_) {
+            stale_ = count;
+            if (pileSize == 1 && lastCode >= 0) {
+                --stale_[static_cast<std::size_t>(lastCode)];
+            }
+        }
+    }
+    opponentKnown_ = 0;
+    for (int code = 0; code < cardCount_; ++code) {
+        const auto i = static_cast<std::size_t>(code);
+        // The opponent's discard takes the oldest entry of its card off the list.
+        stale_[i] = std::min(stale_[i], count[i]);
+        if (count[i] > stale_[i] && !mine_[i] && !inPile_[i]) {
+            opponentHolds_[i] = true;
             ++opponentKnown_;
         }
     }
-    EstimateUnseen();
 }
 
 bool MaestroAI::Related(int a, int b, int maxGap) const {

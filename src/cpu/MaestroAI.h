@@ -24,6 +24,9 @@ class MaestroAI {
     // The deck of the match: 40 or 48 cards, joker scheme 0, 1 or 2. Until called, 48 and 2.
     void SetDeck(int deckSize, int typeJoker);
     void NewRound();
+    // Whether the opponent's taken cards come in a list that is never emptied between rounds,
+    // as the computer player's is (the default), rather than one that starts empty each round.
+    void SetTakenListSpansRounds(bool spans) { takenSpansRounds_ = spans; }
 
     // `self` is the seven-card hand, just evaluated; `top` the top of the pile.
     bool IsValidCard(const Player& self, const Card* top, const CardList& usedCards,
@@ -57,6 +60,8 @@ class MaestroAI {
     double DrawValue(Codes hand);
 
     void Observe(const Player& self, const CardList& usedCards, const CardList& takenByOpponent);
+    // Marks the cards of `takenByOpponent` that it took in this round and has not thrown.
+    void NoteTakenThisRound(const CardList& takenByOpponent, std::size_t pileSize);
     void EstimateUnseen();
     double OpponentThreat() const;
     // Probability that the opponent would make a meld with this discard.
@@ -86,6 +91,10 @@ class MaestroAI {
     std::array<bool, kMaxCards> opponentThrew_{};
     std::array<bool, kMaxCards> opponentRefused_{};
     int lastThrow_ = -1;
+    bool takenSpansRounds_ = true;
+    bool roundStart_ = true;
+    // Entries of the taken list, by card, left from earlier rounds.
+    std::array<int, kMaxCards> stale_{};
     int opponentTurns_ = 0;
     int opponentTotal_ = 0;
     // The pile and the opponent's taken cards at the last decision.

@@ -12,6 +12,7 @@ constexpr int kLosingTotal = 100;
 MaestroHint::Advice MaestroHint::Advise(const Player& hand, const Table& table) {
     MaestroAI maestro;
     maestro.SetDeck(table.deckSize, table.typeJoker);
+    maestro.SetTakenListSpansRounds(false);  // the table's list starts empty each round
     const int size = static_cast<int>(hand.handPlayer.size());
     if (size == Constants::HANDSIZE) {
         if (table.pile.empty()) {

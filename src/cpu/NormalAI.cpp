@@ -3,7 +3,7 @@
 #include "cpu/BasicAI.h"
 
 bool NormalAI::IsValidCard(const Card* card, const GroupList& multiList) {
-    for (const CardList& group : multiList) {
+    for (const CardGroup& group : multiList) {
         if (group.size() >= 2 && group[0]->Value == group[1]->Value &&
             card->Value == group[0]->Value) {
             return true;

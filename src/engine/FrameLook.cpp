@@ -8,14 +8,10 @@
 
 namespace {
 
-// 64-bit FNV-1a.
+// 64-bit FNV-1a, numbers taken a whole word at a time (the look is only compared within a run).
 class Hash {
   public:
-    void Add(std::uint64_t v) {
-        for (int i = 0; i < 8; ++i) {
-            h_ = (h_ ^ ((v >> (i * 8)) & 0xFFu)) * 0x100000001b3ull;
-        }
-    }
+    void Add(std::uint64_t v) { h_ = (h_ ^ v) * 0x100000001b3ull; }
     void Add(float v) { Add(static_cast<std::uint64_t>(std::bit_cast<std::uint32_t>(v))); }
     void Add(int v) { Add(static_cast<std::uint64_t>(static_cast<std::uint32_t>(v))); }
     void Add(bool v) { Add(static_cast<std::uint64_t>(v ? 1 : 0)); }

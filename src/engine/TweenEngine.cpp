@@ -228,6 +228,9 @@ void TweenEngine::Capture(Record& r) {
 
 void TweenEngine::Apply(Record& r, float fraction) {
     float e = ApplyEase(r.ease, fraction);
+    if (r.kind == Kind::Color && r.loops < 0) {
+        e = std::round(e * kPulseSteps) / kPulseSteps;
+    }
     std::array<float, 4> v;
     for (std::size_t k = 0; k < 4; ++k) {
         v[k] = r.from[k] + (r.to[k] - r.from[k]) * e;

@@ -9,6 +9,8 @@
 
 // The tween facility behind Tweener. Records live in a pool that is reused, so running tweens
 // allocate nothing per frame. Completion callbacks run after all tweens of the frame advanced.
+// An endless colour loop (a pulsing glow) moves in kPulseSteps steps per leg: its frames repeat,
+// so a window at rest draws it only when its colour changes, and its tints recur.
 class TweenEngine final : public Tweener {
   public:
     Tween MoveTo(GameObject& target, Vec3 to, float duration) override;
@@ -33,6 +35,8 @@ class TweenEngine final : public Tweener {
 
     // Advances every running tween by dt, then runs the completion callbacks of the frame.
     void Advance(float dt);
+
+    static constexpr float kPulseSteps = 32.0f;
 
   private:
     enum class Kind : std::uint8_t { Move, Scale, Color, Sequence };

@@ -18,7 +18,7 @@ void AppendId(std::string& out, const Card* card) {
     out += '"';
 }
 
-void AppendIds(std::string& out, const CardList& cards) {
+void AppendIds(std::string& out, CardView cards) {
     out += '[';
     for (std::size_t i = 0; i < cards.size(); ++i) {
         if (i > 0) {

@@ -5,6 +5,19 @@
 #include "cards/Card.h"
 #include "cards/Constants.h"
 
+CardGroup::CardGroup(CardView cards) : cards_{}, size_(std::min(cards.size(), CAPACITY)) {
+    std::copy_n(cards.begin(), size_, cards_.begin());
+}
+
+void CardGroup::CopyLongCards(const CardGroup& other) {
+    std::memcpy(cards_.data() + SHORT, other.cards_.data() + SHORT,
+                (size_ - SHORT) * sizeof(Card*));
+}
+
+bool CardGroup::operator==(const CardGroup& other) const {
+    return std::equal(begin(), end(), other.begin(), other.end());
+}
+
 bool MeldIndexList::operator==(const MeldIndexList& other) const {
     return std::equal(begin(), end(), other.begin(), other.end());
 }
@@ -18,7 +31,7 @@ void PlayCards::CalculateStats(const GroupList& multiList, const CardList& handP
     std::vector<bool> marked(handPlayer.size(), false);
 
     for (int index : melds) {
-        const CardList& group = multiList[static_cast<std::size_t>(index)];
+        const CardGroup& group = multiList[static_cast<std::size_t>(index)];
         for (const Card* card : group) {
             meldPoints += card->points;
             if (card->IsJoker()) {

@@ -2,14 +2,94 @@
 
 #include <array>
 #include <cstddef>
+#include <cstring>
+#include <initializer_list>
+#include <span>
 #include <vector>
 
 class Card;
 
 // A hand list: card objects owned by the deck, in some order.
 using CardList = std::vector<Card*>;
-// Candidate groups of an evaluation, each a list of its own.
-using GroupList = std::vector<CardList>;
+// Read-only view of the cards of a hand list or of a group.
+using CardView = std::span<Card* const>;
+
+// One candidate group of an evaluation: its cards held in place, with room for the longest
+// group a deck allows (a run of a whole suit with both jokers, laid-off cards included), so
+// that building, copying and emptying groups never touches the heap.
+class CardGroup {
+  public:
+    static constexpr std::size_t CAPACITY = 16;
+    using value_type = Card*;
+    using iterator = Card**;
+    using const_iterator = Card* const*;
+
+    CardGroup() : cards_{} {}
+    CardGroup(std::initializer_list<Card*> cards)
+        : CardGroup(CardView(cards.begin(), cards.size())) {}
+    // The first CAPACITY cards of `cards`.
+    explicit CardGroup(CardView cards);
+    CardGroup(const CardGroup& other) : size_(other.size_) { CopyCards(other); }
+    CardGroup& operator=(const CardGroup& other) {
+        if (this != &other) {
+            size_ = other.size_;
+            CopyCards(other);
+        }
+        return *this;
+    }
+    ~CardGroup() = default;
+
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    static constexpr std::size_t capacity() { return CAPACITY; }
+    bool full() const { return size_ == CAPACITY; }
+
+    Card* operator[](std::size_t i) const { return cards_[i]; }
+    Card*& operator[](std::size_t i) { return cards_[i]; }
+    Card* front() const { return cards_[0]; }
+    Card* back() const { return cards_[size_ - 1]; }
+
+    Card* const* data() const { return cards_.data(); }
+    Card** data() { return cards_.data(); }
+    Card* const* begin() const { return cards_.data(); }
+    Card* const* end() const { return cards_.data() + size_; }
+    Card** begin() { return cards_.data(); }
+    Card** end() { return cards_.data() + size_; }
+
+    // Appends when there is room; a full group is left as it is (returns false).
+    bool push_back(Card* card) {
+        if (size_ == CAPACITY) {
+            return false;
+        }
+        cards_[size_++] = card;
+        return true;
+    }
+    void clear() { size_ = 0; }
+
+    // Same cards in the same order.
+    bool operator==(const CardGroup& other) const;
+
+  private:
+    // Slots copied whole, whatever the size: groups are mostly this short, and a copy of fixed
+    // length needs no loop. Every constructor sets them.
+    static constexpr std::size_t SHORT = 4;
+
+    // Between two distinct groups.
+    void CopyCards(const CardGroup& other) {
+        std::memcpy(cards_.data(), other.cards_.data(), SHORT * sizeof(Card*));
+        if (size_ > SHORT) [[unlikely]] {
+            CopyLongCards(other);
+        }
+    }
+    void CopyLongCards(const CardGroup& other);
+
+    // Only the first size_ cards and the SHORT first slots are ever read.
+    std::array<Card*, CAPACITY> cards_;
+    std::size_t size_ = 0;
+};
+
+// Candidate groups of an evaluation, in generation order.
+using GroupList = std::vector<CardGroup>;
 
 // Positions of a play's melds in the evaluation's group list. A play of disjoint groups of at
 // least three cards holds at most a third of the hand, so a fixed capacity serves and a play

@@ -84,9 +84,8 @@ Player::Player() {
     handPlayer.reserve(kHandCapacity);
     handPlayerAux.reserve(kHandCapacity);
     multiList.reserve(kGroupCapacity);
-    spareGroups_.reserve(kGroupCapacity);
-    melds_.resize(kGroupCapacity);
-    partnerRows_.reserve(kGroupCapacity * 2);
+    meldSlots_ = kGroupCapacity;
+    melds_.resize(meldSlots_);
     playCards.reserve(kPlayCapacity);
     bestPlayCards.Reset(0);
 }
@@ -112,12 +111,9 @@ void Player::FindBestPlay() {
     }
 
     PrepareHandTables();
-    // The groups are written over the lists of the previous evaluation and the lists left
-    // over are emptied at the end: multiList ends as if emptied first and refilled.
     StartGroups();
     BuildNaturalGroups();
     BuildJokerRuns();
-    EndGroups();
     FormPlays();
     SetBestPlay();
     DetectCloses();
@@ -130,13 +126,11 @@ void Player::InitPlayerHandAux() {
 
 void Player::ResetMultiList(GroupList& groups) {
     if (&groups == &multiList) {
-        meldCount_ = 0;
         groupCount_ = 0;
+        meldCount_ = 0;
     }
-    for (CardList& group : groups) {
+    for (CardGroup& group : groups) {
         group.clear();
-        // Keep the emptied list's buffer for the next evaluation.
-        spareGroups_.push_back(std::move(group));
     }
     groups.clear();
 }
@@ -160,7 +154,7 @@ bool Player::RunCards(const Card* card1, const Card* card2) {
     return (diff == 1 || diff == -1) && card1->Suit == card2->Suit;
 }
 
-Card* Player::FindNextRunCard(const CardList& auxList, const std::string& suit) const {
+Card* Player::FindNextRunCard(CardView auxList, const std::string& suit) const {
     int v = 0;
     for (const Card* card : auxList) {
         if (!card->IsJoker()) {
@@ -177,7 +171,7 @@ Card* Player::FindNextRunCard(const CardList& auxList, const std::string& suit) 
     return nullptr;
 }
 
-bool Player::CompleteDifferentLists(const CardList& listA, const CardList& listB) {
+bool Player::CompleteDifferentLists(CardView listA, CardView listB) {
     for (const Card* a : listA) {
         if (std::find(listB.begin(), listB.end(), a) != listB.end()) {
             return false;
@@ -186,7 +180,7 @@ bool Player::CompleteDifferentLists(const CardList& listA, const CardList& listB
     return true;
 }
 
-bool Player::MeldCanCombine(const MeldIndexList& melds, const CardList& auxListA) const {
+bool Player::MeldCanCombine(const MeldIndexList& melds, CardView auxListA) const {
     for (int index : melds) {
         if (!CompleteDifferentLists(multiList[static_cast<std::size_t>(index)], auxListA)) {
             return false;
@@ -302,52 +296,30 @@ inline int Player::PositionOf(int value, int suitCode) const {
 }
 
 void Player::StartGroups() {
-    groupCount_ = 0;
-    meldCount_ = 0;
+    ResetMultiList(multiList);
 }
 
 inline void Player::Extend(Draft& draft, int p) const {
     const auto i = static_cast<std::size_t>(p);
-    draft.cards[static_cast<std::size_t>(draft.size++)] = handPlayerAux[i];
+    draft.cards.push_back(handPlayerAux[i]);
     draft.mask |= Mask{1} << p;
     draft.points += points_[i];
     draft.jokers += joker_[i] ? 1 : 0;
 }
 
-void Player::GrowGroups() {
-    if (spareGroups_.empty()) {
-        multiList.emplace_back();
-    } else {
-        multiList.push_back(std::move(spareGroups_.back()));
-        spareGroups_.pop_back();
-    }
-    multiList.back().reserve(MAX_EVALUATED_CARDS);
-    if (melds_.size() < multiList.size()) {
-        melds_.resize(multiList.size());
-    }
-}
-
-void Player::AddGroup(const Draft& draft) {
-    if (groupCount_ == multiList.size()) [[unlikely]] {
-        GrowGroups();
-    }
+inline void Player::AddGroup(const Draft& draft) {
     const std::size_t g = groupCount_++;
-    CardList& group = multiList[g];
-    group.clear();
-    group.insert(group.end(), draft.cards.begin(), draft.cards.begin() + draft.size);
-    // Written for every group, kept for a meld: the slot is there (melds_ is as long as
-    // multiList) and the hard-to-predict test of the size needs no branch.
-    melds_[meldCount_] =
-        Meld{static_cast<int>(g), GroupSummary{draft.mask, draft.points, draft.jokers, draft.size}};
-    meldCount_ += draft.size >= 3 ? 1 : 0;
-}
-
-void Player::EndGroups() {
-    for (std::size_t g = groupCount_; g < multiList.size(); ++g) {
-        multiList[g].clear();
-        spareGroups_.push_back(std::move(multiList[g]));
+    multiList.push_back(draft.cards);
+    if (groupCount_ == meldSlots_) [[unlikely]] {
+        meldSlots_ *= 2;
+        melds_.resize(meldSlots_);
     }
-    multiList.resize(groupCount_);
+    // Written for every group, kept for a meld: the slot is there (melds_ is longer than
+    // multiList) and the hard-to-predict test of the size needs no branch.
+    const int size = static_cast<int>(draft.cards.size());
+    melds_[meldCount_] =
+        Meld{static_cast<int>(g), GroupSummary{draft.mask, draft.points, draft.jokers, size}};
+    meldCount_ += size >= 3 ? 1 : 0;
 }
 
 void Player::BuildNaturalGroups() {
@@ -452,11 +424,13 @@ void Player::BuildJokerRuns() {
 void Player::SummarizeGroups() {
     const CardList& h = handPlayerAux;
     meldCount_ = 0;
-    if (melds_.size() < multiList.size()) {
-        melds_.resize(multiList.size());
+    groupCount_ = multiList.size();
+    if (meldSlots_ <= groupCount_) {
+        meldSlots_ = 2 * groupCount_;
+        melds_.resize(meldSlots_);
     }
     for (std::size_t g = 0; g < multiList.size(); ++g) {
-        const CardList& group = multiList[g];
+        const CardGroup& group = multiList[g];
         if (group.size() < 3) {
             continue;
         }
@@ -473,7 +447,6 @@ void Player::SummarizeGroups() {
         }
         melds_[meldCount_++] = Meld{static_cast<int>(g), s};
     }
-    groupCount_ = multiList.size();
 }
 
 void Player::FindPlays() {
@@ -490,15 +463,24 @@ void Player::FormPlays() {
         return;
     }
     FindFewestMeldCards();
-    PairMelds();
 
     // For each meld: a play with each meld that shares no card with it, in multiList order,
     // then the meld alone. A pair thus gives two plays, one from each of its melds.
+    if (handSize_ <= 8 && meldCount_ <= kPackedMelds) {
+        IndexMeldsByCard();
+        for (std::size_t a = 0; a < meldCount_; ++a) {
+            for (std::uint64_t bits = PackedPartners(a); bits != 0; bits &= bits - 1) {
+                AddPairPlay(a, static_cast<std::size_t>(std::countr_zero(bits)));
+            }
+            AddSinglePlay(a);
+        }
+        return;
+    }
     for (std::size_t a = 0; a < meldCount_; ++a) {
-        const std::uint64_t* row = &partnerRows_[a * rowWords_];
-        for (std::size_t w = 0; w < rowWords_; ++w) {
-            for (std::uint64_t bits = row[w]; bits != 0; bits &= bits - 1) {
-                AddPairPlay(a, w * 64 + static_cast<std::size_t>(std::countr_zero(bits)));
+        for (std::size_t b = 0; b < meldCount_; ++b) {
+            // Never the meld itself, not even one with no card of the hand.
+            if (b != a && (melds_[a].summary.cards & melds_[b].summary.cards) == 0) {
+                AddPairPlay(a, b);
             }
         }
         AddSinglePlay(a);
@@ -512,70 +494,41 @@ void Player::FindFewestMeldCards() {
     }
 }
 
-void Player::PairMelds() {
-    const std::size_t count = meldCount_;
-    const std::size_t words = std::max<std::size_t>(1, (count + 63) / 64);
-    rowWords_ = words;
-    partnerRows_.assign(count * words, 0);
-    std::uint64_t* rows = partnerRows_.data();
-    if (handSize_ <= 8 && count <= 64) {
-        PairMeldsOfShortHand();
-    } else {
-        for (std::size_t a = 0; a < count; ++a) {
-            const Mask cards = melds_[a].summary.cards;
-            std::uint64_t* row = rows + a * words;
-            for (std::size_t b = 0; b < count; ++b) {
-                const bool disjoint = (cards & melds_[b].summary.cards) == 0;
-                row[b / 64] |= static_cast<std::uint64_t>(disjoint) << (b % 64);
-            }
-        }
-    }
-    // Only real melds (padding reads as disjoint), and never the meld itself (not even one
-    // with no card of the hand).
-    const std::size_t inLastWord = count - (words - 1) * 64;
-    const std::uint64_t lastWord =
-        inLastWord >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << inLastWord) - 1;
-    for (std::size_t a = 0; a < count; ++a) {
-        std::uint64_t* row = rows + a * words;
-        row[words - 1] &= lastWord;
-        row[a / 64] &= ~(std::uint64_t{1} << (a % 64));
-    }
-}
-
-void Player::PairMeldsOfShortHand() {
-    // Up to eight cards and 64 melds: a meld's cards fit a byte and its partners a word.
-    // First, for each hand position, the melds that hold it: the meld bytes packed eight to a
-    // word, bit p of every byte gathered into one byte by a multiply.
+void Player::IndexMeldsByCard() {
+    // The meld bytes packed eight to a word; bit p of every byte gathered into one byte by a
+    // multiply gives the melds that hold hand position p.
     constexpr std::uint64_t kEachByte = 0x0101010101010101;
     constexpr std::uint64_t kGather = 0x0102040810204080;
-    const std::size_t count = meldCount_;
-    std::array<std::uint64_t, 8> bytes{};
-    for (std::size_t a = 0; a < count; ++a) {
+    std::array<std::uint64_t, kPackedMelds / 8> bytes{};
+    for (std::size_t a = 0; a < meldCount_; ++a) {
         bytes[a / 8] |= std::uint64_t{melds_[a].summary.cards} << (8 * (a % 8));
     }
     std::array<std::uint64_t, 8> holding{};
-    for (std::size_t k = 0; k < (count + 7) / 8; ++k) {
+    for (std::size_t k = 0; k < (meldCount_ + 7) / 8; ++k) {
         for (std::size_t p = 0; p < 8; ++p) {
             holding[p] |= ((((bytes[k] >> p) & kEachByte) * kGather) >> 56) << (8 * k);
         }
     }
     // Then the melds that hold any card of a 4-bit mask of positions 0-3, and of 4-7.
-    std::array<std::uint64_t, 16> low;
-    std::array<std::uint64_t, 16> high;
-    low[0] = 0;
-    high[0] = 0;
+    holdingLow_[0] = 0;
+    holdingHigh_[0] = 0;
     for (unsigned m = 1; m < 16; ++m) {
         const auto p = static_cast<std::size_t>(std::countr_zero(m));
-        low[m] = low[m & (m - 1)] | holding[p];
-        high[m] = high[m & (m - 1)] | holding[p + 4];
+        holdingLow_[m] = holdingLow_[m & (m - 1)] | holding[p];
+        holdingHigh_[m] = holdingHigh_[m & (m - 1)] | holding[p + 4];
     }
-    for (std::size_t a = 0; a < count; ++a) {
-        const Mask cards = melds_[a].summary.cards;
-        partnerRows_[a] = ~(low[cards & 15] | high[cards >> 4 & 15]);
-    }
+    realMelds_ =
+        meldCount_ == kPackedMelds ? ~std::uint64_t{0} : (std::uint64_t{1} << meldCount_) - 1;
 }
 
-void Player::AddPairPlay(std::size_t first, std::size_t second) {
+inline std::uint64_t Player::PackedPartners(std::size_t meld) const {
+    const Mask cards = melds_[meld].summary.cards;
+    // Never the meld itself, not even one with no card of the hand.
+    return ~(holdingLow_[cards & 15] | holdingHigh_[cards >> 4 & 15]) & realMelds_ &
+           ~(std::uint64_t{1} << meld);
+}
+
+inline void Player::AddPairPlay(std::size_t first, std::size_t second) {
     const GroupSummary& gi = melds_[first].summary;
     const GroupSummary& gj = melds_[second].summary;
     PlayCards& play = playCards.emplace_back(handPoints);
@@ -606,7 +559,7 @@ void Player::AddPairPlay(std::size_t first, std::size_t second) {
     play.deadwood = Deadwood(melded, meldPoints, play.numCards);
 }
 
-void Player::AddSinglePlay(std::size_t meld) {
+inline void Player::AddSinglePlay(std::size_t meld) {
     const GroupSummary& s = melds_[meld].summary;
     PlayCards& play = playCards.emplace_back(handPoints);
     play.melds.push_back(melds_[meld].group);
@@ -716,7 +669,7 @@ bool Player::RunColor() const {
     if (index < 0 || static_cast<std::size_t>(index) >= multiList.size()) {
         return false;
     }
-    const CardList& meld = multiList[static_cast<std::size_t>(index)];
+    const CardGroup& meld = multiList[static_cast<std::size_t>(index)];
 
     // Some natural suit plus the jokers must reach seven cards.
     struct SuitCount {
@@ -785,7 +738,7 @@ Card* Player::GetCardCloseGame() const {
         if (index < 0 || static_cast<std::size_t>(index) >= multiList.size()) {
             continue;
         }
-        const CardList& meld = multiList[static_cast<std::size_t>(index)];
+        const CardGroup& meld = multiList[static_cast<std::size_t>(index)];
         if (meld.size() < 4) {
             continue;
         }
@@ -814,7 +767,7 @@ bool Player::CardCanCombineWithClosePlay(Card* card) {
         if (index < 0 || static_cast<std::size_t>(index) >= multiList.size()) {
             continue;
         }
-        CardList& meld = multiList[static_cast<std::size_t>(index)];
+        CardGroup& meld = multiList[static_cast<std::size_t>(index)];
         const Card* a = nullptr;
         const Card* b = nullptr;
         for (const Card* m : meld) {
@@ -833,15 +786,13 @@ bool Player::CardCanCombineWithClosePlay(Card* card) {
         }
         if (a->Value == b->Value) {
             if (card->Value == a->Value) {
-                meld.push_back(card);
-                return true;
+                return meld.push_back(card);
             }
             continue;
         }
         for (const Card* m : meld) {
             if (RunCards(card, m)) {
-                meld.push_back(card);
-                return true;
+                return meld.push_back(card);
             }
         }
     }

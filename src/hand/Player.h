@@ -33,9 +33,9 @@ class Player {
     static bool SetCards(const Card* card1, const Card* card2);
     static bool RunCards(const Card* card1, const Card* card2);
     // The card of handPlayerAux that continues `auxList` upwards in `suit`, or nullptr.
-    Card* FindNextRunCard(const CardList& auxList, const std::string& suit) const;
-    static bool CompleteDifferentLists(const CardList& listA, const CardList& listB);
-    bool MeldCanCombine(const MeldIndexList& melds, const CardList& auxListA) const;
+    Card* FindNextRunCard(CardView auxList, const std::string& suit) const;
+    static bool CompleteDifferentLists(CardView listA, CardView listB);
+    bool MeldCanCombine(const MeldIndexList& melds, CardView auxListA) const;
     void SetPointsHand();
     void FindPlays();
     void SetBestPlay();
@@ -96,17 +96,17 @@ class Player {
     // first card with the same text for any other suit text.
     static constexpr int SUIT_CODES = 5 + MAX_EVALUATED_CARDS;
 
+    static_assert(MAX_EVALUATED_CARDS <= static_cast<int>(CardGroup::CAPACITY),
+                  "a group of the search must fit a CardGroup");
     // A candidate group being grown: its cards in order and what the play search needs of it.
-    // Only the first `size` cards count; Clear leaves the array as it is.
     struct Draft {
-        std::array<Card*, MAX_EVALUATED_CARDS> cards{};
+        CardGroup cards;
         Mask mask = 0;
-        int size = 0;
         int points = 0;
         int jokers = 0;
         void Clear() {
+            cards.clear();
             mask = 0;
-            size = 0;
             points = 0;
             jokers = 0;
         }
@@ -129,13 +129,11 @@ class Player {
     void StartGroups();
     void BuildNaturalGroups();
     void BuildJokerRuns();
-    void EndGroups();
     void FormPlays();
     void DetectCloses();
 
     void Extend(Draft& draft, int p) const;
     void AddGroup(const Draft& draft);
-    void GrowGroups();
     // Grows `run` by the cards of `suit` that continue it upwards from the value `top`, a group
     // at each card; returns the value reached.
     int GrowRunUp(Draft& run, int top, int suit);
@@ -145,9 +143,11 @@ class Player {
     void SummarizeGroups();
     // fewestMeldCards_: the fewest hand cards of a meld.
     void FindFewestMeldCards();
-    // partnerRows_: for each meld, the melds that share no card with it.
-    void PairMelds();
-    void PairMeldsOfShortHand();
+    // holdingLow_, holdingHigh_ and realMelds_ from melds_, for a hand of up to eight cards
+    // and up to kPackedMelds melds.
+    void IndexMeldsByCard();
+    // Bit b set when meld b shares no card with `meld`, from the tables of IndexMeldsByCard.
+    std::uint64_t PackedPartners(std::size_t meld) const;
     void AddPairPlay(std::size_t first, std::size_t second);
     void AddSinglePlay(std::size_t meld);
     int Deadwood(Mask melded, int meldPoints, int numCards) const;
@@ -181,17 +181,18 @@ class Player {
     // has the value's bit.
     std::array<std::uint64_t, SUIT_CODES> valuesOfSuit_{};
     std::array<std::array<std::int8_t, TABLE_VALUES>, SUIT_CODES> positionOf_{};
-    // Groups of multiList filled by the current search; the lists beyond are left over from
-    // the previous one.
+    // multiList.size(), counted by the search.
     std::size_t groupCount_ = 0;
     // The groups of three or more cards, in multiList order: the first meldCount_ entries.
-    // At least as long as multiList.
+    // meldSlots_ entries, more than multiList holds.
     std::vector<Meld> melds_;
+    std::size_t meldSlots_ = 0;
     std::size_t meldCount_ = 0;
-    // For each meld, rowWords_ words: bit b set when meld b shares no card with it.
-    std::size_t rowWords_ = 0;
-    std::vector<std::uint64_t> partnerRows_;
+    // Up to eight cards and kPackedMelds melds: bit a set when meld a holds a card of a 4-bit
+    // mask of positions 0-3 (holdingLow_) or 4-7 (holdingHigh_); the bits of the melds.
+    static constexpr std::size_t kPackedMelds = 64;
+    std::array<std::uint64_t, 16> holdingLow_{};
+    std::array<std::uint64_t, 16> holdingHigh_{};
+    std::uint64_t realMelds_ = 0;
     int fewestMeldCards_ = 0;
-    // Emptied groups kept for reuse, so a warm evaluation does not allocate.
-    GroupList spareGroups_;
 };

@@ -633,7 +633,7 @@ void SceneController::DrawPlayCircles() {
     }
     const auto& melds = player.bestPlayCards.melds;
     for (std::size_t m = 0; m < melds.size(); ++m) {
-        const CardList& group = player.multiList[static_cast<std::size_t>(melds[m])];
+        const CardGroup& group = player.multiList[static_cast<std::size_t>(melds[m])];
         auto& colour = m == 0 ? yellowCircles : m == 1 ? whiteCircles : greenCircles;
         // Each colour has HANDSIZE markers; an eighth card of one meld goes unmarked.
         for (std::size_t k = 0; k < group.size() && k < colour.size(); ++k) {

@@ -9,6 +9,7 @@
 #include "frontend/HomePanel.h"
 #include "frontend/SettingsKeys.h"
 #include "online/MultiplayerSceneTemplates.h"
+#include "online/ResumeTokenFile.h"
 #include "platform/AdService.h"
 #include "platform/DeploymentConfig.h"
 #include "platform/GameObject.h"
@@ -48,6 +49,39 @@ int Size(const CardList& list) {
 
 std::int32_t Tag(NetworkTags tag) {
     return static_cast<std::int32_t>(tag);
+}
+
+// Exchanges where two cards stand and how they move, so that neither place changes on the
+// table; each keeps its identity and shows the side the other showed.
+void SwapPlaces(Card& a, Card& b) {
+    std::swap(a.Position, b.Position);
+    std::swap(a.destinyPosition, b.destinyPosition);
+    std::swap(a.sourcePosition, b.sourcePosition);
+    std::swap(a.positionDelta, b.positionDelta);
+    std::swap(a.Active, b.Active);
+    std::swap(a.Selectable, b.Selectable);
+    std::swap(a.isFlipUpToDown, b.isFlipUpToDown);
+    std::swap(a.isFlipDownToUp, b.isFlipDownToUp);
+    std::swap(a.isStartedTransition, b.isStartedTransition);
+    std::swap(a.Duration, b.Duration);
+    std::swap(a.Elapsed, b.Elapsed);
+    std::swap(a.isStartedFlip, b.isStartedFlip);
+    std::swap(a.percent, b.percent);
+    std::swap(a.IsFromFaceDownToFaceUp, b.IsFromFaceDownToFaceUp);
+    std::swap(a.isSetDelta, b.isSetDelta);
+    GameObject* oa = a.Object();
+    GameObject* ob = b.Object();
+    if (oa == nullptr || ob == nullptr) {
+        return;
+    }
+    const bool aShowedBack = oa->sprite == a.backCard;
+    const bool bShowedBack = ob->sprite == b.backCard;
+    std::swap(oa->position, ob->position);
+    std::swap(oa->rotation, ob->rotation);
+    std::swap(oa->scale, ob->scale);
+    std::swap(oa->sortingOrder, ob->sortingOrder);
+    oa->sprite = bShowedBack ? a.backCard : a.frontCard;
+    ob->sprite = aShowedBack ? b.backCard : b.frontCard;
 }
 
 }  // namespace
@@ -145,6 +179,19 @@ void GameClient::Awake() {
     }
     writer_.Reset();
 
+    // A match left running by a restart of the game is taken back at once.
+    if (services_.protocol >= 2 && !services_.dataFolder.empty()) {
+        const auto kept = ResumeTokenFile(services_.dataFolder).Load();
+        if (kept && kept->host == config_.Serv_Address &&
+            kept->port == services_.deployment->serverPort) {
+            resumeToken_ = kept->token;
+            gameID = kept->gameId;
+            reconnecting_ = true;
+            graceLeft_ = kGraceSeconds;
+            retryPause_ = kFirstRetrySeconds;
+        }
+    }
+
     // 7.
     ConnectToServer();
 
@@ -164,11 +211,15 @@ void GameClient::Awake() {
     connectButton->GetButton().onClick = [this] { ConnectToServer(); };
     cancelButton = scene.Find(T::CancelButton);
     cancelButton->GetButton().onClick = [this] { CancelClick(); };
+    rematchButton = scene.Find(T::RematchButton);
+    rematchButton->GetButton().onClick = [this] { RematchClick(); };
+    rematchButton->visible = false;
     if (!texts_.Spanish()) {
         SetText(nameLabel, texts_.NameCaption());
         SetText(findMatchButton, texts_.FindMatchCaption());
         SetText(connectButton, texts_.ConnectCaption());
         SetText(cancelButton, texts_.CancelCaption());
+        SetText(rematchButton, texts_.RematchCaption());
     }
 
     // 9. Waiting indicator and coin.
@@ -271,6 +322,9 @@ void GameClient::OnDestroy() {
     if (matchUnderWay_ && !decidedOnPoints) {
         RecordMatch(TurnGame::MachinePlayer);
     }
+    // Leaving through the quit dialog gives the seat up; only a game that was stopped
+    // (killed, crashed) takes it back when it starts again.
+    ForgetToken();
     if (services_.ads != nullptr) {
         services_.ads->ClearInitializationHandlers();
     }
@@ -301,15 +355,299 @@ void GameClient::ConnectToServer() {
 void GameClient::OnPeerConnected(NetPeerId /*peer*/) {
     serverPeerKnown_ = true;
     connected = true;
+    protocol2_ = false;
+    if (services_.protocol >= 2) {
+        // The lobby opens once the server has chosen the version.
+        helloPending_ = true;
+        SendHello();
+        return;
+    }
     SetVisible(softSpikes, false);
     gameState = GameState::FindMatch;
     SetStatus(texts_.Connected());
+}
+
+void GameClient::SendHello() {
+    writer_.Reset();
+    writer_.PutInt(Tag(NetworkTags::Hello));
+    writer_.PutInt(2);
+    writer_.PutInt(ProtocolVersionFirst);
+    writer_.PutInt(ProtocolVersionLatest);
+    (void)writer_.PutString("tolvena");
+    Send(writer_);
+}
+
+void GameClient::ReceiveHello(NetDataReader& reader) {
+    const std::int32_t version = reader.GetInt();
+    if (reader.Failed() || !helloPending_ || version < ProtocolVersionFirst ||
+        version > ProtocolVersionLatest) {
+        Log::Debug("Respuesta Hello inesperada");
+        return;
+    }
+    helloPending_ = false;
+    protocol2_ = version == 2;
+    AfterHello();
+}
+
+void GameClient::AfterHello() {
+    if (protocol2_ && resumeToken_) {
+        writer_.Reset();
+        writer_.PutInt(Tag(NetworkTags::Resume));
+        (void)writer_.PutString(*resumeToken_);
+        Send(writer_);
+        resumeSent_ = true;
+        gameState = GameState::WaitingServer;
+        return;
+    }
+    if (reconnecting_) {
+        // A server that chose protocol 1 holds no seat.
+        reconnecting_ = false;
+        ForgetToken();
+        matchUnderWay_ = false;
+        ResetGameOver();
+    }
+    SetVisible(softSpikes, false);
+    gameState = GameState::FindMatch;
+    SetStatus(texts_.Connected());
+}
+
+void GameClient::DropConnection() {
+    if (endpoint_ == nullptr || !serverPeerKnown_) {
+        return;
+    }
+    endpoint_->Stop();
+    endpoint_->Start();
+    OnPeerDisconnected(0, DisconnectReason::TimedOut);
+}
+
+void GameClient::StepReconnect(float dt) {
+    if (!reconnecting_ || connected) {
+        return;
+    }
+    graceLeft_ -= dt;
+    retryIn_ -= dt;
+    if (graceLeft_ <= 0.0f) {
+        Log::Info("online: the seat could not be taken back in time");
+        ForgetToken();
+        reconnecting_ = false;
+        OnPeerDisconnected(0, DisconnectReason::TimedOut);
+        return;
+    }
+    if (retryIn_ > 0.0f) {
+        return;
+    }
+    retryIn_ = retryPause_;
+    if (endpoint_ == nullptr || !endpoint_->IsRunning() ||
+        !endpoint_->Connect(config_.Serv_Address, services_.deployment->serverPort,
+                            config_.Serv_Key)) {
+        retryPause_ = std::min(retryPause_ * 2.0f, kLastRetrySeconds);
+    }
+}
+
+void GameClient::ReceiveResumeToken(const std::string& token) {
+    if (!ResumeTokenFile::ValidToken(token)) {
+        Log::Debug("Ficha de reanudación inválida");
+        return;
+    }
+    resumeToken_ = token;
+    StoreToken();
+}
+
+void GameClient::StoreToken() {
+    if (!resumeToken_ || services_.dataFolder.empty()) {
+        return;
+    }
+    ResumeTokenFile(services_.dataFolder)
+        .Save({config_.Serv_Address, services_.deployment->serverPort, gameID, *resumeToken_});
+}
+
+void GameClient::ForgetToken() {
+    resumeToken_.reset();
+    if (!services_.dataFolder.empty()) {
+        ResumeTokenFile(services_.dataFolder).Remove();
+    }
+}
+
+void GameClient::ReceiveResume(NetDataReader& reader) {
+    const bool resumed = reader.GetBool();
+    const std::string why = reader.GetString();
+    if (!resumeSent_) {
+        return;
+    }
+    resumeSent_ = false;
+    if (resumed && !reader.Failed()) {
+        return;  // the SeatView follows
+    }
+    Log::Info("online: the seat was not taken back: " + why);
+    ForgetToken();
+    reconnecting_ = false;
+    matchUnderWay_ = false;
+    ResetGameOver();
+    SetVisible(softSpikes, false);
+    gameState = GameState::FindMatch;
+}
+
+void GameClient::ReceiveSeatView(NetDataReader& reader) {
+    const std::int32_t id = reader.GetInt();
+    const std::string rival = reader.GetString();
+    const std::int32_t round = reader.GetInt();
+    const bool dealer = reader.GetBool();
+    const std::int32_t ownTotal = reader.GetInt();
+    const std::int32_t rivalTotal = reader.GetInt();
+    reader.GetString();  // the commitment: this round's start was not seen here, so no check
+    reader.GetInt();     // the turn limit
+    reader.GetInt();     // reshuffles so far
+    const std::vector<std::string> hand = reader.GetStringArray();
+    const std::int32_t rivalCount = reader.GetInt();
+    const std::vector<std::string> pile = reader.GetStringArray();
+    const std::int32_t stockCount = reader.GetInt();
+    const std::int32_t ownDiscards = reader.GetInt();
+    const std::int32_t rivalDiscards = reader.GetInt();
+    const bool myTurn = reader.GetBool();
+    const std::int32_t msLeft = reader.GetInt();
+
+    std::vector<std::string> unseen;
+    const bool valid = !reader.Failed() && rivalCount >= 0 && stockCount >= 0 &&
+                       hand.size() + pile.size() + static_cast<std::size_t>(rivalCount) +
+                               static_cast<std::size_t>(stockCount) ==
+                           deck->_deck.size() &&
+                       UnseenCards(hand, pile, unseen);
+    if (!valid || !resumeToken_) {
+        Log::Debug("Vista de la mesa inválida");
+        SendErrorMatch();
+        return;
+    }
+    StartRound(dealer, {}, id, rival, std::max(1, round), ownTotal, rivalTotal);
+    HideCoin();
+    auto byId = [this](const std::string& cardId) {
+        return GetCardObjectInList(cardId, deck->_deck);
+    };
+    auto faceUp = [](Card* card, Vec2 at) {
+        card->Reset(at);
+        card->Object()->sprite = card->frontCard;
+        card->IsFromFaceDownToFaceUp = false;
+        card->Selectable = true;
+    };
+    for (const std::string& cardId : hand) {
+        Card* card = byId(cardId);
+        faceUp(card, Deck::DeckPosition());
+        player.handPlayer.push_back(card);
+    }
+    for (const std::string& cardId : pile) {
+        Card* card = byId(cardId);
+        faceUp(card, DiscardPilePosition());
+        usedCardsTable.push_back(card);
+    }
+    for (std::size_t i = 0; i < unseen.size(); ++i) {
+        Card* card = byId(unseen[i]);
+        (i < static_cast<std::size_t>(rivalCount) ? cpu.handPlayer : cardsTable).push_back(card);
+        standIns_.insert(card);
+    }
+    cardsThrowPlayer = ownDiscards;
+    cardsThrowCpu = rivalDiscards;
+    turnGame = myTurn ? TurnGame::SinglePlayer : TurnGame::MachinePlayer;
+    elapsedPlayerTime = myTurn
+                            ? std::clamp(static_cast<float>(msLeft) / 1000.0f, 0.0f, kTurnSeconds)
+                            : kTurnSeconds;
+    player.FindBestPlay();
+    cpu.FindBestPlay();
+    AutoSortHandPlayer();
+    SortHandCpu();
+    roundOnTable_ = true;
+    reconnecting_ = false;
+    connected = true;
+    gameState = GameState::Playing;
+    SetStatus(texts_.Connected());
+    ReorderDrawCards();
+    // What this seat saw of the round before the drop is not complete any more.
+    if (deckCheck_.Active()) {
+        Log::Info("online: no deck check for a round taken back");
+    }
+    deckCheck_.Cancel();
+    Log::Info("online: the seat was taken back");
+}
+
+void GameClient::ReceiveOpponentStatus(NetDataReader& reader) {
+    const std::int32_t state = reader.GetInt();
+    const std::int32_t msLeft = reader.GetInt();
+    if (reader.Failed() || !matchUnderWay_) {
+        return;
+    }
+    opponentAway_ = state == 1;
+    opponentGraceLeft_ = std::max(0.0f, static_cast<float>(msLeft) / 1000.0f);
+    if (!opponentAway_) {
+        SetStatus(texts_.Connected());
+    }
+}
+
+void GameClient::StepOpponentAway(float dt) {
+    if (!opponentAway_) {
+        return;
+    }
+    opponentGraceLeft_ = std::max(0.0f, opponentGraceLeft_ - dt);
+    SetStatus(
+        texts_.OpponentReconnecting(opponentName, static_cast<int>(std::ceil(opponentGraceLeft_))));
+}
+
+void GameClient::RematchClick() {
+    if (!rematchOffered_ || gameState != GameState::GameOver) {
+        return;
+    }
+    rematchOffered_ = false;
+    writer_.Reset();
+    writer_.PutInt(Tag(NetworkTags::Rematch));
+    Send(writer_);
+}
+
+void GameClient::ReceiveRematch(std::int32_t state) {
+    if (state == 0) {
+        SetStatus(texts_.RematchAsked(opponentName));
+    } else {
+        rematchOffered_ = false;
+    }
+}
+
+void GameClient::ReceiveRefused(NetDataReader& reader) {
+    const std::int32_t reason = reader.GetInt();
+    const std::string detail = reader.GetString();
+    Log::Info("online: the server refused the connection (" + std::to_string(reason) +
+              "): " + detail);
+    helloPending_ = false;
+    SetStatus(reason == static_cast<std::int32_t>(RefusalReason::UnsupportedVersion)
+                  ? texts_.WrongVersion()
+                  : texts_.ConnectionFailure());
 }
 
 void GameClient::OnPeerDisconnected(NetPeerId /*peer*/, DisconnectReason reason) {
     Log::Debug(std::string("Desconectado del servidor: ") + DisconnectReasonName(reason));
     connected = false;
     serverPeerKnown_ = false;
+    helloPending_ = false;
+    resumeSent_ = false;
+    const bool seatHeld = services_.protocol >= 2 && resumeToken_ &&
+                          (matchUnderWay_ || reconnecting_) &&
+                          reason != DisconnectReason::UnsupportedVersion;
+    if (seatHeld && (!reconnecting_ || graceLeft_ > 0.0f)) {
+        // The server holds the seat for a while: try again, more slowly each time.
+        if (!reconnecting_) {
+            reconnecting_ = true;
+            graceLeft_ = kGraceSeconds;
+            retryPause_ = kFirstRetrySeconds;
+            Log::Info("online: the connection was lost; taking the seat back");
+        } else {
+            retryPause_ = std::min(retryPause_ * 2.0f, kLastRetrySeconds);
+        }
+        retryIn_ = retryPause_;
+        pending_.clear();
+        waitingDraw_ = false;
+        waitingReshuffle_ = false;
+        SetVisible(countdownLabel, false);
+        SetStatus(texts_.Reconnecting());
+        gameState = GameState::WaitingServer;
+        return;
+    }
+    reconnecting_ = false;
+    protocol2_ = false;
     if (softSpikes->visible) {
         softSpikes->visible = false;
     }
@@ -337,6 +675,9 @@ void GameClient::OnConnectionRequest() {
 void GameClient::OnNetworkReceive(NetPeerId /*peer*/, std::span<const std::uint8_t> message) {
     if (message.empty()) {
         return;
+    }
+    if (onMessage_) {
+        onMessage_(message, Protocol());
     }
     NetDataReader reader(message);
     Log::Debug("Bytes recibidos: " + std::to_string(reader.AvailableBytes()));
@@ -396,6 +737,31 @@ void GameClient::Dispatch(NetDataReader& reader, std::span<const std::uint8_t> m
         case NetworkTags::Welcome:
             Log::Debug("Bienvenida del servidor");
             break;
+        case NetworkTags::Hello:
+            ReceiveHello(reader);
+            break;
+        case NetworkTags::Refused:
+            ReceiveRefused(reader);
+            break;
+        case NetworkTags::ResumeToken:
+            ReceiveResumeToken(reader.GetString());
+            break;
+        case NetworkTags::Resume:
+            ReceiveResume(reader);
+            break;
+        case NetworkTags::SeatView:
+            ReceiveSeatView(reader);
+            break;
+        case NetworkTags::OpponentStatus:
+            ReceiveOpponentStatus(reader);
+            break;
+        case NetworkTags::Rematch: {
+            const std::int32_t state = reader.GetInt();
+            if (!reader.Failed()) {
+                ReceiveRematch(state);
+            }
+            break;
+        }
         case NetworkTags::Player_Ready:
             SetVisible(softSpikes, true);
             SetStatus(texts_.FindingMatch());
@@ -448,20 +814,40 @@ void GameClient::ApplyTableMessage(NetworkTags tag, NetDataReader& reader) {
         case NetworkTags::PickTableCard:
         case NetworkTags::PickDeckCard: {
             const std::string cardId = reader.GetString();
+            if (protocol2_ && tag == NetworkTags::PickDeckCard && !cardId.empty()) {
+                ReceiveOwnDraw(cardId);
+                break;
+            }
             if (onMoveReceived) {
                 onMoveReceived(tag, cardId);
             }
             if (tag == NetworkTags::PlayCard) {
+                // A card the opponent drew from the stock shows its face only now.
+                if (protocol2_) {
+                    RevealRivalCard(cardId);
+                }
                 RivalPlayCard(cardId);
             } else if (tag == NetworkTags::PickTableCard) {
                 RivalPickUsedCard(cardId);
+            } else if (protocol2_) {
+                // A card left the stock for the opponent's hand: the top stand-in goes.
+                if (cardsTable.empty()) {
+                    Log::Debug("Carta del rival no encontrada");
+                    SendErrorMatch();
+                    break;
+                }
+                RivalPickDeckCard(cardsTable.front()->CardID);
             } else {
                 RivalPickDeckCard(cardId);
             }
             break;
         }
         case NetworkTags::ShuffleDiscardedCards:
-            ShuffleDiscardCards(reader.GetStringArray());
+            if (protocol2_) {
+                ReceiveReshuffle(reader);
+            } else {
+                ShuffleDiscardCards(reader.GetStringArray());
+            }
             break;
         case NetworkTags::Close:
             ReceiveClose(reader);
@@ -484,6 +870,10 @@ void GameClient::ApplyTableMessage(NetworkTags tag, NetDataReader& reader) {
 }
 
 void GameClient::ReceiveGameSetup(NetDataReader& reader) {
+    if (protocol2_) {
+        ReceiveSeatDeal(reader);
+        return;
+    }
     const bool dealer = reader.GetBool();
     const std::vector<std::string> order = reader.GetStringArray();
     const std::int32_t id = reader.GetInt();
@@ -507,6 +897,57 @@ void GameClient::ReceiveGameSetup(NetDataReader& reader) {
             rivalTotal = other;
         }
     }
+    StartRound(dealer, order, id, rival, round, ownTotal, rivalTotal);
+}
+
+void GameClient::ReceiveSeatDeal(NetDataReader& reader) {
+    const bool dealer = reader.GetBool();
+    const std::vector<std::string> hand = reader.GetStringArray();
+    const std::string firstDiscard = reader.GetString();
+    const std::int32_t stockCount = reader.GetInt();
+    const std::int32_t id = reader.GetInt();
+    const std::string rival = reader.GetString();
+    const std::int32_t round = reader.GetInt();
+    const std::int32_t ownTotal = reader.GetInt();
+    const std::int32_t rivalTotal = reader.GetInt();
+    const std::string commitment = reader.GetString();
+    reader.GetInt();  // the turn limit: the countdown is this table's own
+    // The deal's positions: the non-dealer 0-6, the dealer 7-13, the first discard 14, the
+    // stock from 15. The positions this seat cannot see get the other cards in a fixed order,
+    // as stand-ins.
+    std::vector<std::string> unseen;
+    const bool valid = !reader.Failed() && hand.size() == static_cast<std::size_t>(HANDSIZE) &&
+                       stockCount == Size(deck->_deck) - 2 * HANDSIZE - 1 &&
+                       UnseenCards(hand, {firstDiscard}, unseen);
+    if (!valid) {
+        Log::Debug("GameSetup incompleto");
+        SendErrorMatch();
+        return;
+    }
+    std::vector<std::string> order;
+    std::size_t nextUnseen = 0;
+    const std::size_t ownFirst = dealer ? HANDSIZE : 0;
+    for (std::size_t i = 0; i < deck->_deck.size(); ++i) {
+        if (i >= ownFirst && i < ownFirst + HANDSIZE) {
+            order.push_back(hand[i - ownFirst]);
+        } else if (i == 2 * HANDSIZE) {
+            order.push_back(firstDiscard);
+        } else {
+            order.push_back(unseen[nextUnseen++]);
+        }
+    }
+    StartRound(dealer, order, id, rival, std::max(1, round), ownTotal, rivalTotal);
+    for (Card* card : deck->_deck) {
+        const std::string& cardId = card->CardID;
+        if (cardId != firstDiscard && std::find(hand.begin(), hand.end(), cardId) == hand.end()) {
+            standIns_.insert(card);
+        }
+    }
+    deckCheck_.Begin(commitment, dealer, hand, firstDiscard);
+}
+
+void GameClient::StartRound(bool dealer, const std::vector<std::string>& order, std::int32_t id,
+                            const std::string& rival, int round, int ownTotal, int rivalTotal) {
     ResetRound();
     HideGameOver();
     SetVisible(continueButton, false);
@@ -516,7 +957,12 @@ void GameClient::ReceiveGameSetup(NetDataReader& reader) {
     playerIsDealer = dealer;
     deck->Shuffle(order);
     deck->ResetWithoutShuffle();
+    const bool newGame = gameID != id;
     gameID = id;
+    if (newGame) {
+        StoreToken();
+    }
+    rematchOffered_ = false;
     opponentName = rival;
     prompts.SetRivalName(opponentName);
     ClearTableNotes();
@@ -560,6 +1006,8 @@ void GameClient::Update(float dt) {
         gameState != GameState::Shuffling && gameState != GameState::DealCards) {
         DrainPending();
     }
+    StepReconnect(dt);
+    StepOpponentAway(dt);
     SetVisibilityButtons();
     HandlePointer();
     HandleKeyboard();
@@ -620,6 +1068,8 @@ void GameClient::SetVisibilityButtons() {
                    true);
     }
     SetVisible(connectButton, gameState == GameState::Disconnected);
+    SetVisible(rematchButton,
+               gameState == GameState::GameOver && rematchOffered_ && continueButton->visible);
     const bool cancellable =
         gameState == GameState::Connecting || gameState == GameState::waitingMatch;
     SetVisible(cancelButton, cancellable);
@@ -634,7 +1084,8 @@ void GameClient::SetVisibilityButtons() {
                         gameState == GameState::FindMatch || gameState == GameState::waitingMatch ||
                         gameState == GameState::GameOver ||
                         gameState == GameState::ConnectionError ||
-                        gameState == GameState::ErrorMatch || gameState == GameState::Disconnected;
+                        gameState == GameState::ErrorMatch ||
+                        gameState == GameState::Disconnected || reconnecting_ || opponentAway_;
     SetVisible(netStatusText, status);
     SetVisible(netStatusPanel, status);
     if (myTurn && cardsTable.empty() && Size(player.handPlayer) == HANDSIZE &&
@@ -970,6 +1421,7 @@ void GameClient::HandleInputPlayerHand() {
             AutoSortHandPlayer();
             ReorderDrawCards();
             SendLayoffCard(card->CardID);
+            deckCheck_.OwnLayoff(card->CardID);
         } else {
             prompts.Refuse(TablePrompts::Refusal::CannotLayOff);
         }
@@ -1000,12 +1452,153 @@ void GameClient::HandleInputDeck() {
         RefuseDraw();
         return;
     }
+    if (protocol2_) {
+        // The server names the card; it is drawn when the answer comes.
+        waitingDraw_ = true;
+        gameState = GameState::WaitingServer;
+        writer_.Reset();
+        writer_.PutInt(Tag(NetworkTags::PickDeckCard));
+        Send(writer_);
+        if (onMoveSent) {
+            onMoveSent(NetworkTags::PickDeckCard, "");
+        }
+        return;
+    }
     Card* card = cardsTable.front();
     cardsTable.erase(cardsTable.begin());
     card->StartFlipDownToUp();
     player.handPlayer.push_back(card);
     player.FindBestPlay();
     SendPickDeckCard(card->CardID);
+}
+
+void GameClient::ReceiveOwnDraw(const std::string& cardId) {
+    if (!waitingDraw_ || cardsTable.empty() || !Reveal(cardId, cardsTable.front())) {
+        Log::Debug("Carta robada inesperada: " + cardId);
+        SendErrorMatch();
+        return;
+    }
+    waitingDraw_ = false;
+    deckCheck_.OwnDraw(cardId);
+    Card* card = cardsTable.front();
+    cardsTable.erase(cardsTable.begin());
+    card->StartFlipDownToUp();
+    player.handPlayer.push_back(card);
+    player.FindBestPlay();
+    if (gameState == GameState::WaitingServer) {
+        gameState = GameState::Playing;
+    }
+    AutoSortHandPlayer();
+    ReorderDrawCards();
+}
+
+void GameClient::ReceiveReshuffle(NetDataReader& reader) {
+    const std::string faceUp = reader.GetString();
+    const std::int32_t count = reader.GetInt();
+    Card* stays = GetCardObjectInList(faceUp, usedCardsTable);
+    if (reader.Failed() || !cardsTable.empty() || stays == nullptr ||
+        count != Size(usedCardsTable) - 1) {
+        Log::Debug("Desincronización de cartas");
+        SendErrorMatch();
+        return;
+    }
+    deckCheck_.Reshuffle(GetArrayCardIds(usedCardsTable), faceUp, count);
+    // The other cards go face down to the stock in an order this device does not know: they
+    // become stand-ins.
+    const Vec2 stock = Deck::DeckPosition();
+    for (Card* card : usedCardsTable) {
+        if (card == stays) {
+            continue;
+        }
+        cardsTable.push_back(card);
+        standIns_.insert(card);
+        card->StartFlipUpToDown();
+        card->StartTransition(timeTransition, stock);
+    }
+    usedCardsTable.assign(1, stays);
+    if (waitingReshuffle_ && gameState == GameState::WaitingServer) {
+        gameState = GameState::Playing;
+    }
+    waitingReshuffle_ = false;
+    ReorderDrawCards();
+}
+
+bool GameClient::UnseenCards(const std::vector<std::string>& hand,
+                             const std::vector<std::string>& pile,
+                             std::vector<std::string>& unseen) const {
+    unseen.clear();
+    for (const Card* card : deck->_deck) {
+        unseen.push_back(card->CardID);
+    }
+    std::sort(unseen.begin(), unseen.end());
+    for (const std::vector<std::string>* seen : {&hand, &pile}) {
+        for (const std::string& card : *seen) {
+            if (std::erase(unseen, card) != 1) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+CardList* GameClient::ListHolding(const Card* card) {
+    for (CardList* list : {&cardsTable, &usedCardsTable, &player.handPlayer, &cpu.handPlayer}) {
+        if (std::find(list->begin(), list->end(), card) != list->end()) {
+            return list;
+        }
+    }
+    return nullptr;
+}
+
+bool GameClient::Reveal(const std::string& cardId, Card* place) {
+    if (place == nullptr) {
+        return false;
+    }
+    Card* real = nullptr;
+    for (Card* card : deck->_deck) {
+        if (card->CardID == cardId) {
+            real = card;
+        }
+    }
+    if (real == place) {
+        standIns_.erase(place);
+        return true;
+    }
+    if (real == nullptr || !standIns_.contains(real) || !standIns_.contains(place)) {
+        return false;
+    }
+    CardList* realList = ListHolding(real);
+    CardList* placeList = ListHolding(place);
+    if (realList == nullptr || placeList == nullptr) {
+        return false;
+    }
+    *std::find(realList->begin(), realList->end(), real) = place;
+    *std::find(placeList->begin(), placeList->end(), place) = real;
+    SwapPlaces(*real, *place);
+    standIns_.erase(real);
+    return true;
+}
+
+Card* GameClient::RivalStandIn(const std::vector<std::string>& keep) const {
+    for (Card* card : cpu.handPlayer) {
+        if (standIns_.contains(card) &&
+            std::find(keep.begin(), keep.end(), card->CardID) == keep.end()) {
+            return card;
+        }
+    }
+    return nullptr;
+}
+
+Card* GameClient::RevealRivalCard(const std::string& cardId, const std::vector<std::string>& keep) {
+    if (Card* held = GetCardObjectInList(cardId, cpu.handPlayer)) {
+        standIns_.erase(held);
+        return held;
+    }
+    Card* place = RivalStandIn(keep);
+    if (place == nullptr || !Reveal(cardId, place)) {
+        return nullptr;
+    }
+    return GetCardObjectInList(cardId, cpu.handPlayer);
 }
 
 // --- Sending -------------------------------------------------------------------------------------
@@ -1060,7 +1653,7 @@ void GameClient::SendShuffleDiscardCards() {
     waitingReshuffle_ = true;
     writer_.Reset();
     writer_.PutInt(Tag(NetworkTags::ShuffleDiscardedCards));
-    if (!writer_.PutStringArray(GetArrayCardIds(usedCardsTable))) {
+    if (!protocol2_ && !writer_.PutStringArray(GetArrayCardIds(usedCardsTable))) {
         return;
     }
     Send(writer_);
@@ -1095,11 +1688,13 @@ void GameClient::RivalPlayCard(const std::string& _cardID) {
     SortHandCpu();
     cardsThrowCpu += 1;
     turnGame = TurnGame::SinglePlayer;
+    deckCheck_.RivalDiscard(_cardID);
 }
 
 void GameClient::RivalPickDeckCard(const std::string& _cardID) {
     if (RivalPick(_cardID, cardsTable) != nullptr) {
         prompts.RivalDrew();
+        deckCheck_.RivalDraw();
     }
 }
 
@@ -1107,6 +1702,7 @@ void GameClient::RivalPickUsedCard(const std::string& _cardID) {
     if (Card* card = RivalPick(_cardID, usedCardsTable)) {
         card->StartFlipUpToDown();
         NoteRivalTook(*card);
+        deckCheck_.RivalTake(_cardID);
     }
 }
 
@@ -1123,7 +1719,8 @@ TablePrompts::View GameClient::PromptView() const {
     const bool layOff = gameState == GameState::LayOff &&
                         playerWhoCloseGame == TurnGame::MachinePlayer && continueButton->visible;
     view.step = TablePrompts::StepFor(view.playerTurn, Size(player.handPlayer), layOff);
-    view.rivalClock = true;
+    // The opponent's clock stops while the server holds its seat.
+    view.rivalClock = !opponentAway_;
     return view;
 }
 
@@ -1221,12 +1818,33 @@ bool GameClient::TakeHandOrder(Player& hand, const std::vector<std::string>& ord
 void GameClient::ReceiveClose(NetDataReader& reader) {
     const std::int32_t type = reader.GetInt();
     const bool mine = reader.GetBool();
-    const std::string closeId = reader.GetString();
+    std::string closeId = reader.GetString();
     const std::vector<std::string> closerHand = reader.GetStringArray();
+    const bool cardLaid = protocol2_ && reader.GetBool();
     if (reader.Failed() || type < 0 || type > 2) {
         Log::Debug("Cierre inválido");
         SendErrorMatch();
         return;
+    }
+    if (protocol2_ && !mine) {
+        // The opponent's hand shows; a close card it laid stays a stand-in, face down.
+        for (const std::string& id : closerHand) {
+            if (RevealRivalCard(id, closerHand) == nullptr) {
+                Log::Debug("Carta del rival no encontrada");
+                SendErrorMatch();
+                return;
+            }
+        }
+        if (cardLaid) {
+            // The one card of the opponent's hand not in the hand it shows.
+            closeId.clear();
+            for (const Card* card : cpu.handPlayer) {
+                if (std::find(closerHand.begin(), closerHand.end(), card->CardID) ==
+                    closerHand.end()) {
+                    closeId = card->CardID;
+                }
+            }
+        }
     }
     Player& closer = mine ? static_cast<Player&>(player) : static_cast<Player&>(cpu);
     // Everything is checked before the table changes.
@@ -1300,7 +1918,7 @@ void GameClient::ReceiveLayoff(const std::string& cardId) {
         return;
     }
     // As the server: which of the rival's cards are melded depends on the rival's hand order.
-    Card* card = GetCardObjectInList(cardId, cpu.handPlayer);
+    Card* card = protocol2_ ? RevealRivalCard(cardId) : GetCardObjectInList(cardId, cpu.handPlayer);
     if (!TableRules::MayLayOff(cpu.handPlayer, player, card)) {
         Log::Debug("Carta del rival no encontrada");
         SendErrorMatch();
@@ -1311,6 +1929,7 @@ void GameClient::ReceiveLayoff(const std::string& cardId) {
     card->StartFlipDownToUp();
     AutoSortHandPlayer();
     SortHandCpu();
+    deckCheck_.RivalLayoff(cardId);
 }
 
 void GameClient::ReceiveFinishLayoff() {
@@ -1327,9 +1946,16 @@ void GameClient::ReceiveRoundEnd(NetDataReader& reader) {
     const std::int32_t ownTotal = reader.GetInt();
     const std::int32_t rivalTotal = reader.GetInt();
     std::vector<std::string> rivalHand = reader.GetStringArray();
+    const std::string seed = protocol2_ ? reader.GetString() : std::string();
     if (reader.Failed()) {
         Log::Debug("Fin de ronda incompleto");
         return;
+    }
+    if (protocol2_) {
+        for (const std::string& id : rivalHand) {
+            RevealRivalCard(id, rivalHand);
+        }
+        CheckDeck(seed, rivalHand);
     }
     std::vector<std::string> held = GetArrayCardIds(cpu.handPlayer);
     std::sort(held.begin(), held.end());
@@ -1356,6 +1982,19 @@ void GameClient::ReceiveRoundEnd(NetDataReader& reader) {
     gameState = GameState::RoundEnd;
 }
 
+void GameClient::CheckDeck(const std::string& seedHex, const std::vector<std::string>& rivalHand) {
+    if (!deckCheck_.Active()) {
+        return;
+    }
+    std::string failure = deckCheck_.Finish(seedHex, rivalHand);
+    if (failure.empty()) {
+        Log::Info("deck check passed");
+    } else {
+        Log::Info("deck check FAILED: " + failure);
+    }
+    lastDeckCheck_ = std::move(failure);
+}
+
 void GameClient::ReceiveEndMatch(NetDataReader& reader) {
     const bool won = reader.GetBool();
     const std::int32_t reason = reader.GetInt();
@@ -1368,9 +2007,12 @@ void GameClient::ReceiveEndMatch(NetDataReader& reader) {
     if (MatchAlreadyOver(Tag(NetworkTags::EndMatch))) {
         return;
     }
+    ForgetToken();
+    opponentAway_ = false;
+    rematchOffered_ = protocol2_;
     const TurnGame winner = won ? TurnGame::SinglePlayer : TurnGame::MachinePlayer;
-    if (reason != 0) {
-        EndMatch(winner, won ? texts_.OpponentTimeExpired() : texts_.TimeExpired());
+    if (reason != static_cast<std::int32_t>(MatchEnd::Points)) {
+        EndMatch(winner, texts_.MatchDecided(reason, won));
         return;
     }
     player.totalPoints = ownTotal;
@@ -1460,6 +2102,8 @@ void GameClient::ContinueClick() {
 
 void GameClient::EndMatch(TurnGame winner, const std::string& status) {
     RecordMatch(winner);
+    ForgetToken();
+    opponentAway_ = false;
     playerWhoWinMatch = winner;
     matchWinner.reset();
     roundOnTable_ = false;
@@ -1551,6 +2195,8 @@ void GameClient::ResetRound() {
     roundScored = false;
     cpuRevealed_ = false;
     waitingReshuffle_ = false;
+    waitingDraw_ = false;
+    standIns_.clear();
     pending_.clear();
     ClearTableNotes();
     HideCoin();
@@ -1567,6 +2213,8 @@ void GameClient::ResetGameOver() {
     ShowPoints();
     matchWinner.reset();
     roundNumber = 0;
+    rematchOffered_ = false;
+    opponentAway_ = false;
     SetText(rivalNameLabel, "");
     if (endpoint_ != nullptr && endpoint_->IsRunning()) {
         SetStatus(texts_.Connected());

@@ -2,16 +2,19 @@
 
 #include <cstdint>
 #include <deque>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
 #include "cpu/CpuPlayer.h"
 #include "hand/Player.h"
 #include "online/Config.h"
+#include "online/DeckCheck.h"
 #include "online/OnlineTexts.h"
 #include "platform/Behaviour.h"
 #include "platform/NetworkEndpoint.h"
@@ -74,7 +77,18 @@ class GameClient : public Behaviour, public NetworkEventHandler, public CardTabl
         const DeploymentConfig* deployment = nullptr;
         RandomSource* random = nullptr;
         std::function<std::unique_ptr<NetworkEndpoint>()> makeEndpoint;
+        // The newest protocol to speak: 2 announces itself with Hello, 1 speaks as the first
+        // servers expect (no Hello, the whole deck order at each deal).
+        int protocol = ProtocolVersionLatest;
+        // Where the resume token of a running match is kept; empty: it is kept in memory only.
+        std::filesystem::path dataFolder;
     };
+
+    // Pauses between attempts to get a lost connection back: doubled from the first up to the
+    // last, while the server holds the seat.
+    static constexpr float kFirstRetrySeconds = 0.5f;
+    static constexpr float kLastRetrySeconds = 8.0f;
+    static constexpr float kGraceSeconds = 60.0f;
 
     static constexpr float kTurnSeconds = 60.0f;
 
@@ -99,6 +113,8 @@ class GameClient : public Behaviour, public NetworkEventHandler, public CardTabl
     void PlayerIsReady();
     // Cancel while connecting or while the server looks for an opponent.
     void CancelClick();
+    // Asks the last opponent for a rematch (the game-over ribbon's button).
+    void RematchClick();
     void ShowAlert(const std::string& msg);
     // As ShowAlert; when the alert ends, sends the bare tag and waits for the server.
     void ShowAlert(const std::string& msg, NetworkTags serverMsg);
@@ -170,11 +186,31 @@ class GameClient : public Behaviour, public NetworkEventHandler, public CardTabl
         onMoveReceived = std::move(hook);
     }
 
+    // Every message from the server, before it is handled, with the session's protocol.
+    void OnMessage(std::function<void(std::span<const std::uint8_t>, int)> hook) {
+        onMessage_ = std::move(hook);
+    }
+
     // The endpoint, for tests and tools (null when it could not be created).
     NetworkEndpoint* Endpoint() const { return endpoint_.get(); }
     const OnlineTexts& Texts() const { return texts_; }
     // The opponent's hand is shown face up (after its close or at the round's end).
     bool CpuRevealed() const { return cpuRevealed_; }
+    // The protocol of the session: 2 once the server chose it, else 1.
+    int Protocol() const { return protocol2_ ? 2 : 1; }
+    // A card whose identity this device does not know: it lies face down and stands in for
+    // one of the cards it cannot see (the opponent's hidden cards and the stock).
+    bool IsStandIn(const Card* card) const { return standIns_.contains(card); }
+    // The last round's deck check: empty when it passed, else what failed.
+    const std::optional<std::string>& LastDeckCheck() const { return lastDeckCheck_; }
+    // A lost connection of a running match is being got back.
+    bool Reconnecting() const { return reconnecting_; }
+    // The opponent's connection is lost and the server holds its seat.
+    bool OpponentAway() const { return opponentAway_; }
+    // The token that takes this seat back, when a match holds one.
+    const std::optional<std::string>& ResumeTokenHeld() const { return resumeToken_; }
+    // Drops the connection as a network fault would (tools and tests).
+    void DropConnection();
 
   private:
     // Tests set up scripted positions through it (tests/table/TableScript.h).
@@ -219,6 +255,7 @@ class GameClient : public Behaviour, public NetworkEventHandler, public CardTabl
 
     std::function<void(NetworkTags, const std::string&)> onMoveSent;
     std::function<void(NetworkTags, const std::string&)> onMoveReceived;
+    std::function<void(std::span<const std::uint8_t>, int)> onMessage_;
 
   private:
     struct Pending {
@@ -248,6 +285,41 @@ class GameClient : public Behaviour, public NetworkEventHandler, public CardTabl
     void ApplyTableMessage(NetworkTags tag, NetDataReader& reader);
     void DrainPending();
     void ReceiveGameSetup(NetDataReader& reader);
+    // Protocol 2: this seat's view of the deal.
+    void ReceiveSeatDeal(NetDataReader& reader);
+    void StartRound(bool dealer, const std::vector<std::string>& order, std::int32_t id,
+                    const std::string& rival, int round, int ownTotal, int rivalTotal);
+    void SendHello();
+    void ReceiveHello(NetDataReader& reader);
+    void ReceiveRefused(NetDataReader& reader);
+    // The answer to this player's stock draw: the card on top of the stock.
+    void ReceiveOwnDraw(const std::string& cardId);
+    void ReceiveReshuffle(NetDataReader& reader);
+    void CheckDeck(const std::string& seedHex, const std::vector<std::string>& rivalHand);
+    void ReceiveResumeToken(const std::string& token);
+    void ReceiveResume(NetDataReader& reader);
+    void ReceiveSeatView(NetDataReader& reader);
+    void ReceiveOpponentStatus(NetDataReader& reader);
+    void ReceiveRematch(std::int32_t state);
+    // Keeps the token (with the server and the game id) where a restart finds it.
+    void StoreToken();
+    void ForgetToken();
+    // After the Hello answer: Resume with the token held for this server, or the lobby.
+    void AfterHello();
+    void StepReconnect(float dt);
+    void StepOpponentAway(float dt);
+    // Puts the card named `cardId` at the place of the stand-in `place` and the stand-in where
+    // the card was, both in their lists and on the table; false when the card is not hidden.
+    bool Reveal(const std::string& cardId, Card* place);
+    // A stand-in of the opponent's hand not in `keep`, or null.
+    Card* RivalStandIn(const std::vector<std::string>& keep) const;
+    // The opponent's card `cardId`, revealed into its hand when it was hidden; null if neither.
+    Card* RevealRivalCard(const std::string& cardId, const std::vector<std::string>& keep = {});
+    CardList* ListHolding(const Card* card);
+    // The cards not named in `hand` and `pile`, in one fixed order (sorted): the identities of
+    // the stand-ins. False when a card is unknown or named twice.
+    bool UnseenCards(const std::vector<std::string>& hand, const std::vector<std::string>& pile,
+                     std::vector<std::string>& unseen) const;
     void ReceiveClose(NetDataReader& reader);
     void ReceiveLayoff(const std::string& cardId);
     void ReceiveFinishLayoff();
@@ -293,4 +365,24 @@ class GameClient : public Behaviour, public NetworkEventHandler, public CardTabl
     bool matchUnderWay_ = false;
     // Table messages that arrived before the deal was over, applied in order once it is.
     std::deque<Pending> pending_;
+    // Protocol 2 was chosen by the server; the Hello answer is awaited.
+    bool protocol2_ = false;
+    bool helloPending_ = false;
+    // The player drew from the stock and waits for the card.
+    bool waitingDraw_ = false;
+    std::unordered_set<const Card*> standIns_;
+    DeckCheck deckCheck_;
+    std::optional<std::string> lastDeckCheck_;
+    std::optional<std::string> resumeToken_;
+    // The seat is being taken back: the table stands as it was until the SeatView.
+    bool reconnecting_ = false;
+    bool resumeSent_ = false;
+    float retryIn_ = 0.0f;
+    float retryPause_ = kFirstRetrySeconds;
+    float graceLeft_ = 0.0f;
+    bool opponentAway_ = false;
+    float opponentGraceLeft_ = 0.0f;
+    // The game-over ribbon offers a rematch until it is asked for or off.
+    bool rematchOffered_ = false;
+    GameObject* rematchButton = nullptr;
 };

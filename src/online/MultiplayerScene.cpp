@@ -101,6 +101,7 @@ void CreateTable(Scene& scene) {
     scene.Instantiate(ButtonTemplate(T::RunColorButton, "Tolvená", {x, 0.45f, 0}));
     scene.Instantiate(ButtonTemplate(T::ShuffleButton, "Barajar", {x, -0.45f, 0}));
     scene.Instantiate(ButtonTemplate(T::ContinueButton, "Continuar", {x, -0.45f, 0}));
+    scene.Instantiate(ButtonTemplate(T::RematchButton, "Revancha", {x, 0.45f, 0}));
 
     // The lobby and the status, over the middle of the table.
     ObjectTemplate panel =

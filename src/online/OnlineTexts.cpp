@@ -1,5 +1,6 @@
 #include "online/OnlineTexts.h"
 
+#include "protocol/NetworkTags.h"
 #include "protocol/ServerError.h"
 
 const char* OnlineTexts::ShuffleAlert(bool playerIsDealer) const {
@@ -44,8 +45,7 @@ const char* OnlineTexts::ServerError(int code) const {
         case ::ServerError::NameTaken:
             return spanish_ ? "Ese nombre ya está en uso" : "That name is taken";
         case ::ServerError::UnsupportedVersion:
-            return spanish_ ? "Versión incompatible con el servidor"
-                            : "This version does not match the server's.";
+            return WrongVersion();
     }
     return spanish_ ? "Partida anulada" : "Match abandoned.";
 }
@@ -62,10 +62,35 @@ const char* OnlineTexts::ConnectionEnded(DisconnectReason reason) const {
             return spanish_ ? "Servidor lleno" : "Server full.";
         case DisconnectReason::WrongKey:
         case DisconnectReason::ProtocolViolation:
-        case DisconnectReason::UnsupportedVersion:
             return spanish_ ? "Versión o clave incorrecta" : "Wrong version or key.";
+        case DisconnectReason::UnsupportedVersion:
+            return WrongVersion();
         default:
             return ConnectionFailure();
+    }
+}
+
+const char* OnlineTexts::MatchDecided(int reason, bool playerWon) const {
+    switch (static_cast<MatchEnd>(reason)) {
+        case MatchEnd::Violation:
+            if (playerWon) {
+                return spanish_ ? "El rival hizo una jugada ilegal"
+                                : "The opponent made an illegal move.";
+            }
+            return spanish_ ? "Jugada ilegal: pierdes la partida"
+                            : "Illegal move: you lose the match.";
+        case MatchEnd::Departure:
+            return playerWon ? OpponentDisconnected()
+                             : (spanish_ ? "Abandonaste la partida" : "You left the match.");
+        case MatchEnd::Concession:
+            if (playerWon) {
+                return spanish_ ? "El rival se rindió" : "The opponent conceded.";
+            }
+            return spanish_ ? "Partida cedida: la mesa no coincidía con el servidor"
+                            : "Match conceded: the table was out of step with the server.";
+        case MatchEnd::Time:
+        default:
+            return playerWon ? OpponentTimeExpired() : TimeExpired();
     }
 }
 
@@ -85,4 +110,14 @@ std::string OnlineTexts::RoundPoints(int playerPoints, std::string_view opponent
     text += " : ";
     text += std::to_string(opponentPoints);
     return text;
+}
+
+std::string OnlineTexts::RematchAsked(std::string_view opponentName) const {
+    return std::string(opponentName) + (spanish_ ? " quiere la revancha" : " wants a rematch");
+}
+
+std::string OnlineTexts::OpponentReconnecting(std::string_view opponentName, int seconds) const {
+    return std::string(opponentName) +
+           (spanish_ ? " se está reconectando… " : " is reconnecting… ") + std::to_string(seconds) +
+           " s";
 }

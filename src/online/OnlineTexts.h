@@ -39,6 +39,13 @@ class OnlineTexts {
     const char* ErrorMatch() const { return spanish_ ? "Error en la partida" : "Error match."; }
     // After the server abandoned the match with `code` (ErrorMatch); code 0 is ErrorMatch().
     const char* ServerError(int code) const;
+    // The server and this build speak no common protocol version.
+    const char* WrongVersion() const {
+        return spanish_ ? "Versión incompatible con el servidor"
+                        : "This version does not match the server's.";
+    }
+    // A match the server decided otherwise than on points (`reason` as in EndMatch).
+    const char* MatchDecided(int reason, bool playerWon) const;
     // After the connection ended or was refused.
     const char* ConnectionEnded(DisconnectReason reason) const;
 
@@ -67,6 +74,12 @@ class OnlineTexts {
     const char* FindMatchCaption() const { return spanish_ ? "Buscar partida" : "Find match"; }
     const char* ConnectCaption() const { return spanish_ ? "Conectar" : "Connect"; }
     const char* CancelCaption() const { return spanish_ ? "Cancelar" : "Cancel"; }
+    const char* RematchCaption() const { return spanish_ ? "Revancha" : "Rematch"; }
+    // "Ana wants a rematch"
+    std::string RematchAsked(std::string_view opponentName) const;
+    // "Ana is reconnecting… 45 s"
+    std::string OpponentReconnecting(std::string_view opponentName, int seconds) const;
+    const char* Reconnecting() const { return spanish_ ? "Reconectando…" : "Reconnecting…"; }
 
   private:
     bool spanish_;

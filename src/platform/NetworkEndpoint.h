@@ -80,12 +80,22 @@ struct HostSettings {
     int port = 15500;
     std::string key;
     int maxPeers = 256;
-    int peersPerAddress = 4;
+    // Peers at once from one address. Every connect has proved with its cookie that it
+    // receives at its address, so one address is one real host or NAT: the cap only bounds
+    // its share of the server and leaves room for players behind a carrier-grade NAT.
+    int peersPerAddress = 16;
+    // Connect attempts from one address before it backs off (refilled at one a second).
+    int connectBurstPerAddress = 16;
+    // Messages above this size are refused (the peer is disconnected, PacketTooLarge).
     std::size_t maxPacketBytes = 4096;
     std::size_t maxWaitingBytes = 8192;
-    int handshakeTimeoutMs = 5000;
+    // From the connect to the key on channel 1: an honest client sends the key the moment its
+    // connect is verified, so one round trip plus ENet's resends of a lost packet suffice.
+    int handshakeTimeoutMs = 3000;
     int updateIntervalMs = 1500;
     int disconnectTimeoutMs = 30000;
+    // Also admit connects that carry the key's hash instead of a cookie (protocol-1 clients).
+    bool legacyConnects = false;
 };
 
 // The server side: many peers.

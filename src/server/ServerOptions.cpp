@@ -30,7 +30,9 @@ const char* ServerOptions::Usage() {
            "  --key KEY            connection key clients must present\n"
            "  --config FILE        deployment config (JSON) holding connectionKey\n"
            "  --max-peers N        connections allowed at once, 2-4095 (default 256)\n"
-           "  --peers-per-address N  connections allowed from one IP address (default 4)\n"
+           "  --peers-per-address N  connections allowed from one IP address (default 16)\n"
+           "  --connect-burst N    connect attempts from one IP address before it backs off,\n"
+           "                       1-100000 (default 16; then one a second)\n"
            "  --turn-seconds N     time limit of a turn, 10-600 (default 60)\n"
            "  --protocol-1         also serve clients that speak only protocol 1 (they see the\n"
            "                       whole deck: not for a public server)\n"
@@ -90,6 +92,8 @@ ServerOptions::Parse ServerOptions::FromArguments(const std::vector<std::string>
     number("--max-peers", 2, 4095, options.maxPeers, "--max-peers must be a number from 2 to 4095");
     number("--peers-per-address", 1, 4095, options.peersPerAddress,
            "--peers-per-address must be a number from 1 to 4095");
+    number("--connect-burst", 1, 100000, options.connectBurst,
+           "--connect-burst must be a number from 1 to 100000");
     number("--turn-seconds", 10, 600, options.turnSeconds,
            "--turn-seconds must be a number from 10 to 600");
     line.AddFlag("--protocol-1", [&options] { options.protocol1 = true; });

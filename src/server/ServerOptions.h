@@ -16,7 +16,8 @@ struct ServerOptions {
     std::optional<std::string> key;
     std::optional<std::string> configPath;
     int maxPeers = 256;
-    int peersPerAddress = 4;
+    int peersPerAddress = 16;
+    int connectBurst = 16;
     int turnSeconds = 60;
     // Whether clients that speak only protocol 1 are served.
     bool protocol1 = false;

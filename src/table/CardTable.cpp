@@ -151,12 +151,12 @@ void CardTable::UsedCardToPlayerHand() {
 namespace {
 
 // The group of `hand`'s best melds that holds `card`, or null.
-CardList* MeldHolding(Player& hand, const Card* card) {
+CardGroup* MeldHolding(Player& hand, const Card* card) {
     for (int index : hand.bestPlayCards.melds) {
         if (index < 0 || static_cast<std::size_t>(index) >= hand.multiList.size()) {
             continue;
         }
-        CardList& group = hand.multiList[static_cast<std::size_t>(index)];
+        CardGroup& group = hand.multiList[static_cast<std::size_t>(index)];
         if (std::find(group.begin(), group.end(), card) != group.end()) {
             return &group;
         }
@@ -165,7 +165,7 @@ CardList* MeldHolding(Player& hand, const Card* card) {
 }
 
 // A card laid off below a run goes to the run's start: 3O onto 4O 5O 6O reads 3O 4O 5O 6O.
-void PutAtRunStart(CardList& group, Card* card) {
+void PutAtRunStart(CardGroup& group, Card* card) {
     int lowest = 0;
     int highest = 0;
     for (const Card* c : group) {
@@ -192,7 +192,7 @@ bool CardTable::LayOffCard(const CardList& layable, Player& from, Player& onto, 
         from.handPlayer.erase(inFrom);
     }
     CardList& row = onto.handPlayer;
-    CardList* group = MeldHolding(onto, card);
+    CardGroup* group = MeldHolding(onto, card);
     if (group == nullptr) {
         row.push_back(card);
         return true;

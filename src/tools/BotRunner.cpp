@@ -2,28 +2,36 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <thread>
 
 #include "backends/headless/HeadlessDriver.h"
 #include "backends/store/MemoryPreferenceStore.h"
 #include "frontend/SettingsKeys.h"
 #include "online/GameClient.h"
+#include "online/MessageJson.h"
 #include "online/MultiplayerScene.h"
 #include "platform/DeploymentConfig.h"
 #include "platform/GameObject.h"
+#include "platform/Log.h"
 #include "platform/RandomSource.h"
 #include "tools/OnlineBot.h"
 
-namespace {
-
 // Bot names follow the lobby's rule: letters only.
-std::string BotName(int index) {
+std::string BotRunner::BotName(int index) {
     std::string name = "Bot ";
     int n = index;
     do {
         name += static_cast<char>('A' + n % 26);
         n /= 26;
     } while (n > 0);
+    return name;
+}
+
+namespace {
+
+std::string FileName(std::string name) {
+    std::replace(name.begin(), name.end(), ' ', '-');
     return name;
 }
 
@@ -36,6 +44,7 @@ struct BotRunner::Seat {
     HeadlessDriver driver;
     GameClient* client = nullptr;
     std::unique_ptr<OnlineBot> bot;
+    std::ofstream record;
 };
 
 double BotRunner::Report::Percentile(double p) const {
@@ -63,12 +72,32 @@ BotRunner::BotRunner(Options options, EndpointFactory makeEndpoint) : options_(s
         services.deployment = &seat->deployment;
         services.random = &seat->random;
         services.makeEndpoint = makeEndpoint;
+        services.protocol = options_.protocol;
+        if (!options_.dataDir.empty()) {
+            services.dataFolder = std::filesystem::path(options_.dataDir) / FileName(BotName(i));
+            std::error_code error;
+            std::filesystem::create_directories(services.dataFolder, error);
+        }
         RegisterMultiplayerScene(seat->driver.Registry(), services);
         seat->driver.LoadScene("MultiplayerScene");
         seat->driver.Step(options_.frameSeconds);
         seat->client = seat->driver.Find("GameClient")->GetBehaviour<GameClient>();
         seat->bot = std::make_unique<OnlineBot>(*seat->client, seat->driver, options_.level,
                                                 seat->random, BotName(i));
+        seat->bot->frameSeconds = options_.frameSeconds;
+        seat->bot->thinkSeconds = static_cast<float>(options_.thinkMs) / 1000.0f;
+        seat->bot->dropAfter = options_.dropAfter;
+        if (!options_.recordDir.empty()) {
+            seat->record.open(RecordPath(i), std::ios::out | std::ios::trunc);
+            if (!seat->record) {
+                Log::Warning("bot: cannot write " + RecordPath(i).string());
+            }
+            std::ofstream* out = &seat->record;
+            seat->client->OnMessage([out](std::span<const std::uint8_t> message, int protocol) {
+                *out << MessageJson::Decode(message, protocol) << '\n';
+                out->flush();
+            });
+        }
         GameClient* client = seat->client;
         seat->client->OnMoveSent([this, client](NetworkTags tag, const std::string& card) {
             inFlight_[{client->GameId(), static_cast<int>(tag), card}] =
@@ -88,6 +117,10 @@ BotRunner::BotRunner(Options options, EndpointFactory makeEndpoint) : options_(s
 }
 
 BotRunner::~BotRunner() = default;
+
+std::filesystem::path BotRunner::RecordPath(int index) const {
+    return std::filesystem::path(options_.recordDir) / (FileName(BotName(index)) + ".jsonl");
+}
 
 GameClient& BotRunner::Client(int i) const {
     return *seats_[static_cast<std::size_t>(i)]->client;

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -34,6 +35,16 @@ class BotRunner {
         // Run() keeps the bots' clock this many times faster than the wall clock, so they
         // play at a person's pace (1) or faster; 0 runs them as fast as the machine goes.
         double timeScale = 1.0;
+        // The newest protocol the bots speak (1 or 2).
+        int protocol = 2;
+        // Each bot's pause before each of its moves, in the bots' clock.
+        int thinkMs = 0;
+        // Each bot drops its connection once after this many of its own moves (0: never).
+        int dropAfter = 0;
+        // One file of JSON lines per bot here, every message it receives (empty: none).
+        std::string recordDir;
+        // Each bot keeps its resume token in a folder of its own here (empty: in memory).
+        std::string dataDir;
     };
 
     struct Report {
@@ -64,6 +75,9 @@ class BotRunner {
     // The bots' clock: frames stepped times the frame time.
     double VirtualSeconds() const { return virtualSeconds_; }
     GameClient& Client(int i) const;
+    // The bot's name, and its record file when recording.
+    static std::string BotName(int index);
+    std::filesystem::path RecordPath(int index) const;
     OnlineBot& Bot(int i) const;
 
   private:

@@ -85,6 +85,16 @@ void LoadTestBot::Schedule() {
 
 void LoadTestBot::OnPeerConnected(NetPeerId) {
     ++stats_.connected;
+    if (protocol_ == 2) {
+        NetDataWriter hello;
+        hello.PutInt(Tag(NetworkTags::Hello));
+        hello.PutInt(1);
+        hello.PutInt(2);
+        (void)hello.PutString("tolvena-loadtest");
+        Send(std::vector<std::uint8_t>(hello.Data().begin(), hello.Data().end()));
+        state_ = State::Greeting;
+        return;
+    }
     state_ = State::Lobby;
     wantsMatch_ = true;
     nextMove_ = now_;
@@ -100,6 +110,19 @@ void LoadTestBot::HandleSetup(const std::vector<std::string>& order, bool deals,
     if (order.size() != cards_.size()) {
         return;
     }
+    const auto mine = order.begin() + (deals ? 7 : 0);
+    HandleSeatSetup(std::vector<std::string>(mine, mine + 7), order[14],
+                    static_cast<int>(order.size()) - 15, deals, gameId, round);
+    stock_.assign(order.begin() + 15, order.end());
+}
+
+void LoadTestBot::HandleSeatSetup(const std::vector<std::string>& hand, const std::string& discard,
+                                  int stockCount, bool deals, std::int32_t gameId,
+                                  std::int32_t round) {
+    if (hand.size() != 7 ||
+        std::any_of(hand.begin(), hand.end(), [&](const std::string& id) { return !CardOf(id); })) {
+        return;
+    }
     if (round <= 1) {
         ++stats_.matchesStarted;
     }
@@ -107,13 +130,14 @@ void LoadTestBot::HandleSetup(const std::vector<std::string>& order, bool deals,
     round_ = round;
     tableMoves_ = 0;
     hand_.Reset();
-    const auto mine = order.begin() + (deals ? 7 : 0);
-    for (auto it = mine; it != mine + 7; ++it) {
-        hand_.handPlayer.push_back(CardOf(*it));
+    for (const std::string& id : hand) {
+        hand_.handPlayer.push_back(CardOf(id));
     }
     hand_.FindBestPlay();
-    pile_.assign(order.begin() + 14, order.begin() + 15);
-    stock_.assign(order.begin() + 15, order.end());
+    pile_.assign(1, discard);
+    stock_.clear();
+    stockCount_ = stockCount;
+    awaitingDraw_ = false;
     myThrows_ = 0;
     opponentThrows_ = 0;
     waitingReshuffle_ = false;
@@ -122,6 +146,15 @@ void LoadTestBot::HandleSetup(const std::vector<std::string>& order, bool deals,
     if (myTurn_) {
         Schedule();
     }
+}
+
+void LoadTestBot::TakeIntoHand(const std::string& card) {
+    Card* drawn = CardOf(card);
+    if (drawn == nullptr) {
+        return;
+    }
+    hand_.handPlayer.push_back(drawn);
+    hand_.FindBestPlay();
 }
 
 void LoadTestBot::HandleRelayed(std::int32_t tag, const std::string& card) {
@@ -136,6 +169,7 @@ void LoadTestBot::HandleRelayed(std::int32_t tag, const std::string& card) {
     }
     if (tag == Tag(NetworkTags::PickDeckCard)) {
         Take(stock_, card);
+        --stockCount_;
     } else if (tag == Tag(NetworkTags::PickTableCard)) {
         Take(pile_, card);
     } else {
@@ -148,10 +182,34 @@ void LoadTestBot::HandleRelayed(std::int32_t tag, const std::string& card) {
 
 void LoadTestBot::OnNetworkReceive(NetPeerId, std::span<const std::uint8_t> message) {
     NetDataReader reader(message);
-    const std::int32_t tag = reader.GetInt();
+    ReadMessage(reader.GetInt(), reader);
+}
+
+void LoadTestBot::ReadMessage(std::int32_t tag, NetDataReader& reader) {
+    const bool two = protocol_ == 2;
     switch (static_cast<NetworkTags>(tag)) {
+        case NetworkTags::Hello:
+            reader.GetInt();
+            if (!reader.Failed() && state_ == State::Greeting) {
+                state_ = State::Lobby;
+                wantsMatch_ = true;
+                nextMove_ = now_;
+            }
+            break;
         case NetworkTags::GameSetup: {
             const bool deals = reader.GetBool();
+            if (two) {
+                const auto hand = reader.GetStringArray();
+                const std::string discard = reader.GetString();
+                const std::int32_t stock = reader.GetInt();
+                const std::int32_t gameId = reader.GetInt();
+                reader.GetString();
+                const std::int32_t round = reader.GetInt();
+                if (!reader.Failed()) {
+                    HandleSeatSetup(hand, discard, stock, deals, gameId, round);
+                }
+                break;
+            }
             const auto order = reader.GetStringArray();
             const std::int32_t gameId = reader.GetInt();
             reader.GetString();
@@ -165,17 +223,37 @@ void LoadTestBot::OnNetworkReceive(NetPeerId, std::span<const std::uint8_t> mess
         case NetworkTags::PickTableCard:
         case NetworkTags::PlayCard: {
             const std::string card = reader.GetString();
-            if (!reader.Failed()) {
-                HandleRelayed(tag, card);
+            if (reader.Failed()) {
+                break;
             }
+            if (two && awaitingDraw_ && tag == Tag(NetworkTags::PickDeckCard)) {
+                // The answer to this bot's own draw.
+                awaitingDraw_ = false;
+                --stockCount_;
+                TakeIntoHand(card);
+                Schedule();
+                break;
+            }
+            HandleRelayed(tag, card);
             break;
         }
         case NetworkTags::ShuffleDiscardedCards: {
-            const auto stock = reader.GetStringArray();
-            for (const std::string& id : stock) {
-                Take(pile_, id);
+            if (two) {
+                const std::string faceUp = reader.GetString();
+                const std::int32_t count = reader.GetInt();
+                if (reader.Failed()) {
+                    break;
+                }
+                pile_.assign(1, faceUp);
+                stockCount_ = count;
+            } else {
+                const auto stock = reader.GetStringArray();
+                for (const std::string& id : stock) {
+                    Take(pile_, id);
+                }
+                stock_ = stock;
+                stockCount_ = static_cast<int>(stock.size());
             }
-            stock_ = stock;
             if (waitingReshuffle_) {
                 ++stats_.reshuffles;
                 Schedule();
@@ -212,6 +290,7 @@ void LoadTestBot::OnNetworkReceive(NetPeerId, std::span<const std::uint8_t> mess
             nextMove_ = now_;
             break;
         case NetworkTags::ErrorMatch:
+        case NetworkTags::Refused:
             ++stats_.errors;
             state_ = State::Lobby;
             wantsMatch_ = true;
@@ -237,7 +316,7 @@ void LoadTestBot::Act(Clock::time_point now) {
         Send(Message(NetworkTags::Player_Ready, &name_));
         return;
     }
-    if (state_ == State::Playing && myTurn_ && !waitingReshuffle_) {
+    if (state_ == State::Playing && myTurn_ && !waitingReshuffle_ && !awaitingDraw_) {
         MakeMove();
     }
 }
@@ -265,18 +344,27 @@ void LoadTestBot::MakeMove() {
         if (tryClose()) {
             return;
         }
-        if (stock_.empty()) {
+        if (stockCount_ <= 0) {
             NetDataWriter writer;
             writer.PutInt(Tag(NetworkTags::ShuffleDiscardedCards));
-            (void)writer.PutStringArray(pile_);
+            if (protocol_ == 1) {
+                (void)writer.PutStringArray(pile_);
+            }
             Send(std::vector<std::uint8_t>(writer.Data().begin(), writer.Data().end()));
             waitingReshuffle_ = true;
             return;
         }
+        if (protocol_ == 2) {
+            // The opponent is sent "a card": the empty text, which is what the relay check
+            // expects.
+            awaitingDraw_ = true;
+            SendMove(Tag(NetworkTags::PickDeckCard), std::string());
+            return;
+        }
         const std::string top = stock_.front();
         stock_.erase(stock_.begin());
-        hand_.handPlayer.push_back(CardOf(top));
-        hand_.FindBestPlay();
+        --stockCount_;
+        TakeIntoHand(top);
         SendMove(Tag(NetworkTags::PickDeckCard), top);
         Schedule();
         return;

@@ -12,6 +12,7 @@
 #include "hand/Player.h"
 #include "platform/NetworkEndpoint.h"
 #include "platform/RandomSource.h"
+#include "protocol/NetDataReader.h"
 
 // Figures shared by all the bots of one load test.
 struct LoadTestStats {
@@ -50,7 +51,9 @@ struct LoadTestPace {
     std::chrono::milliseconds maximum{0};
 };
 
-// A protocol-level player for load tests: it connects, asks for matches again and again, and
+// A protocol-level player for load tests: it connects (protocol 1, or protocol 2 with its
+// version exchange and per-seat view: its own draws answered by the server, the opponent's as
+// "a card", reshuffles as a count), asks for matches again and again, and
 // plays legal moves at a jittered pace: it draws from the stock, discards the card its
 // evaluation would lay down to close (its highest unmelded card), closes when its hand allows,
 // never lays off, and acknowledges every round. It keeps its own copy of the table from the
@@ -64,6 +67,8 @@ class LoadTestBot final : public NetworkEventHandler {
                 std::uint64_t seed, LoadTestStats& stats, bool closes = true);
 
     bool Connect(const std::string& address, int port, const std::string& key);
+    // 1 or 2 (the default is 1); set before Connect.
+    void SetProtocol(int version) { protocol_ = version; }
     // Delivers the endpoint's events, then makes the next move if it is due.
     void Update(Clock::time_point now);
     // The two halves of Update, for drivers that poll only the endpoints with traffic.
@@ -71,7 +76,9 @@ class LoadTestBot final : public NetworkEventHandler {
     void Act(Clock::time_point now);
     // When the bot next wants to act (a move or a match request).
     Clock::time_point NextMove() const { return nextMove_; }
-    bool InMatch() const { return state_ != State::Offline && state_ != State::Lobby; }
+    bool InMatch() const {
+        return state_ != State::Offline && state_ != State::Greeting && state_ != State::Lobby;
+    }
     void Stop() { endpoint_->Stop(); }
 
     void OnPeerConnected(NetPeerId peer) override;
@@ -79,10 +86,15 @@ class LoadTestBot final : public NetworkEventHandler {
     void OnNetworkReceive(NetPeerId peer, std::span<const std::uint8_t> message) override;
 
   private:
-    enum class State { Offline, Lobby, Playing, Closing, RoundOver };
+    enum class State { Offline, Greeting, Lobby, Playing, Closing, RoundOver };
 
     void HandleSetup(const std::vector<std::string>& order, bool deals, std::int32_t gameId,
                      std::int32_t round);
+    // The seat's own hand, the first discard and the size of the stock (all protocol 2 sends).
+    void HandleSeatSetup(const std::vector<std::string>& hand, const std::string& discard,
+                         int stockCount, bool deals, std::int32_t gameId, std::int32_t round);
+    void TakeIntoHand(const std::string& card);
+    void ReadMessage(std::int32_t tag, NetDataReader& reader);
     void HandleRelayed(std::int32_t tag, const std::string& card);
     void MakeMove();
     void SendMove(std::int32_t tag, const std::string& card);
@@ -106,7 +118,10 @@ class LoadTestBot final : public NetworkEventHandler {
     std::int32_t gameId_ = 0;
     std::int32_t round_ = 0;
     int tableMoves_ = 0;  // draws and discards of both players this round
-    std::vector<std::string> stock_;
+    int protocol_ = 1;
+    std::vector<std::string> stock_;  // protocol 1: the stock's order
+    int stockCount_ = 0;
+    bool awaitingDraw_ = false;  // protocol 2: the server names the card drawn
     std::vector<std::string> pile_;
     int myThrows_ = 0;
     int opponentThrows_ = 0;

@@ -47,6 +47,11 @@ void OnlineBot::Act() {
     if (client_.CheckAnimations()) {
         return;
     }
+    if (dropAfter > 0 && !dropped && movesMade >= dropAfter && state == GS::Playing) {
+        dropped = true;
+        client_.DropConnection();
+        return;
+    }
     switch (state) {
         case GS::FindMatch:
             if (wantMatch) {
@@ -55,12 +60,14 @@ void OnlineBot::Act() {
             }
             break;
         case GS::Playing:
-            if (client_.Turn() == GameClient::TurnGame::SinglePlayer) {
+            if (client_.Turn() == GameClient::TurnGame::SinglePlayer && Thought()) {
                 PlayTurn();
             }
             break;
         case GS::LayOff:
-            LayOff();
+            if (Thought()) {
+                LayOff();
+            }
             break;
         case GS::RoundEnd:
             client_.Press(TableButton::Continue);
@@ -94,13 +101,13 @@ void OnlineBot::Act() {
 bool OnlineBot::TryClose() {
     // A "-10" or a Tolvena is always taken; a knock when the computer player would knock.
     for (int kind : {2, 1}) {
-        if (client_.Press(kind == 2 ? TableButton::RunColor : TableButton::MenosDiez)) {
+        if (Move(kind == 2 ? TableButton::RunColor : TableButton::MenosDiez)) {
             ++closes[kind];
             return true;
         }
     }
     if (client_.Shows(TableButton::Knock) && mind_.Cpu().CpuCanClose() &&
-        client_.Press(TableButton::Knock)) {
+        Move(TableButton::Knock)) {
         ++closes[0];
         return true;
     }
@@ -119,7 +126,7 @@ void OnlineBot::PlayTurn() {
         if (wantsPile && !client_.Pile().empty()) {
             Tap(client_.Pile().back()->Object()->position.xy());
         } else if (client_.Shows(TableButton::Shuffle)) {
-            client_.Press(TableButton::Shuffle);
+            Move(TableButton::Shuffle);
         } else if (!client_.Stock().empty()) {
             Tap(client_.Stock().front()->Object()->position.xy());
         }
@@ -152,7 +159,26 @@ void OnlineBot::LayOff() {
     client_.Press(TableButton::Continue);
 }
 
+bool OnlineBot::Thought() {
+    if (thought_ < thinkSeconds) {
+        thought_ += frameSeconds;
+        return false;
+    }
+    return true;
+}
+
+bool OnlineBot::Move(CardTable::TableButton button) {
+    if (!client_.Press(button)) {
+        return false;
+    }
+    ++movesMade;
+    thought_ = 0.0f;
+    return true;
+}
+
 void OnlineBot::Tap(Vec2 world) {
+    ++movesMade;
+    thought_ = 0.0f;
     taps_.push_back(world);
     Act();
 }

@@ -29,6 +29,14 @@ class OnlineBot {
     bool wantMatch = true;
     // A paused bot does nothing (a player who walked away).
     bool paused = false;
+    // Time of the bots' clock between Act calls, and the pause before each of its moves.
+    float frameSeconds = 1.0f / 60.0f;
+    float thinkSeconds = 0.0f;
+    // After this many of its own moves the bot drops its connection once (0: never); the
+    // client takes the seat back by itself.
+    int dropAfter = 0;
+    int movesMade = 0;
+    bool dropped = false;
 
     struct MatchResult {
         bool won = false;
@@ -53,11 +61,16 @@ class OnlineBot {
     void LayOff();
     bool TryClose();
     void Tap(Vec2 world);
+    // Presses a table button as a move of its own.
+    bool Move(CardTable::TableButton button);
+    // Whether the bot has thought long enough for its next move.
+    bool Thought();
 
     GameClient& client_;
     HeadlessDriver& driver_;
     BotMind mind_;
     std::string name_;
     std::deque<Vec2> taps_;
+    float thought_ = 0.0f;
     GameClient::GameState lastState_ = GameClient::GameState::Disconnected;
 };

@@ -57,7 +57,9 @@ TEST(BotCommandTest, BadOptionsGiveOneLineAndStatusTwo) {
 TEST(BotCommandTest, HelpDescribesTheOptions) {
     const CliRun run = RunCli("--help");
     EXPECT_EQ(run.status, 0);
-    for (const char* option : {"--server", "--port", "--count", "--matches", "--level", "--seed"}) {
+    for (const char* option :
+         {"--server", "--port", "--count", "--matches", "--level", "--seed", "--protocol",
+          "--think-ms", "--drop-after", "--record", "--data-dir"}) {
         EXPECT_NE(run.output.find(option), std::string::npos) << option;
     }
 }

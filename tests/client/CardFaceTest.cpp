@@ -105,6 +105,7 @@ TEST(CardFaceTest, EveryCardAtRestOnThePileOrInAShownHandIsFaceUpInSeededBotMatc
     for (std::uint64_t seed = 1; seed <= kSeeds; ++seed) {
         SeededServer server(seed);
         BotRunner::Options options;
+        options.protocol = 1;
         options.key = kKey;
         options.count = 2;
         options.matches = kMatches;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -94,7 +95,10 @@ class ClientHarness {
     static constexpr float kDt = 1.0f / 60.0f;
     static constexpr const char* kKey = "clavesecretá";
 
-    explicit ClientHarness(const std::string& lang = "en", bool startServer = true) {
+    // `protocol` 1 is the first servers' protocol (no Hello); 2 announces itself with Hello.
+    // `dataFolder` keeps the resume token (none: in memory only).
+    explicit ClientHarness(const std::string& lang = "en", bool startServer = true,
+                           int protocol = 1, std::filesystem::path dataFolder = {}) {
         store.SetString(SettingsKeys::Lang, lang);
         deployment.connectionKey = kKey;
         if (startServer) {
@@ -105,6 +109,8 @@ class ClientHarness {
         services.deployment = &deployment;
         services.random = &random;
         services.makeEndpoint = [this] { return net.CreateClient(); };
+        services.protocol = protocol;
+        services.dataFolder = std::move(dataFolder);
         RegisterMultiplayerScene(driver.Registry(), services);
         driver.LoadScene("MultiplayerScene");
         Step();

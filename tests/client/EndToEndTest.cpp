@@ -113,6 +113,7 @@ struct LoopbackServer {
     BotRunner::Options Options(int count, int matches) const {
         BotRunner::Options o;
         o.key = kKey;
+        o.protocol = 1;
         o.count = count;
         o.matches = matches;
         o.timeScale = 0.0;
@@ -242,37 +243,50 @@ TEST(EndToEndTest, TimeOutEndsTheMatchOnBothDevices) {
 
 TEST(EndToEndTest, BotsPlayAMatchOverEnetOnLoopback) {
     SeededRandom random(5);
-    EnetServerHost host;
-    HostSettings settings;
-    settings.bindAddress = "127.0.0.1";
-    settings.port = 0;
-    settings.key = kKey;
-    ASSERT_TRUE(host.Start(settings));
-    // The bots run unpaced here: the server lets them send as fast as they like.
-    GameServerSettings fast;
-    fast.offerProtocol1 = true;
-    fast.messagesPerSecond = 1e6;
-    fast.messageBurst = 1e6;
-    GameServer server(host, fast, random);
-    BotRunner::Options options;
-    options.timeScale = 0.0;
-    options.port = host.BoundPort();
-    options.key = kKey;
-    options.count = 2;
-    options.matches = 1;
-    BotRunner runner(options, [] { return std::make_unique<EnetClientEndpoint>(); });
-    runner.Run(90s, [&] {
-        host.Poll(server, 0);
-        server.Tick();
-    });
-    host.Stop();
-    ASSERT_TRUE(runner.Done());
-    const BotRunner::Report report = runner.Result();
-    EXPECT_EQ(report.errors, 0);
-    EXPECT_EQ(report.matchesFinished, 2);
-    ExpectSameOutcomes(runner.Bot(0), runner.Bot(1));
-    EXPECT_FALSE(report.latenciesMs.empty());
-    EXPECT_GT(report.Percentile(50), 0.0);
+    // Protocol 1, protocol 2, and protocol 2 with both bots dropping their connections once.
+    struct Case {
+        int protocol;
+        int dropAfter;
+    };
+    for (const Case& c : {Case{1, 0}, Case{2, 0}, Case{2, 5}}) {
+        SCOPED_TRACE("protocol " + std::to_string(c.protocol) + ", drop after " +
+                     std::to_string(c.dropAfter));
+        EnetServerHost host;
+        HostSettings settings;
+        settings.bindAddress = "127.0.0.1";
+        settings.port = 0;
+        settings.key = kKey;
+        ASSERT_TRUE(host.Start(settings));
+        // The bots run unpaced here: the server lets them send as fast as they like.
+        GameServerSettings fast;
+        fast.offerProtocol1 = true;
+        fast.messagesPerSecond = 1e6;
+        fast.messageBurst = 1e6;
+        GameServer server(host, fast, random);
+        BotRunner::Options options;
+        options.protocol = c.protocol;
+        options.dropAfter = c.dropAfter;
+        options.timeScale = 0.0;
+        options.port = host.BoundPort();
+        options.key = kKey;
+        options.count = 2;
+        options.matches = 1;
+        BotRunner runner(options, [] { return std::make_unique<EnetClientEndpoint>(); });
+        runner.Run(90s, [&] {
+            host.Poll(server, 0);
+            server.Tick();
+        });
+        host.Stop();
+        ASSERT_TRUE(runner.Done());
+        const BotRunner::Report report = runner.Result();
+        EXPECT_EQ(report.errors, 0);
+        EXPECT_EQ(report.matchesFinished, 2);
+        EXPECT_EQ(runner.Client(0).Protocol(), c.protocol);
+        EXPECT_EQ(runner.Bot(0).dropped, c.dropAfter > 0);
+        ExpectSameOutcomes(runner.Bot(0), runner.Bot(1));
+        EXPECT_FALSE(report.latenciesMs.empty());
+        EXPECT_GT(report.Percentile(50), 0.0);
+    }
 }
 
 TEST(EndToEndTest, OddCrowdStopsWhenTheLastBotHasNobodyToMeet) {

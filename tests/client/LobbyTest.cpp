@@ -166,6 +166,7 @@ TEST(LobbyTest, EndpointThatFailsToStartIsReported) {
     services.store = &store;
     services.random = &random;
     services.makeEndpoint = [] { return std::unique_ptr<NetworkEndpoint>(); };
+    services.protocol = 1;
     RegisterMultiplayerScene(driver.Registry(), services);
     driver.LoadScene("MultiplayerScene");
     driver.Step();

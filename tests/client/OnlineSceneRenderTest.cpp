@@ -66,6 +66,7 @@ TEST(OnlineSceneRenderTest, LobbyTableAndKnockAreDrawn) {
     services.deployment = &deployment;
     services.random = &random;
     services.makeEndpoint = [&net] { return net.CreateClient(); };
+    services.protocol = 1;
     RegisterMultiplayerScene(engine.Registry(), services);
     engine.LoadScene("MultiplayerScene");
     auto frames = [&](int n) {

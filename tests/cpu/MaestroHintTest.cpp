@@ -106,4 +106,15 @@ TEST_F(MaestroHintTest, AskingTwiceGivesTheSameAdvice) {
     EXPECT_EQ(first.card, second.card);
 }
 
+TEST_F(MaestroHintTest, CardsTheComputerTookThisRoundCount) {
+    // With the 10E on the pile and the 10C in the computer's hand, the pair 10O 10B is dead
+    // and a ten goes rather than the 12B. The hint's list starts empty each round.
+    const CardList pile = Cards("10E 1C 6B");
+    const Player& hand = Hand("12B 8O 8C 10O 5B 10B 5E 4C");
+    const CardList none;
+    const CardList taken = Cards("10C 7B");
+    EXPECT_EQ(Id(MaestroHint::Advise(hand, {pile, none, 0, 48, 0}).card), "12B");
+    EXPECT_EQ(Id(MaestroHint::Advise(hand, {pile, taken, 0, 48, 0}).card), "10O");
+}
+
 }  // namespace

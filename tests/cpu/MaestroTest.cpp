@@ -143,4 +143,30 @@ TEST_F(MaestroTest, ADecisionDependsOnlyOnWhatTheTableShowed) {
     EXPECT_EQ(Id(second.ThrowCard(pile, 10)), fresh);
 }
 
+TEST_F(MaestroTest, CardsTheOpponentTookInEarlierRoundsAreNotInItsHand) {
+    // With the 10E on the pile, the pair 10O 10B waits for the 10C alone. If the opponent took
+    // the 10C in this round, the pair is dead and a ten goes; else the 12B does. The taken list
+    // is never emptied, so after a new round its old entries must count for nothing.
+    const char* hand = "12B 8O 8C 10O 5B 10B 5E 4C";
+    CpuPlayer& unaware = Maestro(48, 0);
+    const CardList pile = Cards("10E 1C 6B");
+    Deal(unaware, hand);
+    EXPECT_EQ(Id(unaware.ThrowCard(pile, 0)), "12B");
+
+    CpuPlayer& informed = Another(48, 0);
+    Deal(informed, "12B 8O 8C 10O 5B 10B 5E");
+    informed.IsValidCard(pile.back(), pile);  // first look of the round: nothing taken yet
+    informed.cardsTakenByPlayer = Cards("10C 7B");
+    Deal(informed, hand);
+    EXPECT_EQ(Id(informed.ThrowCard(pile, 0)), "10O");
+
+    CpuPlayer& nextRound = Another(48, 0);
+    Deal(nextRound, "4O 5O 6O 8E 9B 12O 12C");
+    nextRound.IsValidCard(C("3E"), Cards("3E"));
+    nextRound.cardsTakenByPlayer = Cards("10C 7B");  // taken, and held until the close
+    nextRound.Reset();
+    Deal(nextRound, hand);
+    EXPECT_EQ(Id(nextRound.ThrowCard(pile, 0)), "12B");
+}
+
 }  // namespace

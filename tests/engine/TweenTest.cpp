@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <functional>
 #include <vector>
 
 #include "backends/headless/HeadlessDriver.h"
@@ -79,6 +82,50 @@ TEST_F(TweenTest, EndlessYoyoGoesForwardAndBackWithoutCompleting) {
     d.Step(1.0f, 20);
     EXPECT_EQ(done, 0);
     EXPECT_TRUE(tweens->IsTweening(*box));
+}
+
+// An endless colour loop is an ambient pulse: it moves in whole steps of 1/32 of its leg, so
+// frames repeat and a window at rest draws only when the colour changes.
+TEST_F(TweenTest, EndlessColourLoopMovesInStepsSoItsFramesRepeat) {
+    box->color = Color{1, 1, 1, 1};
+    tweens->ColorTo(*box, Color{0.75f, 0.65f, 0.30f, 1}, 1.0f).SetLoops(-1, LoopType::Yoyo);
+    std::vector<float> blues;
+    for (int frame = 0; frame < 240; ++frame) {  // four seconds at 60 fps
+        d.Step(1.0f / 60.0f);
+        blues.push_back(box->color.b);
+    }
+    int changes = 0;
+    for (std::size_t i = 0; i < blues.size(); ++i) {
+        float step = (1.0f - blues[i]) / 0.70f * 32.0f;
+        EXPECT_NEAR(step, std::round(step), 1e-3f) << "frame " << i << ": off the steps";
+        changes += i > 0 && blues[i] != blues[i - 1] ? 1 : 0;
+    }
+    EXPECT_LE(changes, 4 * 33) << "at most one change a step";
+    EXPECT_GT(changes, 4 * 24) << "yet every step shows";
+    EXPECT_LT(*std::min_element(blues.begin(), blues.end()), 0.31f) << "the pulse reaches its end";
+    for (std::size_t i = 0; i + 120 < blues.size(); ++i) {
+        EXPECT_EQ(blues[i], blues[i + 120]) << "frame " << i << " repeats one cycle later";
+    }
+}
+
+TEST_F(TweenTest, OtherTweensMoveSmoothly) {
+    GameObject& other = d.CurrentScene()->CreateObject("other");
+    tweens->ColorTo(*box, Color{0, 0, 0, 1}, 2.0f).SetLoops(2, LoopType::Yoyo);
+    tweens->ScaleTo(other, {2.0f, 2.0f, 1.0f}, 2.0f).SetLoops(-1, LoopType::Yoyo);
+    struct Case {
+        const char* what;
+        std::function<float()> value;
+    };
+    for (const Case& c : {Case{"a colour tween with an end", [&] { return box->color.r; }},
+                          Case{"an endless scale loop", [&] { return other.scale.x; }}}) {
+        std::vector<float> seen;
+        for (int frame = 0; frame < 60; ++frame) {
+            d.Step(1.0f / 60.0f);
+            seen.push_back(c.value());
+        }
+        std::sort(seen.begin(), seen.end());
+        EXPECT_EQ(std::unique(seen.begin(), seen.end()) - seen.begin(), 60) << c.what;
+    }
 }
 
 TEST_F(TweenTest, SequenceRunsStepsInTurnWithPauses) {

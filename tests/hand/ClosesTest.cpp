@@ -73,10 +73,10 @@ TEST(RunColor, NeedsOneSevenCardMeldOfOneSuit) {
     Player p = Evaluated(deck, "1O 2O 3O 4O 5O 6O 7O");
     EXPECT_TRUE(p.RunColor());
     // A hand-made seven-card group mixing suits is no Tolvena close.
-    p.multiList[p.bestPlayCards.melds[0]] = deck.Hand("1O 2O 3O 4O 5O 6O 7C");
+    p.multiList[p.bestPlayCards.melds[0]] = CardGroup(deck.Hand("1O 2O 3O 4O 5O 6O 7C"));
     EXPECT_FALSE(p.RunColor());
     // Nor one whose values do not follow.
-    p.multiList[p.bestPlayCards.melds[0]] = deck.Hand("1O 2O 3O 4O 5O 6O 8O");
+    p.multiList[p.bestPlayCards.melds[0]] = CardGroup(deck.Hand("1O 2O 3O 4O 5O 6O 8O"));
     EXPECT_FALSE(p.RunColor());
     p.bestPlayCards.numCards = 6;
     EXPECT_FALSE(p.RunColor());
@@ -135,6 +135,11 @@ TEST(Layoff, FirstMeldThatTakesTheCardGetsItAtItsEnd) {
         {"5O 6O 7O 1C 9E 11B 12B", {"10O"}, {false}, "[5O 6O 7O]"},
         // A set takes only its value.
         {"9O 9C 9E 1O 2C 3E 5B", {"9B", "10O"}, {true, false}, "[9O 9C 9E 9B]"},
+        // A seven-card run grows to the whole suit.
+        {"1O 2O 3O 4O 5O 6O 7O",
+         {"8O", "9O", "10O", "11O", "12O"},
+         {true, true, true, true, true},
+         "[1O 2O 3O 4O 5O 6O 7O 8O 9O 10O 11O 12O]"},
     };
     TestDeck deck(48, 0);
     for (const LayoffCase& c : cases) {
@@ -146,6 +151,8 @@ TEST(Layoff, FirstMeldThatTakesTheCardGetsItAtItsEnd) {
                 << c.closer << " offered " << c.offered[i];
         }
         EXPECT_EQ(BestMelds(closer), c.meldsAfter) << c.closer;
+        const Player copy = closer;
+        EXPECT_EQ(BestMelds(copy), c.meldsAfter) << c.closer;
         EXPECT_EQ(closer.GetDeadwood(), deadwood);
         EXPECT_EQ(Ids(closer.handPlayer), hand);
     }

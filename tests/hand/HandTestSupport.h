@@ -47,7 +47,7 @@ class TestDeck {
 };
 
 // Ids of a list separated by blanks.
-inline std::string Ids(const CardList& cards) {
+inline std::string Ids(CardView cards) {
     std::string out;
     for (const Card* card : cards) {
         if (!out.empty()) {
@@ -58,10 +58,11 @@ inline std::string Ids(const CardList& cards) {
     return out;
 }
 
-// Groups as "[a b] [c d e]".
-inline std::string Groups(const GroupList& groups) {
+// Groups (of a GroupList or lists of cards) as "[a b] [c d e]".
+template <typename GroupsOfCards>
+std::string Groups(const GroupsOfCards& groups) {
     std::string out;
-    for (const CardList& group : groups) {
+    for (const auto& group : groups) {
         if (!out.empty()) {
             out += ' ';
         }

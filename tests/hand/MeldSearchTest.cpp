@@ -6,7 +6,7 @@
 namespace {
 
 bool HasGroup(const Player& p, const std::string& group) {
-    for (const CardList& g : p.multiList) {
+    for (const CardGroup& g : p.multiList) {
         if ("[" + Ids(g) + "]" == group) {
             return true;
         }
@@ -16,7 +16,7 @@ bool HasGroup(const Player& p, const std::string& group) {
 
 int CountGroup(const Player& p, const std::string& group) {
     int count = 0;
-    for (const CardList& g : p.multiList) {
+    for (const CardGroup& g : p.multiList) {
         count += "[" + Ids(g) + "]" == group ? 1 : 0;
     }
     return count;
@@ -315,6 +315,44 @@ TEST(Player, ResetKeepsTheMatchTotal) {
     EXPECT_EQ(p.turns, 0);
     EXPECT_EQ(p.totalPoints, 42);
     EXPECT_EQ(p.bestPlayCards.deadwood, 0);
+}
+
+// Copies keep every card whatever the length, also over a longer or shorter group.
+TEST(CardGroup, CopiesHoldEveryCard) {
+    TestDeck deck(48, 2);
+    CardList cards;
+    for (const auto& card : deck.All()) {
+        cards.push_back(card.get());
+    }
+    const CardList longest(cards.begin(), cards.begin() + CardGroup::CAPACITY);
+    for (std::size_t size : {0u, 2u, 4u, 5u, 8u, 9u, 16u}) {
+        const CardList wanted(cards.begin() + 20, cards.begin() + 20 + size);
+        const CardGroup group(wanted);
+        const CardGroup copied(group);
+        CardGroup overLong{CardGroup(longest)};
+        overLong = group;
+        CardGroup overShort{cards[0]};
+        overShort = group;
+        for (const CardGroup* g :
+             std::initializer_list<const CardGroup*>{&group, &copied, &overLong, &overShort}) {
+            EXPECT_EQ(Ids(*g), Ids(wanted)) << size;
+        }
+    }
+}
+
+TEST(CardGroup, FullGroupRefusesAnotherCard) {
+    TestDeck deck(48, 2);
+    CardList cards;
+    for (const auto& card : deck.All()) {
+        cards.push_back(card.get());
+    }
+    CardGroup group(CardList(cards.begin(), cards.begin() + CardGroup::CAPACITY));
+    ASSERT_TRUE(group.full());
+    EXPECT_FALSE(group.push_back(cards[CardGroup::CAPACITY]));
+    EXPECT_EQ(Ids(group), Ids(CardList(cards.begin(), cards.begin() + CardGroup::CAPACITY)));
+    group.clear();
+    EXPECT_TRUE(group.push_back(cards[0]));
+    EXPECT_EQ(Ids(group), cards[0]->CardID);
 }
 
 }  // namespace

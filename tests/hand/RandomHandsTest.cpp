@@ -41,11 +41,11 @@ std::vector<PlayCards> ReferencePlays(const Player& p) {
 }
 
 // The candidate groups written out card by card with the hand's own helpers.
-GroupList ReferenceGroups(const Player& p) {
+std::vector<CardList> ReferenceGroups(const Player& p) {
     const CardList& h = p.handPlayerAux;
     const std::size_t n = h.size();
     std::vector<int> jokers = p.FindJokersInHand();
-    GroupList groups;
+    std::vector<CardList> groups;
     for (std::size_t a = 0; a + 1 < n; ++a) {
         if (h[a]->IsJoker()) {
             continue;
@@ -123,7 +123,7 @@ GroupList ReferenceGroups(const Player& p) {
 
 // A group is a set (naturals of one value) or a run (first card natural, then each card one
 // value higher, jokers standing in).
-bool IsSetOrRun(const CardList& g) {
+bool IsSetOrRun(CardView g) {
     std::vector<const Card*> naturals;
     for (const Card* c : g) {
         if (!c->IsJoker()) {
@@ -152,7 +152,7 @@ bool IsSetOrRun(const CardList& g) {
 }
 
 bool ContainsGroup(const GroupList& groups, const CardList& wanted) {
-    return std::find(groups.begin(), groups.end(), wanted) != groups.end();
+    return std::find(groups.begin(), groups.end(), CardGroup(wanted)) != groups.end();
 }
 
 // `p` evaluates one hand after another, as in a match: nothing of the previous evaluation
@@ -177,7 +177,7 @@ void CheckHand(Player& p, const CardList& hand, std::uint64_t seed) {
     ASSERT_EQ(p.handPoints, points) << where;
 
     ASSERT_EQ(Groups(p.multiList), Groups(ReferenceGroups(p))) << where;
-    for (const CardList& g : p.multiList) {
+    for (const CardGroup& g : p.multiList) {
         ASSERT_GE(g.size(), 2u) << where;
         ASSERT_TRUE(IsSetOrRun(g)) << where << " group " << Ids(g);
         for (const Card* c : g) {
@@ -217,7 +217,7 @@ void CheckHand(Player& p, const CardList& hand, std::uint64_t seed) {
         ASSERT_EQ(got.numJokers, want.numJokers) << where << " play " << i;
         std::set<const Card*> used;
         for (int index : got.melds) {
-            const CardList& g = p.multiList[static_cast<std::size_t>(index)];
+            const CardGroup& g = p.multiList[static_cast<std::size_t>(index)];
             ASSERT_GE(g.size(), 3u) << where;
             for (const Card* c : g) {
                 ASSERT_TRUE(used.insert(c).second) << where << " melds share " << c->CardID;

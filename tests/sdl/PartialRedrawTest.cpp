@@ -3,8 +3,10 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -312,6 +314,143 @@ TEST(SdlDrawRecordTest, ASceneWideChangeIsDrawnWhole) {
     EXPECT_FALSE(Record(cloth).ChangedAreas(Record(before))) << "another clear colour";
     EXPECT_FALSE(Record(big).ChangedAreas(Record(before)));
     EXPECT_FALSE(Record(before, {401, 300}).ChangedAreas(Record(before))) << "another screen";
+}
+
+// Under an opaque card that is as it was, pixels stay unless something above it changed there, in
+// this frame or the last: what lies below it may change at will.
+TEST(SdlDrawRecordTest, WhatAnUnchangedCoverHidesIsNotDrawnAgain) {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    SdlSystem sdl;
+    SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 200, 150, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Surface* full = SDL_CreateRGBSurfaceWithFormat(0, 200, 150, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* r = SDL_CreateSoftwareRenderer(target);
+    SDL_Renderer* fr = SDL_CreateSoftwareRenderer(full);
+    SDL_Surface* solid = SDL_CreateRGBSurfaceWithFormat(0, 60, 60, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_FillRect(solid, nullptr, SDL_MapRGBA(solid->format, 240, 230, 200, 255));
+    SDL_Texture* card = SDL_CreateTextureFromSurface(r, solid);
+    SDL_Texture* fullCard = SDL_CreateTextureFromSurface(fr, solid);
+    SDL_FreeSurface(solid);
+    ASSERT_TRUE(card && fullCard);
+
+    struct Table {
+        SDL_FRect below{20, 20, 100, 80};
+        Uint8 belowRed = 200;
+        SDL_Color cardTint{255, 255, 255, 255};
+        SDL_FRect box{60, 50, 10, 10};
+        Uint8 boxGreen = 200;
+        int boxOrder = 2;  // above the card (1)
+        Uint8 sideBlue = 200;
+    };
+    const SDL_FRect cardAt{40, 30, 60, 60};
+    auto record = [&](const Table& t, SDL_Texture* tex) {
+        SdlDrawRecord rec;
+        rec.Begin({200, 150});
+        rec.BeginPass({0, 0, 200, 150}, SDL_Color{10, 90, 30, 255});
+        struct Object {
+            int id;
+            int order;
+            std::function<void()> draw;
+        };
+        std::vector<Object> objects = {
+            {0, 0,
+             [&] {
+                 rec.Fill(t.below, {t.belowRed, 10, 10, 160}, SDL_BLENDMODE_BLEND);
+             }},
+            {1, 1,
+             [&] {
+                 rec.Copy(tex, nullptr, cardAt, t.cardTint, SDL_Rect{40, 30, 60, 60});
+             }},
+            {2, t.boxOrder,
+             [&] {
+                 rec.Fill(t.box, {10, t.boxGreen, 200, 255}, SDL_BLENDMODE_BLEND);
+             }},
+            {3, 3,
+             [&] {
+                 rec.Fill({150, 100, 10, 10}, {10, 10, t.sideBlue, 255}, SDL_BLENDMODE_BLEND);
+             }},
+        };
+        std::stable_sort(objects.begin(), objects.end(),
+                         [](const Object& a, const Object& b) { return a.order < b.order; });
+        for (const Object& o : objects) {
+            rec.BeginObject(nullptr, o.id, 0, o.order);
+            o.draw();
+        }
+        rec.End();
+        return rec;
+    };
+
+    struct Case {
+        const char* what;
+        std::function<void(Table&)> change;
+        bool kept;
+    };
+    const SDL_Rect hidden{40, 30, 60, 60};
+    const Uint32 marker = SDL_MapRGBA(target->format, 255, 0, 255, 255);
+    for (const Case& c : {
+             Case{"a change below it", [](Table& t) { t.belowRed = 90; }, true},
+             Case{"a change above it, beside it",
+                  [](Table& t) {
+                      t.sideBlue = 90;
+                      t.belowRed = 90;
+                  },
+                  true},
+             Case{"the card itself",
+                  [](Table& t) {
+                      t.cardTint = {200, 200, 200, 255};
+                      t.belowRed = 90;
+                  },
+                  false},
+             Case{"a change above it, on it", [](Table& t) { t.boxGreen = 90; }, false},
+             Case{"something above it that leaves it",
+                  [](Table& t) {
+                      t.box.x = 150;
+                      t.belowRed = 90;
+                  },
+                  false},
+             Case{"something that goes from above it to below it", [](Table& t) { t.boxOrder = 0; },
+                  false},
+         }) {
+        Table before;
+        Table now = before;
+        c.change(now);
+        record(before, card).DrawAll(r);
+        SdlDrawRecord next = record(now, card);
+        auto areas = next.ChangedAreas(record(before, card));
+        ASSERT_TRUE(areas && !areas->empty()) << c.what;
+        // Stale pixels where the card hides the areas: drawn over unless kept.
+        for (const SDL_Rect& a : *areas) {
+            SDL_Rect stale;
+            if (SDL_IntersectRect(&a, &hidden, &stale)) {
+                SDL_FillRect(target, &stale, marker);
+            }
+        }
+        for (const SDL_Rect& a : *areas) {
+            next.DrawArea(r, a);
+        }
+        SDL_RenderFlush(r);
+        record(now, fullCard).DrawAll(fr);
+        SDL_RenderFlush(fr);
+        long long stale = 0;
+        long long wrong = 0;
+        for (int y = 0; y < 150; ++y) {
+            for (int x = 0; x < 200; ++x) {
+                Uint32 got = static_cast<const Uint32*>(target->pixels)[y * target->pitch / 4 + x];
+                Uint32 want = static_cast<const Uint32*>(full->pixels)[y * full->pitch / 4 + x];
+                SDL_Point p{x, y};
+                bool inside = SDL_PointInRect(&p, &hidden);
+                stale += got == marker ? 1 : 0;
+                wrong += got != want && !(c.kept && inside && got == marker) ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(wrong, 0) << c.what;
+        EXPECT_EQ(stale > 0, c.kept) << c.what;
+    }
+    SDL_DestroyTexture(card);
+    SDL_DestroyTexture(fullCard);
+    SDL_DestroyRenderer(r);
+    SDL_DestroyRenderer(fr);
+    SDL_FreeSurface(target);
+    SDL_FreeSurface(full);
 }
 
 TEST(SdlDrawRecordTest, MergesRectanglesThatOverlapMuch) {

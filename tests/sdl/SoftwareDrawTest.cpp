@@ -9,8 +9,13 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "SdlTestSupport.h"
+#include "backends/headless/HeadlessBackend.h"
+#include "backends/sdl/SdlDrawer.h"
+#include "backends/sdl/SdlSystem.h"
+#include "backends/sdl/SdlText.h"
 #include "backends/sdl/SdlTextureCache.h"
 #include "backends/store/MemoryPreferenceStore.h"
 #include "engine/Engine.h"
@@ -64,12 +69,13 @@ struct Drawn {
 // of textures made.
 std::unique_ptr<Drawn> DrawScene(int w, int h, bool fitting,
                                  const std::function<void(Scene&)>& build, int frames = 3,
-                                 float dt = 1.0f / 60.0f) {
+                                 float dt = 1.0f / 60.0f, bool tinting = true) {
     auto backend = MakeOffscreenBackend(w, h);
     if (!backend) {
         return nullptr;
     }
     backend->Textures().SetFitting(fitting);
+    backend->Textures().SetTinting(tinting);
     Engine engine(*backend);
     engine.Registry().Register("S", build);
     engine.LoadScene("S");
@@ -165,6 +171,138 @@ TEST(SdlTextureCacheTest, AFittedCopyIsMadeForASizeAskedInTwoFramesInARow) {
     cache.GetFitted(card, 100, 151, 99, 150);
     cache.BeginFrame();
     EXPECT_EQ(SizeOf(cache.GetFitted(card, 100, 151, 99, 150)), SizeOf(cache.Get(card, 100, 151)));
+}
+
+TEST(SdlTextureCacheTest, ATintedCopyIsMadeTheSecondTimeATintIsAsked) {
+    auto backend = MakeOffscreenBackend(320, 240);
+    ASSERT_TRUE(backend);
+    AssetResolver assets(TOLVENA_SOURCE_DIR "/assets");
+    SdlTextureCache cache(backend->Window().Renderer(), assets);
+    SDL_Texture* glow = cache.Get("Images/Glow", 163, 226);
+    ASSERT_NE(glow, nullptr);
+    const SDL_Color gold{191, 166, 77, 255};
+
+    EXPECT_EQ(cache.GetTinted(glow, gold), nullptr) << "asked once: tinted on every copy";
+    SDL_Texture* tinted = cache.GetTinted(glow, gold);
+    ASSERT_NE(tinted, nullptr);
+    EXPECT_NE(tinted, glow);
+    EXPECT_EQ(SizeOf(tinted), SizeOf(glow));
+    EXPECT_EQ(cache.OpaqueInset(tinted), cache.OpaqueInset(glow));
+    EXPECT_EQ(cache.GetTinted(glow, gold), tinted) << "kept";
+    EXPECT_EQ(cache.GetTinted(glow, {190, 166, 77, 255}), nullptr) << "another tint";
+    EXPECT_EQ(cache.GetTinted(tinted, gold), nullptr) << "a copy is tinted from its raster only";
+
+    // A fade asks for a new tint in every frame: it makes no copies.
+    std::size_t before = cache.Count();
+    for (int v = 100; v < 200; ++v) {
+        auto c = static_cast<Uint8>(v);
+        EXPECT_EQ(cache.GetTinted(glow, {c, c, c, 255}), nullptr);
+    }
+    EXPECT_EQ(cache.Count(), before);
+
+    cache.SetTinting(false);
+    EXPECT_EQ(cache.GetTinted(glow, gold), nullptr);
+    cache.SetTinting(true);
+    EXPECT_EQ(cache.GetTinted(nullptr, gold), nullptr) << "not one of the cache's textures";
+}
+
+// Tinted sprites over the cloth and a card, see-through or not, a turned one among them: drawn
+// from tinted copies they look as tinted on every copy, up to the rounding of SDL's blenders.
+TEST(SoftwareDrawTest, TintedCopiesDrawLikeTintingEveryCopy) {
+    auto scene = [](Scene& s) {
+        GameObject& cam = s.CreateObject("cam");
+        cam.GetCamera().isMain = true;
+        cam.GetCamera().orthographicSize = 1.5f;
+        cam.GetCamera().clearColor = Color{0.1f, 0.4f, 0.2f, 1.0f};
+        struct Sprite {
+            const char* path;
+            Vec2 size;
+            Vec3 at;
+            Color tint;
+            float rotation;
+        };
+        const Sprite sprites[] = {
+            {"Images/Cards/7O", {1.23f, 1.86f}, {0.0f, 0.0f, 0.0f}, {0.6f, 0.6f, 0.6f, 1.0f}, 0},
+            {"Images/Glow", {1.63f, 2.26f}, {0.1f, 0.0f, 0.0f}, {0.75f, 0.65f, 0.3f, 1.0f}, 0},
+            {"Images/Cards/2C", {1.23f, 1.86f}, {1.0f, 0.3f, 0.0f}, {0.9f, 0.5f, 0.5f, 0.6f}, 0},
+            {"Images/Cards/3E", {1.23f, 1.86f}, {-1.0f, 0.3f, 0.0f}, {0.5f, 0.9f, 0.5f, 1.0f}, 20},
+        };
+        int order = 0;
+        for (const Sprite& sp : sprites) {
+            GameObject& o = s.CreateObject("sprite");
+            o.sprite = s.LoadSprite(sp.path);
+            o.size = sp.size;
+            o.position = sp.at;
+            o.color = sp.tint;
+            o.rotation = sp.rotation;
+            o.sortingOrder = order++;
+        }
+    };
+    auto each = DrawScene(400, 300, true, scene, 3, 1.0f / 60.0f, false);
+    auto copies = DrawScene(400, 300, true, scene, 3, 1.0f / 60.0f, true);
+    ASSERT_TRUE(each && each->frame.s && copies && copies->frame.s);
+    EXPECT_GE(copies->textures, each->textures + 4) << "a tinted copy of each sprite";
+    FrameDiff d = Compare(each->frame.s, copies->frame.s);
+    EXPECT_LE(d.maxChannel, 3) << d.pixels << " pixels differ";
+}
+
+// A window's software renderer draws into the window's own pixel format: opaque pictures (the
+// cloth) are kept in it, so copying them converts nothing; the frame is the same as off-screen.
+TEST(SoftwareDrawTest, OpaquePicturesTakeTheWindowsFormatAndDrawTheSame) {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    SdlSystem sdl;
+    constexpr int kW = 568;
+    constexpr int kH = 320;
+    SDL_Window* window = SDL_CreateWindow("t", 0, 0, kW, kH, SDL_WINDOW_HIDDEN);
+    ASSERT_NE(window, nullptr) << SDL_GetError();
+    SDL_Renderer* onScreen = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    ASSERT_NE(onScreen, nullptr) << SDL_GetError();
+    Uint32 screenFormat = SDL_GetWindowSurface(window)->format->format;
+    SDL_Surface* offTarget =
+        SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* offScreen = SDL_CreateSoftwareRenderer(offTarget);
+    AssetResolver assets(TOLVENA_SOURCE_DIR "/assets");
+
+    HeadlessBackend headless({kW, kH});
+    Engine engine(headless);
+    auto table = Table();
+    engine.Registry().Register("GameScene", table);
+    engine.LoadScene("GameScene");
+    for (int i = 0; i < 3; ++i) {
+        engine.Frame(i == 0 ? 0.0f : 10.0f);  // the deal is over
+    }
+    std::vector<SDL_Surface*> frames;
+    for (SDL_Renderer* r : {onScreen, offScreen}) {
+        SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+        SdlTextureCache cache(r, assets);
+        SdlText text(r);
+        SdlDrawer drawer(r, cache, text);
+        if (r == onScreen) {
+            Uint32 format = 0;
+            SDL_QueryTexture(cache.Get("Images/Felt", kW, kH), &format, nullptr, nullptr, nullptr);
+            EXPECT_EQ(format, screenFormat) << "the cloth";
+            SDL_QueryTexture(cache.Get("Images/Cards/7O", 62, 93), &format, nullptr, nullptr,
+                             nullptr);
+            EXPECT_EQ(format, static_cast<Uint32>(SDL_PIXELFORMAT_ARGB8888)) << "a card";
+        }
+        for (int i = 0; i < 3; ++i) {
+            cache.BeginFrame();
+            drawer.Prefetch(engine.LastDrawList());
+            drawer.Draw(engine.LastDrawList(), 0.0);
+        }
+        SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_ARGB8888);
+        SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_ARGB8888, shot->pixels, shot->pitch);
+        frames.push_back(shot);
+    }
+    FrameDiff d = Compare(frames[0], frames[1]);
+    EXPECT_EQ(d.pixels, 0) << "up to " << d.maxChannel;
+    for (SDL_Surface* f : frames) {
+        SDL_FreeSurface(f);
+    }
+    SDL_DestroyRenderer(offScreen);
+    SDL_FreeSurface(offTarget);
+    SDL_DestroyRenderer(onScreen);
+    SDL_DestroyWindow(window);
 }
 
 // A pile of one picture: only the top card is seen, and the frame is the one of that card alone.

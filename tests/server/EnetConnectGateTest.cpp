@@ -10,6 +10,7 @@
 #include <optional>
 #include <vector>
 
+#include "backends/enet/ConnectCookie.h"
 #include "backends/enet/EnetConnectGate.h"
 #include "backends/enet/EnetLibrary.h"
 
@@ -94,18 +95,17 @@ struct EnetClient {
     ENetPeer* peer = nullptr;
 };
 
-TEST(EnetConnectGate, PassesTheRightHashAndRefusesAnotherInWhatEnetReallySends) {
+TEST(EnetConnectGate, ReadsTheConnectEnetReallySends) {
     FakeServer server;
-    const EnetConnectGate gate(kHash);
     for (const std::uint32_t data : {kHash, kHash + 1, 0u}) {
         EnetClient client(server.Port(), data);
         const auto request = server.Receive(2000);
         ASSERT_TRUE(request.has_value());
-        const EnetConnectGate::Decision decision = gate.Inspect(*request);
-        EXPECT_EQ(decision.verdict,
-                  data == kHash ? EnetConnectGate::Verdict::Pass : EnetConnectGate::Verdict::Refuse)
-            << "connect data " << data;
-        EXPECT_EQ(decision.clientPeerId, client.peer->incomingPeerID);
+        const EnetConnectGate::Datagram datagram = EnetConnectGate::Classify(*request);
+        EXPECT_EQ(datagram.kind, EnetConnectGate::Kind::Connect) << "connect data " << data;
+        EXPECT_EQ(datagram.data, data);
+        EXPECT_EQ(datagram.connectId, client.peer->connectID);
+        EXPECT_EQ(datagram.clientPeerId, client.peer->incomingPeerID);
     }
 }
 
@@ -116,10 +116,22 @@ TEST(EnetConnectGate, AConnectingEnetHostReadsTheRefusalAsADisconnectWithTheReas
     EnetClient client(server.Port(), kHash + 7);
     const auto request = server.Receive(2000);
     ASSERT_TRUE(request.has_value());
-    const EnetConnectGate::Decision decision = EnetConnectGate(kHash).Inspect(*request);
-    ASSERT_EQ(decision.verdict, EnetConnectGate::Verdict::Refuse);
-    server.Answer(EnetConnectGate::RefusalFor(decision.clientPeerId, 3));
-    EXPECT_EQ(client.WaitForDisconnect(), std::optional<std::uint32_t>(3u));
+    const EnetConnectGate::Datagram datagram = EnetConnectGate::Classify(*request);
+    ASSERT_EQ(datagram.kind, EnetConnectGate::Kind::Connect);
+    server.Answer(EnetConnectGate::RefusalFor(datagram.clientPeerId, 11));
+    EXPECT_EQ(client.WaitForDisconnect(), std::optional<std::uint32_t>(11u));
+}
+
+// A cookie answer that arrives after the client's connect (an answer to a resent request)
+// must not disturb the ENet host that reads it.
+TEST(EnetConnectGate, AConnectingEnetHostIgnoresACookieAnswer) {
+    FakeServer server;
+    EnetClient client(server.Port(), kHash);
+    ASSERT_TRUE(server.Receive(2000).has_value());
+    server.Answer(ConnectCookie::MakeAnswer(1, 2));
+    server.Answer(EnetConnectGate::RefusalFor(client.peer->incomingPeerID, 5));
+    EXPECT_EQ(client.WaitForDisconnect(), std::optional<std::uint32_t>(5u))
+        << "the answer is skipped and the datagram after it still read";
 }
 
 Bytes Unconnected(std::uint8_t command, std::size_t commandBytes, std::uint16_t flags = 0) {
@@ -134,30 +146,41 @@ Bytes Unconnected(std::uint8_t command, std::size_t commandBytes, std::uint16_t 
     return out;
 }
 
-TEST(EnetConnectGate, DropsUnconnectedTrafficThatIsNoConnectAndPassesPeerTraffic) {
-    const EnetConnectGate gate(kHash);
+Bytes Of(std::span<const std::uint8_t> bytes) {
+    return Bytes(bytes.begin(), bytes.end());
+}
+
+TEST(EnetConnectGate, SortsUnconnectedTrafficCookieRequestsAndPeerTraffic) {
+    using Kind = EnetConnectGate::Kind;
+    Bytes shortRequest = Of(ConnectCookie::MakeRequest(9));
+    shortRequest.pop_back();
     struct Case {
         const char* what;
         Bytes datagram;
-        EnetConnectGate::Verdict verdict;
+        Kind kind;
     };
     const Case cases[] = {
-        {"empty", {}, EnetConnectGate::Verdict::Drop},
-        {"one byte", {0x0F}, EnetConnectGate::Verdict::Drop},
-        {"a ping from nobody", Unconnected(ENET_PROTOCOL_COMMAND_PING, 48),
-         EnetConnectGate::Verdict::Drop},
-        {"a truncated connect", Unconnected(ENET_PROTOCOL_COMMAND_CONNECT, 47),
-         EnetConnectGate::Verdict::Drop},
+        {"empty", {}, Kind::Junk},
+        {"one byte", {0x0F}, Kind::Junk},
+        {"a ping from nobody", Unconnected(ENET_PROTOCOL_COMMAND_PING, 48), Kind::Junk},
+        {"a truncated connect", Unconnected(ENET_PROTOCOL_COMMAND_CONNECT, 47), Kind::Junk},
         {"a compressed connect", Unconnected(ENET_PROTOCOL_COMMAND_CONNECT, 48, 0x4000),
-         EnetConnectGate::Verdict::Drop},
+         Kind::Junk},
         {"a connect with data 0", Unconnected(ENET_PROTOCOL_COMMAND_CONNECT, 48, 0x8000),
-         EnetConnectGate::Verdict::Refuse},
-        {"traffic for peer slot 5", {0x80, 0x05, 0x00, 0x00}, EnetConnectGate::Verdict::Pass},
-        {"junk for a slot with session bits", {0x30, 0x01}, EnetConnectGate::Verdict::Pass},
+         Kind::Connect},
+        {"a cookie request", Of(ConnectCookie::MakeRequest(9)), Kind::CookieRequest},
+        {"a cookie request one byte short", shortRequest, Kind::Junk},
+        {"a cookie answer", Of(ConnectCookie::MakeAnswer(9, 1)), Kind::Junk},
+        {"traffic for peer slot 5", {0x80, 0x05, 0x00, 0x00}, Kind::PeerTraffic},
+        {"junk for a slot with session bits", {0x30, 0x01}, Kind::PeerTraffic},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(gate.Inspect(c.datagram).verdict, c.verdict) << c.what;
+        EXPECT_EQ(EnetConnectGate::Classify(c.datagram).kind, c.kind) << c.what;
     }
+    const auto slot = EnetConnectGate::Classify(Bytes{0xA0, 0x05});
+    EXPECT_EQ(slot.peerSlot, 5);
+    EXPECT_EQ(slot.session, 2);
+    EXPECT_EQ(EnetConnectGate::Classify(ConnectCookie::MakeRequest(0xA1B2C3D4)).nonce, 0xA1B2C3D4u);
 }
 
 }  // namespace

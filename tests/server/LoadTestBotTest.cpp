@@ -7,7 +7,7 @@
 namespace {
 
 struct BotTable {
-    explicit BotTable(bool closes) : h(Settings()) {
+    explicit BotTable(bool closes, int protocol = 1) : h(Settings()) {
         ChaCha20Random noise = ChaCha20Random::FromSeed(2024);
         for (int i = 0; i < 200000; ++i) {
             h.random.script.push_back(noise.Range(0, 50));
@@ -16,6 +16,7 @@ struct BotTable {
             bots.push_back(std::make_unique<LoadTestBot>(h.NewEndpoint(), "Bot", LoadTestPace{},
                                                          static_cast<std::uint64_t>(i), stats,
                                                          closes));
+            bots.back()->SetProtocol(protocol);
             bots.back()->Connect("127.0.0.1", 15500, ServerHarness::Key);
         }
     }
@@ -41,26 +42,33 @@ struct BotTable {
 };
 
 TEST(LoadTestBot, BotsThatNeverCloseGetTheStockRefilled) {
-    BotTable table(false);
-    table.Run([&] { return table.stats.reshuffles >= 4; });
-    EXPECT_GE(table.stats.reshuffles, 4);
-    EXPECT_EQ(table.stats.errors, 0);
-    EXPECT_EQ(table.stats.disconnects, 0);
+    for (const int protocol : {1, 2}) {
+        BotTable table(false, protocol);
+        table.Run([&] { return table.stats.reshuffles >= 4; });
+        EXPECT_GE(table.stats.reshuffles, 4) << "protocol " << protocol;
+        EXPECT_EQ(table.stats.errors, 0) << "protocol " << protocol;
+        EXPECT_EQ(table.stats.disconnects, 0) << "protocol " << protocol;
+        EXPECT_EQ(table.stats.outOfSequence, 0) << "protocol " << protocol;
+    }
 }
 
 // Bots play whole matches through the server on random decks: every move they make is legal by
 // their own copy of the table, so the server must refuse none of them (reshuffles, the three
-// closes, round ends and the next rounds included).
+// closes, round ends and the next rounds included). In protocol 2 a bot knows only its own
+// hand, the pile and the size of the stock.
 TEST(LoadTestBot, BotsPlayWholeMatchesWithoutARefusedMove) {
-    BotTable table(true);
-    LoadTestStats& stats = table.stats;
-    table.Run([&] { return stats.matchesFinished >= 8; });
-    EXPECT_EQ(stats.connected, 4);
-    EXPECT_GE(stats.matchesFinished, 8);
-    EXPECT_GT(stats.roundsScored, 8);
-    EXPECT_EQ(stats.errors, 0);
-    EXPECT_EQ(stats.disconnects, 0);
-    EXPECT_FALSE(stats.relayMilliseconds.empty());
+    for (const int protocol : {1, 2}) {
+        BotTable table(true, protocol);
+        LoadTestStats& stats = table.stats;
+        table.Run([&] { return stats.matchesFinished >= 8; });
+        EXPECT_EQ(stats.connected, 4) << "protocol " << protocol;
+        EXPECT_GE(stats.matchesFinished, 8) << "protocol " << protocol;
+        EXPECT_GT(stats.roundsScored, 8) << "protocol " << protocol;
+        EXPECT_EQ(stats.errors, 0) << "protocol " << protocol;
+        EXPECT_EQ(stats.disconnects, 0) << "protocol " << protocol;
+        EXPECT_EQ(stats.outOfSequence, 0) << "protocol " << protocol;
+        EXPECT_FALSE(stats.relayMilliseconds.empty()) << "protocol " << protocol;
+    }
 }
 
 // The sequence check: the opponent sent a draw then a discard (as the shared ledger records);

@@ -6,10 +6,14 @@
 #include <thread>
 #include <vector>
 
-#include "backends/enet/EnetClientEndpoint.h"
-#include "backends/enet/EnetServerHost.h"
-
 #include <enet/enet.h>
+
+#include <optional>
+
+#include "backends/enet/ConnectCookie.h"
+#include "backends/enet/EnetClientEndpoint.h"
+#include "backends/enet/EnetLibrary.h"
+#include "backends/enet/EnetServerHost.h"
 #include "platform/ConnectionKey.h"
 #include "platform/LoopbackNetwork.h"
 
@@ -227,50 +231,250 @@ TEST(EnetTransport, CapsConnectionsPerAddress) {
     EXPECT_EQ(hostEvents.connected.size(), 1u);
 }
 
-TEST(EnetTransport, ClientThatNeverPresentsTheKeyIsDropped) {
-    EnetServerHost host;
+// A bare ENet host that never sends the key, built by hand, for what the gate does with a
+// connect of the given data.
+class RawEnetClient {
+  public:
+    explicit RawEnetClient(EnetServerHost& server) : server_(server) {
+        EnetLibrary::Acquire();
+        host_ = enet_host_create(nullptr, 1, 2, 0, 0);
+        enet_address_set_host_ip(&address_, "127.0.0.1");
+        address_.port = static_cast<enet_uint16>(server.BoundPort());
+    }
+    ~RawEnetClient() {
+        enet_host_destroy(host_);
+        EnetLibrary::Release();
+    }
+    // Asks for a cookie from this host's socket, as the client endpoint does.
+    std::optional<std::uint32_t> FetchCookie() {
+        const ConnectCookie::Request request = ConnectCookie::MakeRequest(77);
+        ENetBuffer out{const_cast<std::uint8_t*>(request.data()), request.size()};
+        enet_socket_send(host_->socket, &address_, &out, 1);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        while (std::chrono::steady_clock::now() < deadline) {
+            server_.Poll(events, 5);
+            std::uint8_t data[64];
+            ENetBuffer in{data, sizeof data};
+            ENetAddress from{};
+            const int length = enet_socket_receive(host_->socket, &from, &in, 1);
+            if (length > 0) {
+                const auto answer =
+                    ConnectCookie::ParseAnswer({data, static_cast<std::size_t>(length)});
+                if (answer && answer->nonce == 77) {
+                    return answer->cookie;
+                }
+            }
+        }
+        return std::nullopt;
+    }
+    struct Outcome {
+        bool connected = false;
+        std::optional<enet_uint32> disconnect;
+    };
+    // Connects with `data` and serves both sides until a disconnect or `limit`.
+    Outcome Connect(std::uint32_t data, std::chrono::milliseconds limit) {
+        enet_host_connect(host_, &address_, 2, data);
+        Outcome outcome;
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        while (!outcome.disconnect && std::chrono::steady_clock::now() < deadline) {
+            server_.Poll(events, 5);
+            ENetEvent event;
+            while (enet_host_service(host_, &event, 0) > 0) {
+                if (event.type == ENET_EVENT_TYPE_CONNECT) {
+                    outcome.connected = true;
+                } else if (event.type == ENET_EVENT_TYPE_DISCONNECT) {
+                    outcome.disconnect = event.data;
+                } else if (event.type == ENET_EVENT_TYPE_RECEIVE) {
+                    enet_packet_destroy(event.packet);
+                }
+            }
+        }
+        return outcome;
+    }
+    Recorder events;
+
+  private:
+    EnetServerHost& server_;
+    ENetHost* host_ = nullptr;
+    ENetAddress address_{};
+};
+
+HostSettings LoopbackSettings() {
     HostSettings settings;
     settings.bindAddress = "127.0.0.1";
     settings.port = 0;
     settings.key = kKey;
+    return settings;
+}
+
+TEST(EnetTransport, ClientThatNeverPresentsTheKeyIsDropped) {
+    EnetServerHost host;
+    HostSettings settings = LoopbackSettings();
     settings.handshakeTimeoutMs = 200;
     ASSERT_TRUE(host.Start(settings));
+    RawEnetClient raw(host);
+    const auto cookie = raw.FetchCookie();
+    ASSERT_TRUE(cookie.has_value());
+    const RawEnetClient::Outcome outcome = raw.Connect(*cookie, std::chrono::seconds(3));
+    EXPECT_TRUE(outcome.connected);
+    EXPECT_EQ(
+        outcome.disconnect,
+        std::optional<enet_uint32>(static_cast<enet_uint32>(DisconnectReason::HandshakeTimeout)));
+    EXPECT_TRUE(raw.events.connected.empty());
+    EXPECT_EQ(host.Refusals().Total(DisconnectReason::HandshakeTimeout), 1u);
+}
 
-    // A bare ENet connection with the right hash that never sends the key: built by hand.
-    ASSERT_EQ(enet_initialize(), 0);
-    ENetHost* raw = enet_host_create(nullptr, 1, 2, 0, 0);
-    ASSERT_NE(raw, nullptr);
-    ENetAddress address{};
-    enet_address_set_host_ip(&address, "127.0.0.1");
-    address.port = static_cast<enet_uint16>(host.BoundPort());
-    ENetPeer* peer = enet_host_connect(raw, &address, 2, ConnectionKey::Hash(kKey));
-    ASSERT_NE(peer, nullptr);
-
-    Recorder hostEvents;
-    bool connected = false;
-    bool dropped = false;
-    enet_uint32 reason = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-    while (!dropped && std::chrono::steady_clock::now() < deadline) {
-        host.Poll(hostEvents, 5);
-        ENetEvent event;
-        while (enet_host_service(raw, &event, 0) > 0) {
-            if (event.type == ENET_EVENT_TYPE_CONNECT) {
-                connected = true;
-            } else if (event.type == ENET_EVENT_TYPE_DISCONNECT) {
-                dropped = true;
-                reason = event.data;
-            } else if (event.type == ENET_EVENT_TYPE_RECEIVE) {
-                enet_packet_destroy(event.packet);
-            }
+// Only a connect with a valid cookie for its sender reaches ENet; one with the key's hash
+// (a protocol-1 client) only when the host admits those.
+TEST(EnetTransport, ConnectsWithoutAValidCookieNeverReachEnet) {
+    enum class Data { KeyHash, Forged, OtherSocketsCookie };
+    struct Case {
+        const char* what;
+        Data data;
+        bool legacy;
+        bool connected;
+        std::optional<DisconnectReason> refusal;
+    };
+    const Case cases[] = {
+        {"the key's hash", Data::KeyHash, false, false, DisconnectReason::UnsupportedVersion},
+        {"the key's hash, protocol 1 served", Data::KeyHash, true, true,
+         DisconnectReason::HandshakeTimeout},
+        {"a made-up cookie", Data::Forged, false, false, std::nullopt},
+        {"a made-up cookie, protocol 1 served", Data::Forged, true, false,
+         DisconnectReason::WrongKey},
+        {"the cookie of another port", Data::OtherSocketsCookie, false, false, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        EnetServerHost host;
+        HostSettings settings = LoopbackSettings();
+        settings.handshakeTimeoutMs = 200;
+        settings.legacyConnects = c.legacy;
+        ASSERT_TRUE(host.Start(settings));
+        RawEnetClient raw(host);
+        std::uint32_t data = ConnectionKey::Hash(kKey);
+        if (c.data == Data::Forged) {
+            data = 0x12345678;
+        } else if (c.data == Data::OtherSocketsCookie) {
+            RawEnetClient other(host);
+            const auto cookie = other.FetchCookie();
+            ASSERT_TRUE(cookie.has_value());
+            data = *cookie;
+        }
+        const RawEnetClient::Outcome outcome = raw.Connect(data, std::chrono::milliseconds(800));
+        EXPECT_EQ(outcome.connected, c.connected) << c.what;
+        if (c.refusal) {
+            EXPECT_EQ(outcome.disconnect,
+                      std::optional<enet_uint32>(static_cast<enet_uint32>(*c.refusal)))
+                << c.what;
+        } else {
+            EXPECT_FALSE(outcome.disconnect.has_value()) << c.what << ": no answer at all";
+            EXPECT_GE(host.Stats().noCookie, 1u) << c.what;
+            EXPECT_EQ(host.PendingCount(), 0) << c.what;
+            EXPECT_EQ(host.TrackedAddresses(), 0u) << c.what << ": nothing kept";
         }
     }
-    enet_host_destroy(raw);
-    enet_deinitialize();
-    EXPECT_TRUE(connected);
-    EXPECT_TRUE(dropped);
-    EXPECT_EQ(reason, static_cast<enet_uint32>(DisconnectReason::HandshakeTimeout));
-    EXPECT_TRUE(hostEvents.connected.empty());
+}
+
+// The cookie request is resent until the server answers; with no server at all the connect
+// fails once the connect time-out has passed.
+TEST(EnetTransport, ClientResendsTheCookieRequestUntilAnsweredOrTimedOut) {
+    int port = 0;
+    {
+        EnetServerHost probe;
+        ASSERT_TRUE(probe.Start(LoopbackSettings()));
+        port = probe.BoundPort();
+    }
+    EnetClientEndpoint late, never;
+    never.SetDisconnectTimeout(600);
+    ASSERT_TRUE(late.Start());
+    ASSERT_TRUE(never.Start());
+    ASSERT_TRUE(late.Connect("127.0.0.1", port, kKey));
+    ASSERT_TRUE(never.Connect("127.0.0.1", port + 1 == 65536 ? port - 1 : port + 1, kKey));
+    Recorder lateEvents, neverEvents;
+    const auto start = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(400)) {
+        late.Poll(lateEvents);
+        never.Poll(neverEvents);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EnetServerHost host;  // comes up after the first request was lost
+    HostSettings settings = LoopbackSettings();
+    settings.port = port;
+    ASSERT_TRUE(host.Start(settings));
+    Recorder hostEvents;
+    EXPECT_TRUE(PumpUntil(host, hostEvents, {&late, &never}, {&lateEvents, &neverEvents}, [&] {
+        return !lateEvents.connected.empty() && !neverEvents.disconnected.empty();
+    }));
+    EXPECT_EQ(lateEvents.connected.size(), 1u);
+    ASSERT_EQ(neverEvents.disconnected.size(), 1u);
+    EXPECT_EQ(neverEvents.disconnected[0].second, DisconnectReason::ConnectFailed);
+    EXPECT_TRUE(neverEvents.connected.empty());
+}
+
+// Connects with the key's hash prove nothing about their address: their handshakes may hold a
+// quarter of the slots, and a client with a cookie still gets in.
+TEST(EnetTransport, KeyHashConnectsHoldAtMostAQuarterOfTheSlots) {
+    EnetServerHost host;
+    HostSettings settings = LoopbackSettings();
+    settings.legacyConnects = true;
+    settings.maxPeers = 8;
+    ASSERT_TRUE(host.Start(settings));
+    std::vector<std::unique_ptr<RawEnetClient>> raw;
+    std::vector<RawEnetClient::Outcome> outcomes;
+    for (int i = 0; i < 3; ++i) {
+        raw.push_back(std::make_unique<RawEnetClient>(host));
+        outcomes.push_back(
+            raw.back()->Connect(ConnectionKey::Hash(kKey), std::chrono::milliseconds(300)));
+    }
+    EXPECT_TRUE(outcomes[0].connected);
+    EXPECT_TRUE(outcomes[1].connected);
+    EXPECT_FALSE(outcomes[2].connected);
+    EXPECT_EQ(outcomes[2].disconnect,
+              std::optional<enet_uint32>(static_cast<enet_uint32>(DisconnectReason::ServerFull)));
+    EnetClientEndpoint client;
+    ASSERT_TRUE(client.Start());
+    ASSERT_TRUE(client.Connect("127.0.0.1", host.BoundPort(), kKey));
+    Recorder hostEvents, clientEvents;
+    EXPECT_TRUE(PumpUntil(host, hostEvents, {&client}, {&clientEvents},
+                          [&] { return !clientEvents.connected.empty(); }));
+}
+
+// A message over the limit ends the connection with a reason on both sides, instead of
+// leaving the session stuck on fragments ENet will not take.
+TEST(EnetTransport, PacketOverTheLimitDisconnectsWithItsReason) {
+    struct Case {
+        std::size_t bytes;
+        bool refused;
+    };
+    for (const Case c : {Case{4096, false}, Case{4097, true}, Case{16000, true}}) {
+        EnetServerHost host;
+        ASSERT_TRUE(host.Start(LoopbackSettings()));
+        EnetClientEndpoint client;
+        ASSERT_TRUE(client.Start());
+        ASSERT_TRUE(client.Connect("127.0.0.1", host.BoundPort(), kKey));
+        Recorder hostEvents, clientEvents;
+        ASSERT_TRUE(PumpUntil(host, hostEvents, {&client}, {&clientEvents},
+                              [&] { return !clientEvents.connected.empty(); }));
+        ASSERT_TRUE(client.Send(Bytes(c.bytes, 0x2A)));
+        ASSERT_TRUE(client.Send(Bytes{7, 0, 0, 0}));
+        const bool settled = PumpUntil(host, hostEvents, {&client}, {&clientEvents}, [&] {
+            return c.refused
+                       ? !clientEvents.disconnected.empty() && !hostEvents.disconnected.empty()
+                       : hostEvents.received.size() == 2;
+        });
+        EXPECT_TRUE(settled) << c.bytes << " bytes";
+        if (c.refused) {
+            ASSERT_FALSE(clientEvents.disconnected.empty());
+            EXPECT_EQ(clientEvents.disconnected[0].second, DisconnectReason::PacketTooLarge);
+            ASSERT_EQ(hostEvents.disconnected.size(), 1u);
+            EXPECT_EQ(hostEvents.disconnected[0].second, DisconnectReason::PacketTooLarge);
+            EXPECT_TRUE(hostEvents.received.empty()) << "nothing after it is delivered either";
+            EXPECT_EQ(host.Refusals().Total(DisconnectReason::PacketTooLarge), 1u);
+        } else {
+            ASSERT_EQ(hostEvents.received.size(), 2u);
+            EXPECT_EQ(hostEvents.received[0].second.size(), c.bytes);
+        }
+    }
 }
 
 // Peers spread over several ENet hosts on one port: the limits hold over all of them, and

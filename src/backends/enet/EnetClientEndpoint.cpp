@@ -2,8 +2,11 @@
 
 #include <enet/enet.h>
 
+#include <algorithm>
+#include <random>
 #include <vector>
 
+#include "backends/enet/ConnectCookie.h"
 #include "backends/enet/EnetLibrary.h"
 #include "platform/ConnectionKey.h"
 #include "platform/Log.h"
@@ -14,9 +17,12 @@ namespace {
 
 constexpr std::size_t kMaxPacketBytes = 16384;
 constexpr std::size_t kMaxEarlyMessages = 8;
+// The cookie request is resent after this long, the wait doubling up to the longest.
+constexpr std::chrono::milliseconds kFirstCookieWait{250};
+constexpr std::chrono::milliseconds kLongestCookieWait{4000};
 
 DisconnectReason ReasonFromData(enet_uint32 data) {
-    if (data <= static_cast<enet_uint32>(DisconnectReason::Refused)) {
+    if (data <= static_cast<enet_uint32>(DisconnectReason::PacketTooLarge)) {
         return static_cast<DisconnectReason>(data);
     }
     return DisconnectReason::Closed;
@@ -59,22 +65,94 @@ bool EnetClientEndpoint::Connect(const std::string& address, int port, const std
         Log::Warning("network: unknown server address " + address);
         return false;
     }
-    target.port = static_cast<enet_uint16>(port);
-    server_ =
-        enet_host_connect(host_, &target, EnetLibrary::ChannelCount, ConnectionKey::Hash(key));
+    targetHost_ = target.host;
+    targetPort_ = static_cast<std::uint16_t>(port);
+    key_ = key;
+    if (legacy_) {
+        return StartEnetConnect(ConnectionKey::Hash(key));
+    }
+    nonce_ = static_cast<std::uint32_t>(std::random_device{}());
+    const auto now = Clock::now();
+    cookieDeadline_ = now + std::chrono::milliseconds(disconnectTimeoutMs_);
+    requestGap_ = kFirstCookieWait;
+    state_ = State::Cookie;
+    SendCookieRequest(now);
+    return true;
+}
+
+bool EnetClientEndpoint::StartEnetConnect(std::uint32_t data) {
+    ENetAddress target{};
+    target.host = targetHost_;
+    target.port = targetPort_;
+    server_ = enet_host_connect(host_, &target, EnetLibrary::ChannelCount, data);
     if (server_ == nullptr) {
+        key_.clear();
+        state_ = State::Idle;
         return false;
     }
     enet_peer_ping_interval(server_, static_cast<enet_uint32>(updateIntervalMs_));
     const auto timeout = static_cast<enet_uint32>(disconnectTimeoutMs_);
     enet_peer_timeout(server_, 0, timeout, timeout);
-    key_ = key;
     state_ = State::Connecting;
     enet_host_flush(host_);
     return true;
 }
 
+void EnetClientEndpoint::SendCookieRequest(Clock::time_point now) {
+    const ConnectCookie::Request request = ConnectCookie::MakeRequest(nonce_);
+    ENetAddress target{};
+    target.host = targetHost_;
+    target.port = targetPort_;
+    ENetBuffer buffer;
+    buffer.data = const_cast<std::uint8_t*>(request.data());
+    buffer.dataLength = request.size();
+    (void)enet_socket_send(host_->socket, &target, &buffer, 1);
+    nextRequest_ = now + requestGap_;
+    requestGap_ = std::min(requestGap_ * 2, kLongestCookieWait);
+}
+
+bool EnetClientEndpoint::AwaitCookie(NetworkEventHandler& handler) {
+    // No ENet peer exists yet, so whatever the socket holds is read here, not by ENet.
+    std::uint8_t data[64];
+    for (;;) {
+        ENetAddress from{};
+        ENetBuffer buffer;
+        buffer.data = data;
+        buffer.dataLength = sizeof data;
+        const int length = enet_socket_receive(host_->socket, &from, &buffer, 1);
+        if (length <= 0) {
+            break;  // nothing left (or a datagram larger than any answer, already discarded)
+        }
+        if (from.host != targetHost_ || from.port != targetPort_) {
+            continue;
+        }
+        const auto answer = ConnectCookie::ParseAnswer({data, static_cast<std::size_t>(length)});
+        if (answer && answer->nonce == nonce_) {
+            if (!StartEnetConnect(answer->cookie)) {
+                handler.OnPeerDisconnected(ServerPeer, DisconnectReason::ConnectFailed);
+                return false;
+            }
+            return true;
+        }
+    }
+    const auto now = Clock::now();
+    if (now >= cookieDeadline_) {
+        key_.clear();
+        state_ = State::Idle;
+        handler.OnPeerDisconnected(ServerPeer, DisconnectReason::ConnectFailed);
+        return false;
+    }
+    if (now >= nextRequest_) {
+        SendCookieRequest(now);
+    }
+    return true;
+}
+
 void EnetClientEndpoint::Poll(NetworkEventHandler& handler) {
+    if (host_ != nullptr && state_ == State::Cookie &&
+        (!AwaitCookie(handler) || state_ == State::Cookie)) {
+        return;
+    }
     ENetEvent event;
     while (host_ != nullptr) {
         const int serviced = enet_host_service(host_, &event, 0);

@@ -4,32 +4,35 @@
 #include <cstdint>
 #include <span>
 
-// Looks at every datagram the server receives before ENet does. ENet allocates a peer, answers
-// and keeps state for every connect request it sees; the gate lets through only connect requests
-// whose 32-bit data is the hash of the server's key, so that floods of requests with a wrong key
-// or no key, and unconnected garbage, cost the server one read each and no peer slot.
+// Reads every datagram the server receives before ENet does, so that the server can decide
+// what reaches ENet: ENet allocates a peer, answers and keeps state for every connect request
+// it sees. The gate only sorts and parses (the server host decides, with its cookies and its
+// per-address records); what it reads costs no allocation.
 class EnetConnectGate {
   public:
-    enum class Verdict {
-        Pass,    // not addressed to a new connection, or a connect with the right hash: ENet's
-        Drop,    // unconnected traffic ENet would ignore anyway
-        Refuse,  // a connect request with another hash: answer with a refusal, keep nothing
+    enum class Kind {
+        PeerTraffic,    // addressed to a peer slot: ENet checks the slot, address and session
+        Junk,           // unconnected traffic ENet would ignore anyway
+        CookieRequest,  // a client asking for its connect cookie
+        Connect,        // an ENet connect request
     };
-    struct Decision {
-        Verdict verdict = Verdict::Drop;
-        // The requesting host's own id of its peer, which a refusal is addressed to.
-        std::uint16_t clientPeerId = 0;
+    struct Datagram {
+        Kind kind = Kind::Junk;
+        std::uint16_t peerSlot = 0;  // PeerTraffic: the slot and the header's session bits
+        std::uint8_t session = 0;
+        std::uint16_t clientPeerId = 0;  // Connect: the requesting host's own id of its peer
+        std::uint32_t connectId = 0;     // Connect: ENet's connection id (as ENet's peer holds it)
+        std::uint32_t data = 0;          // Connect: the 32-bit connect data
+        std::uint32_t nonce = 0;         // CookieRequest: the client's nonce
     };
 
     // The refusal datagram: an unsequenced ENet disconnect carrying the reason as its data.
     static constexpr std::size_t RefusalBytes = 10;
     using Refusal = std::array<std::uint8_t, RefusalBytes>;
 
-    explicit EnetConnectGate(std::uint32_t keyHash) : keyHash_(keyHash) {}
-
-    Decision Inspect(std::span<const std::uint8_t> datagram) const;
+    static Datagram Classify(std::span<const std::uint8_t> datagram);
     static Refusal RefusalFor(std::uint16_t clientPeerId, std::uint32_t reason);
-
-  private:
-    std::uint32_t keyHash_;
+    // The largest total length a fragment command of this peer datagram announces (0 when it
+    // carries none): the size of the packet being sent in fragments.
+    static std::uint32_t LargestFragmentedPacket(std::span<const std::uint8_t> datagram);
 };

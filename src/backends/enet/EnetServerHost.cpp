@@ -28,6 +28,11 @@ constexpr int kDatagramsPerPass = 256;
 constexpr int kReceiveBufferBytes = 4 * 1024 * 1024;
 // Every host gets a pass at least this often, traffic or not, for ENet's own timers.
 constexpr auto kHousekeeping = std::chrono::milliseconds(50);
+// How often idle address records are forgotten.
+constexpr auto kExpiryInterval = std::chrono::seconds(5);
+// ENet itself takes packets up to this multiple of our limit, so that a larger packet reaches
+// our check (and an answer) instead of being dropped by ENet in silence.
+constexpr std::size_t kEnetPacketHeadroom = 4;
 // Peer slots per host when the count is chosen automatically, and the most hosts.
 constexpr int kSlotsPerShard = 64;
 constexpr int kMaxShards = 32;
@@ -44,12 +49,16 @@ void SetId(ENetPeer* peer, NetPeerId id) {
     peer->data = reinterpret_cast<void*>(static_cast<std::uintptr_t>(id));
 }
 
+AddressKey KeyOf(const ENetAddress& address) {
+    return AddressKey::FromIpv4(address.host);
+}
+
+std::string AddressText(const AddressKey& address, std::uint16_t port) {
+    return address.Text() + ":" + std::to_string(port);
+}
+
 std::string AddressText(const ENetAddress& address) {
-    char text[64] = {0};
-    if (enet_address_get_host_ip(&address, text, sizeof text) != 0) {
-        return "?";
-    }
-    return std::string(text) + ":" + std::to_string(address.port);
+    return AddressText(KeyOf(address), address.port);
 }
 
 // Sockets that share a port may all bind it, so the port is first taken alone for a moment:
@@ -118,7 +127,17 @@ bool EnetServerHost::Start(const HostSettings& settings) {
     }
     settings_ = settings;
     keyHash_ = ConnectionKey::Hash(settings.key);
-    gate_.emplace(keyHash_);
+    cookies_.emplace();
+    if (!cookies_->Ready()) {
+        Log::Error("server: no random source for the connect cookies");
+        Stop();
+        return false;
+    }
+    AddressBook::Limits limits;
+    limits.peersPerAddress = settings.peersPerAddress;
+    limits.attemptBurst = settings.connectBurstPerAddress;
+    book_.emplace(limits);
+    tally_ = RefusalTally{};
     counters_ = Counters{};
     boundPort_ = shards_.front().host->address.port;
     lastFullService_ = Clock::now();
@@ -159,8 +178,8 @@ bool EnetServerHost::OpenShards(const HostSettings& settings, int count) {
         }
         // Port 0 picks a free port for the first host; the others join it.
         address.port = host->address.port;
-        host->maximumPacketSize = settings.maxPacketBytes;
-        host->maximumWaitingData = settings.maxWaitingBytes;
+        host->maximumPacketSize = settings.maxPacketBytes * kEnetPacketHeadroom;
+        host->maximumWaitingData = std::max(settings.maxWaitingBytes, 2 * host->maximumPacketSize);
         // One above our own limit, so that our check answers with a reason code first.
         host->duplicatePeers = static_cast<size_t>(settings.peersPerAddress) + 1;
         host->intercept = &EnetServerHost::Intercept;
@@ -186,23 +205,126 @@ int EnetServerHost::Intercept(ENetHost* host, ENetEvent*) {
 int EnetServerHost::Inspect(ENetHost* host) {
     ++counters_.datagrams;
     ++datagramsThisPass_;
-    const EnetConnectGate::Decision decision =
-        gate_->Inspect(std::span<const std::uint8_t>(host->receivedData, host->receivedDataLength));
-    switch (decision.verdict) {
-        case EnetConnectGate::Verdict::Pass:
-            return 0;
-        case EnetConnectGate::Verdict::Drop:
+    const std::span<const std::uint8_t> bytes(host->receivedData, host->receivedDataLength);
+    const EnetConnectGate::Datagram datagram = EnetConnectGate::Classify(bytes);
+    switch (datagram.kind) {
+        case EnetConnectGate::Kind::PeerTraffic:
+            return InspectPeerTraffic(host, datagram, bytes);
+        case EnetConnectGate::Kind::Junk:
             ++counters_.dropped;
+            tally_.Count(RefusalTally::Silent::Junk, Clock::now());
             return 1;
-        case EnetConnectGate::Verdict::Refuse:
-            break;
+        case EnetConnectGate::Kind::CookieRequest:
+            AnswerCookie(host, datagram.nonce);
+            return 1;
+        case EnetConnectGate::Kind::Connect:
+            return InspectConnect(host, datagram);
     }
+    return 1;
+}
+
+int EnetServerHost::InspectPeerTraffic(ENetHost* host, const EnetConnectGate::Datagram& datagram,
+                                       std::span<const std::uint8_t> bytes) {
+    if (EnetConnectGate::LargestFragmentedPacket(bytes) <= settings_.maxPacketBytes) {
+        return 0;
+    }
+    // The checks ENet makes before it takes a datagram for a peer, so that a forged datagram
+    // cannot get another player dropped.
+    if (datagram.peerSlot >= host->peerCount) {
+        return 1;
+    }
+    ENetPeer* peer = &host->peers[datagram.peerSlot];
+    const bool genuine = peer->state != ENET_PEER_STATE_DISCONNECTED &&
+                         peer->state != ENET_PEER_STATE_ZOMBIE &&
+                         peer->address.host == host->receivedAddress.host &&
+                         peer->address.port == host->receivedAddress.port &&
+                         (peer->outgoingPeerID >= ENET_PROTOCOL_MAXIMUM_PEER_ID ||
+                          datagram.session == peer->incomingSessionID);
+    if (genuine && IdOf(peer) != 0 &&
+        std::find(oversized_.begin(), oversized_.end(), peer) == oversized_.end()) {
+        oversized_.push_back(peer);
+    }
+    return 1;
+}
+
+void EnetServerHost::AnswerCookie(ENetHost* host, std::uint32_t nonce) {
+    // No rate limit is needed: the answer is smaller than the request, and nothing is kept.
+    const std::uint32_t cookie =
+        cookies_->Issue(KeyOf(host->receivedAddress), host->receivedAddress.port, Clock::now());
+    const ConnectCookie::Answer answer = ConnectCookie::MakeAnswer(nonce, cookie);
+    ENetBuffer buffer;
+    buffer.data = const_cast<std::uint8_t*>(answer.data());
+    buffer.dataLength = answer.size();
+    if (enet_socket_send(host->socket, &host->receivedAddress, &buffer, 1) > 0) {
+        ++counters_.cookiesIssued;
+    }
+}
+
+int EnetServerHost::InspectConnect(ENetHost* host, const EnetConnectGate::Datagram& datagram) {
+    const ENetAddress& from = host->receivedAddress;
+    // ENet resends a connect until it is verified; a resend belongs to a peer already admitted,
+    // and ENet itself ignores it.
+    for (std::size_t i = 0; i < host->peerCount; ++i) {
+        const ENetPeer& peer = host->peers[i];
+        if (peer.state != ENET_PEER_STATE_DISCONNECTED && peer.connectID == datagram.connectId &&
+            peer.address.host == from.host && peer.address.port == from.port) {
+            return 0;
+        }
+    }
+    const auto now = Clock::now();
+    const AddressKey address = KeyOf(from);
+    const bool cookie = cookies_->Check(address, from.port, datagram.data, now);
+    if (!cookie) {
+        if (datagram.data != keyHash_ && settings_.legacyConnects) {
+            // What a protocol-1 client with another key sends: it is told so, as it always was.
+            RefuseBeforeEnet(host, datagram, DisconnectReason::WrongKey);
+            return 1;
+        }
+        if (datagram.data != keyHash_) {
+            // The sender has not shown that it receives at its address: no answer, no record.
+            ++counters_.refusedConnects;
+            ++counters_.noCookie;
+            tally_.Count(RefusalTally::Silent::NoCookie, now);
+            return 1;
+        }
+        if (!settings_.legacyConnects) {
+            RefuseBeforeEnet(host, datagram, DisconnectReason::UnsupportedVersion);
+            return 1;
+        }
+        if (pendingLegacy_ >= std::max(1, settings_.maxPeers / 4)) {
+            RefuseBeforeEnet(host, datagram, DisconnectReason::ServerFull);
+            return 1;
+        }
+    }
+    if (peers_.size() >= static_cast<std::size_t>(settings_.maxPeers)) {
+        RefuseBeforeEnet(host, datagram, DisconnectReason::ServerFull);
+        return 1;
+    }
+    switch (book_->Attempt(address, now)) {
+        case AddressBook::Verdict::Allow:
+            return 0;
+        case AddressBook::Verdict::BackingOff:
+            RefuseBeforeEnet(host, datagram, DisconnectReason::Flooding);
+            return 1;
+        case AddressBook::Verdict::TooMany:
+            RefuseBeforeEnet(host, datagram, DisconnectReason::TooManyFromAddress);
+            return 1;
+        case AddressBook::Verdict::Full:
+            RefuseBeforeEnet(host, datagram, DisconnectReason::ServerFull);
+            return 1;
+    }
+    return 1;
+}
+
+void EnetServerHost::RefuseBeforeEnet(ENetHost* host, const EnetConnectGate::Datagram& datagram,
+                                      DisconnectReason reason) {
     ++counters_.refusedConnects;
-    // Answered so that a client with the wrong key learns why, but never faster than the
-    // limit: the answer is smaller than the request, and a flood gets silence.
+    NoteRefusal(reason, KeyOf(host->receivedAddress), host->receivedAddress.port);
+    // Answered so that the client learns why, but never faster than the limit: the answer is
+    // smaller than the request, and a flood gets silence.
     if (refusals_.Allow(Clock::now())) {
-        const EnetConnectGate::Refusal refusal = EnetConnectGate::RefusalFor(
-            decision.clientPeerId, static_cast<std::uint32_t>(DisconnectReason::WrongKey));
+        const EnetConnectGate::Refusal refusal =
+            EnetConnectGate::RefusalFor(datagram.clientPeerId, static_cast<std::uint32_t>(reason));
         ENetBuffer buffer;
         buffer.data = const_cast<std::uint8_t*>(refusal.data());
         buffer.dataLength = refusal.size();
@@ -210,7 +332,21 @@ int EnetServerHost::Inspect(ENetHost* host) {
             ++counters_.refusalsSent;
         }
     }
-    return 1;
+}
+
+void EnetServerHost::NoteRefusal(DisconnectReason reason, const AddressKey& address,
+                                 std::uint16_t port) {
+    const auto now = Clock::now();
+    tally_.Count(reason, now);
+    std::uint64_t suppressed = 0;
+    if (book_ && book_->LogDue(address, now, suppressed)) {
+        Log::Info("server: refused " + AddressText(address, port) + " (" +
+                  DisconnectReasonName(reason) + ", code " +
+                  std::to_string(static_cast<int>(reason)) + ")" +
+                  (suppressed > 0 ? "; " + std::to_string(suppressed) +
+                                        " more refusals of this address since its last line"
+                                  : ""));
+    }
 }
 
 EnetServerHost::PeerRecord* EnetServerHost::Find(ENetPeer* peer, NetPeerId& id) {
@@ -227,12 +363,10 @@ void EnetServerHost::Forget(NetPeerId id) {
     if (it == peers_.end()) {
         return;
     }
-    auto count = perAddress_.find(it->second.addressHost);
-    if (count != perAddress_.end() && --count->second <= 0) {
-        perAddress_.erase(count);
-    }
+    book_->RemovePeer(it->second.address, Clock::now());
     if (!it->second.accepted) {
         --pendingCount_;
+        pendingLegacy_ -= it->second.legacy ? 1 : 0;
     }
     SetId(it->second.peer, 0);
     peers_.erase(it);
@@ -244,34 +378,28 @@ void EnetServerHost::Refuse(ENetPeer* peer, DisconnectReason reason) {
 }
 
 void EnetServerHost::HandleConnect(std::size_t shard, ENetPeer* peer, std::uint32_t data) {
-    if (data != keyHash_) {
-        Log::Info("server: refused " + AddressText(peer->address) + " (wrong key)");
-        Refuse(peer, DisconnectReason::WrongKey);
-        return;
-    }
-    const std::uint32_t addressHost = peer->address.host;
-    int& fromAddress = perAddress_[addressHost];
+    // The gate admitted this connect. Several connects of one pass all passed it before any of
+    // them was counted, so the caps are checked again here.
+    const AddressKey address = KeyOf(peer->address);
+    const int fromAddress = book_->Peers(address);
     if (fromAddress >= settings_.peersPerAddress) {
-        Log::Info("server: refused " + AddressText(peer->address) + " (too many from address)");
-        if (fromAddress == 0) {
-            perAddress_.erase(addressHost);
-        }
+        NoteRefusal(DisconnectReason::TooManyFromAddress, address, peer->address.port);
         Refuse(peer, DisconnectReason::TooManyFromAddress);
         return;
     }
     if (peers_.size() >= static_cast<std::size_t>(settings_.maxPeers)) {
-        if (fromAddress == 0) {
-            perAddress_.erase(addressHost);
-        }
-        Log::Info("server: refused " + AddressText(peer->address) + " (server full)");
+        NoteRefusal(DisconnectReason::ServerFull, address, peer->address.port);
         Refuse(peer, DisconnectReason::ServerFull);
         return;
     }
-    ++fromAddress;
+    book_->AddPeer(address, Clock::now());
     const NetPeerId id = nextPeer_++;
     SetId(peer, id);
-    peers_[id] = PeerRecord{peer, addressHost, shard, false};
+    // A cookie equal to the key's hash is a 1 in 2^32 chance and costs only this count.
+    const bool legacy = data == keyHash_;
+    peers_[id] = PeerRecord{peer, address, shard, false, legacy};
     ++pendingCount_;
+    pendingLegacy_ += legacy ? 1 : 0;
     pending_.push_back(
         {Clock::now() + std::chrono::milliseconds(settings_.handshakeTimeoutMs), id});
     enet_peer_ping_interval(peer, static_cast<enet_uint32>(settings_.updateIntervalMs));
@@ -292,7 +420,7 @@ void EnetServerHost::HandleReceive(NetworkEventHandler& handler, ENetPeer* peer,
         const bool ok = channel == EnetLibrary::HandshakeChannel && !reader.Failed() &&
                         reader.EndOfData() && ConnectionKey::Matches(presented, settings_.key);
         if (!ok) {
-            Log::Info("server: refused " + AddressText(peer->address) + " (bad handshake)");
+            NoteRefusal(DisconnectReason::WrongKey, record->address, peer->address.port);
             const std::size_t shard = record->shard;
             Forget(id);
             enet_peer_disconnect_later(peer, static_cast<enet_uint32>(DisconnectReason::WrongKey));
@@ -301,6 +429,7 @@ void EnetServerHost::HandleReceive(NetworkEventHandler& handler, ENetPeer* peer,
         }
         record->accepted = true;
         --pendingCount_;
+        pendingLegacy_ -= record->legacy ? 1 : 0;
         NetDataWriter reply;
         (void)reply.PutString(EnetLibrary::Accepted);
         ENetPacket* packet =
@@ -316,7 +445,13 @@ void EnetServerHost::HandleReceive(NetworkEventHandler& handler, ENetPeer* peer,
         handler.OnPeerConnected(id);
         return;
     }
+    if (data.size() > settings_.maxPacketBytes) {
+        oversized_.push_back(peer);
+        DropOversized(handler);
+        return;
+    }
     if (channel != EnetLibrary::GameChannel) {
+        NoteRefusal(DisconnectReason::ProtocolViolation, record->address, peer->address.port);
         const std::size_t shard = record->shard;
         Forget(id);
         enet_peer_disconnect_later(peer,
@@ -339,7 +474,7 @@ void EnetServerHost::HandleDisconnect(NetworkEventHandler& handler, ENetPeer* pe
     Forget(id);
     if (accepted) {
         // A timed-out peer reports data 0 like a clean stop; ENet does not tell them apart.
-        const auto reason = data <= static_cast<std::uint32_t>(DisconnectReason::Refused)
+        const auto reason = data <= static_cast<std::uint32_t>(DisconnectReason::PacketTooLarge)
                                 ? static_cast<DisconnectReason>(data)
                                 : DisconnectReason::Closed;
         handler.OnPeerDisconnected(id, reason);
@@ -356,8 +491,31 @@ void EnetServerHost::ExpireHandshakes() {
             continue;  // accepted or gone in time
         }
         ENetPeer* peer = it->second.peer;
+        NoteRefusal(DisconnectReason::HandshakeTimeout, it->second.address, peer->address.port);
         Forget(id);
         Refuse(peer, DisconnectReason::HandshakeTimeout);
+    }
+}
+
+void EnetServerHost::DropOversized(NetworkEventHandler& handler) {
+    std::vector<ENetPeer*> peers;
+    peers.swap(oversized_);
+    for (ENetPeer* peer : peers) {
+        NetPeerId id = 0;
+        PeerRecord* record = Find(peer, id);
+        if (record == nullptr) {
+            continue;
+        }
+        const bool accepted = record->accepted;
+        const std::size_t shard = record->shard;
+        NoteRefusal(DisconnectReason::PacketTooLarge, record->address, peer->address.port);
+        Forget(id);
+        // Not after queued messages: the peer's own traffic is what is being refused.
+        enet_peer_disconnect(peer, static_cast<enet_uint32>(DisconnectReason::PacketTooLarge));
+        MarkUnflushed(shard);
+        if (accepted) {
+            handler.OnPeerDisconnected(id, DisconnectReason::PacketTooLarge);
+        }
     }
 }
 
@@ -412,6 +570,12 @@ void EnetServerHost::ServiceShard(NetworkEventHandler& handler, std::size_t inde
         if (index >= shards_.size()) {
             return;  // the handler stopped the host
         }
+        if (!oversized_.empty()) {
+            DropOversized(handler);
+            if (index >= shards_.size()) {
+                return;
+            }
+        }
         shards_[index].backlog = serviced > 0;
         // Another pass only when this one stopped at ENet's limit of datagrams a pass: each
         // pass walks every peer slot, and what trickles in meanwhile can wait for the next Poll.
@@ -440,6 +604,12 @@ void EnetServerHost::Service(NetworkEventHandler& handler) {
     lastService_ = Clock::now();
     if (!shards_.empty()) {
         ExpireHandshakes();
+        const auto now = Clock::now();
+        tally_.Summarize(now);
+        if (now >= nextExpiry_) {
+            nextExpiry_ = now + kExpiryInterval;
+            book_->Expire(now);
+        }
     }
     for (Shard& shard : shards_) {
         if (shard.unflushed) {
@@ -504,9 +674,10 @@ void EnetServerHost::Stop() {
                                  static_cast<enet_uint32>(DisconnectReason::ServerShutdown));
     }
     peers_.clear();
-    perAddress_.clear();
+    oversized_.clear();
     pending_.clear();
     pendingCount_ = 0;
+    pendingLegacy_ = 0;
     for (Shard& shard : shards_) {
         enet_host_flush(shard.host);
         enet_host_destroy(shard.host);
@@ -516,7 +687,8 @@ void EnetServerHost::Stop() {
         ::close(epoll_);
         epoll_ = -1;
     }
-    gate_.reset();
+    book_.reset();
+    cookies_.reset();
     if (libraryHeld_) {
         EnetLibrary::Release();
         libraryHeld_ = false;

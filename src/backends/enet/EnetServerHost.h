@@ -9,7 +9,11 @@
 
 #include <sys/epoll.h>
 
+#include "backends/enet/AddressBook.h"
+#include "backends/enet/AddressKey.h"
+#include "backends/enet/ConnectCookie.h"
 #include "backends/enet/EnetConnectGate.h"
+#include "backends/enet/RefusalTally.h"
 #include "platform/NetworkEndpoint.h"
 #include "platform/RateLimiter.h"
 
@@ -17,12 +21,15 @@ struct _ENetHost;
 struct _ENetPeer;
 struct _ENetEvent;
 
-// The server host over ENet. A connect request whose 32-bit data is not the hash of the
-// server's key is refused before ENet sees it (EnetConnectGate) and leaves no record; an
-// accepted request becomes a pending peer that must send the key as one text on channel 1
-// within the handshake time-out. Only peers that passed the handshake reach the event handler.
-// Packet size, waiting data, the number of peer slots and the peers per address are capped by
-// HostSettings.
+// The server host over ENet. Every datagram passes the gate before ENet sees it: a cookie
+// request is answered with a cookie bound to the sender's address and port (no state kept),
+// and only a connect whose 32-bit data is a valid cookie for its sender (or, with
+// legacyConnects, the key's hash) reaches ENet, after the sender's address has passed its
+// attempt limit and peer cap. An admitted connect becomes a pending peer that must send the
+// key as one text on channel 1 within the handshake time-out. Only peers that passed the
+// handshake reach the event handler. A peer that sends a packet over maxPacketBytes is
+// disconnected (PacketTooLarge). Every refusal is counted by reason and logged at most once
+// per address and interval, with a summary of the counts.
 //
 // Every ENet service call walks all peer slots of its host. So the peers are spread over
 // several ENet hosts sharing the port (SO_REUSEPORT: the kernel keeps each client on one
@@ -34,9 +41,11 @@ class EnetServerHost final : public NetworkHost {
     // What the host has seen since Start (for tools and tests).
     struct Counters {
         std::uint64_t datagrams = 0;        // every datagram read from the socket
-        std::uint64_t refusedConnects = 0;  // connect requests with another key's hash
-        std::uint64_t refusalsSent = 0;     // of those, answered (the answers are rate-limited)
-        std::uint64_t dropped = 0;          // unconnected datagrams that were not a connect
+        std::uint64_t cookiesIssued = 0;    // cookie requests answered
+        std::uint64_t refusedConnects = 0;  // connect requests kept from ENet, for any reason
+        std::uint64_t noCookie = 0;         // of those, without a valid cookie (unanswered)
+        std::uint64_t refusalsSent = 0;     // refusals answered before ENet (rate-limited)
+        std::uint64_t dropped = 0;          // unconnected datagrams that were no connect
         std::uint64_t services = 0;         // ENet service passes
     };
 
@@ -63,16 +72,20 @@ class EnetServerHost final : public NetworkHost {
     // The port actually bound (useful with port 0 in tests).
     int BoundPort() const { return boundPort_; }
     const Counters& Stats() const { return counters_; }
+    // Refusals by reason since Start (the silent drops included).
+    const RefusalTally& Refusals() const { return tally_; }
     int PendingCount() const { return pendingCount_; }
+    std::size_t TrackedAddresses() const { return book_ ? book_->Size() : 0; }
 
   private:
     using Clock = std::chrono::steady_clock;
 
     struct PeerRecord {
         _ENetPeer* peer = nullptr;
-        std::uint32_t addressHost = 0;
+        AddressKey address;
         std::size_t shard = 0;
         bool accepted = false;
+        bool legacy = false;  // connected with the key's hash, not a cookie
     };
     struct Shard {
         _ENetHost* host = nullptr;
@@ -87,6 +100,14 @@ class EnetServerHost final : public NetworkHost {
 
     static int Intercept(_ENetHost* host, _ENetEvent* event);
     int Inspect(_ENetHost* host);
+    int InspectPeerTraffic(_ENetHost* host, const EnetConnectGate::Datagram& datagram,
+                           std::span<const std::uint8_t> bytes);
+    int InspectConnect(_ENetHost* host, const EnetConnectGate::Datagram& datagram);
+    void AnswerCookie(_ENetHost* host, std::uint32_t nonce);
+    void RefuseBeforeEnet(_ENetHost* host, const EnetConnectGate::Datagram& datagram,
+                          DisconnectReason reason);
+    void NoteRefusal(DisconnectReason reason, const AddressKey& address, std::uint16_t port);
+    void DropOversized(NetworkEventHandler& handler);
     bool OpenShards(const HostSettings& settings, int count);
     bool WaitForTraffic(int waitMs);
     void ServiceShard(NetworkEventHandler& handler, std::size_t index, int& handled);
@@ -107,14 +128,21 @@ class EnetServerHost final : public NetworkHost {
     std::vector<epoll_event> ready_;
     int shardRequest_ = 0;
     HostSettings settings_;
-    std::optional<EnetConnectGate> gate_;
+    std::optional<CookieJar> cookies_;
+    std::optional<AddressBook> book_;
+    RefusalTally tally_;
     std::uint32_t keyHash_ = 0;
     RateLimiter refusals_{2000.0, 500.0};
     std::unordered_map<NetPeerId, PeerRecord> peers_;
-    std::unordered_map<std::uint32_t, int> perAddress_;
+    // Peers whose datagrams announced a packet over the size limit, dropped after the pass.
+    std::vector<_ENetPeer*> oversized_;
+    Clock::time_point nextExpiry_{};
     // Handshakes in the order they started; all share one time-out, so the front expires first.
     std::deque<PendingHandshake> pending_;
     int pendingCount_ = 0;
+    // Handshakes of connects with the key's hash: those prove nothing about their address, so
+    // they may hold only a quarter of the slots, and cookie connects always find room.
+    int pendingLegacy_ = 0;
     NetPeerId nextPeer_ = 1;
     int boundPort_ = 0;
     bool libraryHeld_ = false;

@@ -94,6 +94,7 @@ void SdlDrawRecord::Begin(Vec2i screen, SDL_Renderer* immediate) {
     passes_.clear();
     commands_.clear();
     objects_.clear();
+    old_.clear();
     open_ = false;
 }
 
@@ -132,6 +133,7 @@ void SdlDrawRecord::Add(const Command& c) {
         return;
     }
     commands_.push_back(c);
+    commands_.back().object = open_ ? static_cast<int>(objects_.size()) - 1 : -1;
     passes_.back().end = commands_.size();
     if (immediate_ != nullptr) {
         Run(immediate_, c);
@@ -308,7 +310,7 @@ void SdlDrawRecord::DrawRange(SDL_Renderer* renderer, const SDL_Rect& area, std:
         SDL_RenderFillRectF(renderer, &all);
     }
     for (const Pass& pass : passes_) {
-        bool clears = pass.clear && (below ? pass.first <= to : pass.first > from);
+        bool clears = pass.clear && pass.first <= to && (below || pass.first > from);
         bool calls = pass.first < to && pass.end > from;
         SDL_Rect clip;
         if ((!clears && !calls) || !SDL_IntersectRect(&pass.clip, &area, &clip)) {
@@ -326,6 +328,24 @@ void SdlDrawRecord::DrawRange(SDL_Renderer* renderer, const SDL_Rect& area, std:
             }
         }
     }
+}
+
+void SdlDrawRecord::DrawBelow(SDL_Renderer* renderer, const SDL_Rect& rect, std::size_t to) const {
+    if (rect.w <= 0 || rect.h <= 0) {
+        return;
+    }
+    for (auto pass = passes_.rbegin(); pass != passes_.rend(); ++pass) {
+        for (std::size_t i = std::min(pass->end, to); i-- > pass->first;) {
+            const Command& c = commands_[i];
+            SDL_Rect seen;
+            if (c.opaque.w > 0 && SDL_IntersectRect(&c.opaque, &pass->clip, &seen) &&
+                Contains(seen, rect)) {
+                DrawRange(renderer, rect, i, to, false);
+                return;
+            }
+        }
+    }
+    DrawRange(renderer, rect, 0, to, true);
 }
 
 void SdlDrawRecord::DrawArea(SDL_Renderer* renderer, const SDL_Rect& area) const {
@@ -351,11 +371,13 @@ void SdlDrawRecord::DrawArea(SDL_Renderer* renderer, const SDL_Rect& area) const
         }
     }
     if (cover == commands_.size()) {
-        DrawRange(renderer, area, 0, commands_.size(), true);
+        DrawBelow(renderer, area, commands_.size());
         EndDrawing(renderer);
         return;
     }
-    // Below the cover only the strips around what it hides; from it on the whole area.
+    // Below the cover only the strips around what it hides; from it on the whole area, unless
+    // what it hides is as it was: then every call only in the strips.
+    std::size_t above = HiddenUnchanged(cover, hidden, area) ? commands_.size() : cover;
     int right = area.x + area.w;
     int bottom = area.y + area.h;
     int hiddenRight = hidden.x + hidden.w;
@@ -367,14 +389,41 @@ void SdlDrawRecord::DrawArea(SDL_Renderer* renderer, const SDL_Rect& area) const
         {hiddenRight, hidden.y, right - hiddenRight, hidden.h},
     };
     for (const SDL_Rect& strip : around) {
-        DrawRange(renderer, strip, 0, cover, true);
+        DrawBelow(renderer, strip, above);
     }
-    DrawRange(renderer, area, cover, commands_.size(), false);
+    DrawRange(renderer, area, above, commands_.size(), false);
     EndDrawing(renderer);
 }
 
-std::optional<std::vector<SDL_Rect>> SdlDrawRecord::ChangedAreas(
-    const SdlDrawRecord& before) const {
+bool SdlDrawRecord::HiddenUnchanged(std::size_t cover, const SDL_Rect& hidden,
+                                    const SDL_Rect& area) const {
+    int top = commands_[cover].object;
+    if (top < 0 || objects_[static_cast<std::size_t>(top)].changed) {
+        return false;
+    }
+    for (std::size_t i = cover; i < commands_.size(); ++i) {
+        const Command& c = commands_[i];
+        if (c.object < 0 || (c.scaled && SDL_HasIntersection(&c.bounds, &area))) {
+            return false;
+        }
+    }
+    for (std::size_t i = static_cast<std::size_t>(top) + 1; i < objects_.size(); ++i) {
+        if (objects_[i].changed && SDL_HasIntersection(&objects_[i].bounds, &hidden)) {
+            return false;
+        }
+    }
+    std::size_t was = objects_[static_cast<std::size_t>(top)].before;
+    return std::none_of(old_.begin(), old_.end(), [&](const Old& o) {
+        return o.index > was && SDL_HasIntersection(&o.bounds, &hidden);
+    });
+}
+
+std::optional<std::vector<SDL_Rect>> SdlDrawRecord::ChangedAreas(const SdlDrawRecord& before) {
+    old_.clear();
+    for (Object& o : objects_) {
+        o.changed = true;
+        o.before = kNone;
+    }
     if (screen_ != before.screen_ || passes_.size() != before.passes_.size()) {
         return std::nullopt;
     }
@@ -394,10 +443,10 @@ std::optional<std::vector<SDL_Rect>> SdlDrawRecord::ChangedAreas(
     std::vector<bool> matched(before.objects_.size(), false);
     // Objects mostly keep their places in the list; a map finds the others.
     std::unordered_map<const void*, std::size_t> index;
-    auto find = [&](const Object& o, std::size_t at) -> const Object* {
+    auto find = [&](const Object& o, std::size_t at) -> std::size_t {
         if (at < before.objects_.size() && SameObject(before.objects_[at], o)) {
             matched[at] = true;
-            return &before.objects_[at];
+            return at;
         }
         if (index.empty()) {
             for (std::size_t i = 0; i < before.objects_.size(); ++i) {
@@ -407,30 +456,34 @@ std::optional<std::vector<SDL_Rect>> SdlDrawRecord::ChangedAreas(
         // An object drawn by several passes maps to its first; the others are searched from it.
         auto it = index.find(o.object);
         if (it == index.end()) {
-            return nullptr;
+            return kNone;
         }
         for (std::size_t i = it->second; i < before.objects_.size(); ++i) {
             if (!matched[i] && SameObject(before.objects_[i], o)) {
                 matched[i] = true;
-                return &before.objects_[i];
+                return i;
             }
         }
-        return nullptr;
+        return kNone;
     };
     for (std::size_t i = 0; i < objects_.size(); ++i) {
-        const Object& o = objects_[i];
-        const Object* old = find(o, i);
-        if (old != nullptr && old->look == o.look) {
+        Object& o = objects_[i];
+        o.before = find(o, i);
+        const Object* old = o.before != kNone ? &before.objects_[o.before] : nullptr;
+        o.changed = old == nullptr || old->look != o.look;
+        if (!o.changed) {
             continue;
         }
         add(o.bounds);
         if (old != nullptr) {
             add(old->bounds);
+            old_.push_back({old->bounds, o.before});
         }
     }
     for (std::size_t i = 0; i < matched.size(); ++i) {
         if (!matched[i]) {
             add(before.objects_[i].bounds);
+            old_.push_back({before.objects_[i].bounds, i});
         }
     }
     Merge(areas);

@@ -220,7 +220,18 @@ void SdlDrawer::DrawImage(const char* path, Rect px, Color tint) {
         return;
     }
     SDL_Color mod = Rgba(tint);
+    UseTintedCopy(tex, mod);
     record_.Copy(tex, nullptr, dst, mod, OpaquePart(tex, dst, mod.a));
+}
+
+void SdlDrawer::UseTintedCopy(SDL_Texture*& tex, SDL_Color& mod) {
+    if (!software_ || (mod.r == 255 && mod.g == 255 && mod.b == 255)) {
+        return;
+    }
+    if (SDL_Texture* tinted = textures_.GetTinted(tex, mod)) {
+        tex = tinted;
+        mod.r = mod.g = mod.b = 255;
+    }
 }
 
 std::optional<SDL_Rect> SdlDrawer::OpaquePart(SDL_Texture* tex, const SDL_FRect& dst,
@@ -394,6 +405,7 @@ void SdlDrawer::DrawSprite(const GameObject& o, const View& view, Color tint, bo
     }
     // World rotation is counter-clockwise with y up; SDL turns clockwise with y down.
     SDL_Color mod = Rgba(tint);
+    UseTintedCopy(tex, mod);
     std::optional<SDL_Rect> opaque;
     if (flip == SDL_FLIP_NONE && o.rotation == 0.0f) {
         opaque = OpaquePart(tex, dst, mod.a);

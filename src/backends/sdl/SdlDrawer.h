@@ -66,6 +66,9 @@ class SdlDrawer {
     SDL_Texture* Texture(std::string_view path, SDL_FRect& dst);
     void DrawSprite(const GameObject& o, const View& view, Color tint, bool covered = false);
     void DrawImage(const char* path, Rect pixels, Color tint);
+    // The software renderer tints a copy pixel by pixel on a slow path: a tint that recurs is
+    // drawn from a copy of the texture with the tint applied, and `mod` keeps only the alpha.
+    void UseTintedCopy(SDL_Texture*& tex, SDL_Color& mod);
     // The pixels a copy of `tex` into `dst` with that alpha surely leaves wholly opaque, as far
     // as the texture cache knows (software renderer only).
     std::optional<SDL_Rect> OpaquePart(SDL_Texture* tex, const SDL_FRect& dst, Uint8 alpha) const;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -161,6 +162,15 @@ SdlTextureCache::SdlTextureCache(SDL_Renderer* renderer, const AssetResolver& re
     SDL_RendererInfo info;
     fitting_ = SDL_GetRendererInfo(renderer_, &info) == 0 &&
                (info.flags & SDL_RENDERER_SOFTWARE) != 0 && SDL_RenderTargetSupported(renderer_);
+    tinting_ = fitting_;
+    if (SDL_Window* window = fitting_ ? SDL_RenderGetWindow(renderer_) : nullptr) {
+        // The surface the software renderer draws into; a 32-bit format only, so a converted
+        // picture keeps its colours.
+        SDL_Surface* screen = SDL_GetWindowSurface(window);
+        if (screen != nullptr && screen->format->BytesPerPixel == 4) {
+            native_ = screen->format->format;
+        }
+    }
 }
 
 SdlTextureCache::~SdlTextureCache() {
@@ -309,6 +319,13 @@ SDL_Texture* SdlTextureCache::Insert(const Plan& plan, SDL_Surface* surface) {
     }
     bool opaque = SealOpaque(surface);
     int inset = SurfaceOpaqueInset(surface);
+    if (opaque && native_ != SDL_PIXELFORMAT_UNKNOWN && surface->format->format != native_) {
+        // An opaque picture in the screen's own format is copied row by row, unconverted.
+        if (SDL_Surface* converted = SDL_ConvertSurfaceFormat(surface, native_, 0)) {
+            SDL_FreeSurface(surface);
+            surface = converted;
+        }
+    }
     SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, surface);
     std::size_t bytes =
         static_cast<std::size_t>(surface->w) * static_cast<std::size_t>(surface->h) * 4;
@@ -327,23 +344,24 @@ SDL_Texture* SdlTextureCache::Insert(const Plan& plan, SDL_Surface* surface) {
 }
 
 int SdlTextureCache::OpaqueInset(SDL_Texture* texture) const {
-    auto it = insets_.find(texture);
-    return it != insets_.end() ? it->second : -1;
+    auto it = byTexture_.find(texture);
+    return it != byTexture_.end() ? it->second->inset : -1;
 }
 
 void SdlTextureCache::Add(Entry entry) {
     bytes_ += entry.bytes;
-    insets_[entry.texture] = entry.inset;
     std::string key = entry.key;
     lru_.push_front(std::move(entry));
     entries_[key] = lru_.begin();
+    byTexture_[lru_.begin()->texture] = lru_.begin();
     Evict();
 }
 
-SDL_Texture* SdlTextureCache::MakeFitted(SDL_Texture* source, int w, int h) {
-    SDL_Texture* fitted =
-        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
-    if (fitted == nullptr) {
+SDL_Texture* SdlTextureCache::MakeCopy(SDL_Texture* source, int w, int h, const SDL_Color& tint) {
+    Uint32 format = SDL_PIXELFORMAT_ARGB8888;
+    SDL_QueryTexture(source, &format, nullptr, nullptr, nullptr);
+    SDL_Texture* copy = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_TARGET, w, h);
+    if (copy == nullptr) {
         return nullptr;
     }
     SDL_Texture* previous = SDL_GetRenderTarget(renderer_);
@@ -354,12 +372,12 @@ SDL_Texture* SdlTextureCache::MakeFitted(SDL_Texture* source, int w, int h) {
     SDL_GetRenderDrawColor(renderer_, &dr, &dg, &db, &da);
     SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
     SDL_GetTextureBlendMode(source, &blend);
-    bool ok = SDL_SetRenderTarget(renderer_, fitted) == 0;
+    bool ok = SDL_SetRenderTarget(renderer_, copy) == 0;
     if (ok) {
-        // The texture's own pixels, scaled as a frame would scale them: no tint, no blending.
+        // The texture's own pixels, scaled as a frame would scale them, without blending.
         SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
         SDL_RenderClear(renderer_);
-        SDL_SetTextureColorMod(source, 255, 255, 255);
+        SDL_SetTextureColorMod(source, tint.r, tint.g, tint.b);
         SDL_SetTextureAlphaMod(source, 255);
         SDL_SetTextureBlendMode(source, SDL_BLENDMODE_NONE);
         ok = SDL_RenderCopy(renderer_, source, nullptr, nullptr) == 0;
@@ -369,12 +387,46 @@ SDL_Texture* SdlTextureCache::MakeFitted(SDL_Texture* source, int w, int h) {
     }
     SDL_SetRenderDrawColor(renderer_, dr, dg, db, da);
     if (!ok) {
-        SDL_DestroyTexture(fitted);
+        SDL_DestroyTexture(copy);
         return nullptr;
     }
-    SDL_SetTextureBlendMode(fitted, blend);
-    SDL_SetTextureScaleMode(fitted, SDL_ScaleModeLinear);
-    return fitted;
+    SDL_SetTextureBlendMode(copy, blend);
+    SDL_SetTextureScaleMode(copy, SDL_ScaleModeLinear);
+    return copy;
+}
+
+SDL_Texture* SdlTextureCache::GetTinted(SDL_Texture* texture, const SDL_Color& tint) {
+    auto base = byTexture_.find(texture);
+    if (!tinting_ || base == byTexture_.end()) {
+        return nullptr;
+    }
+    const Entry& entry = *base->second;
+    char suffix[8];
+    std::snprintf(suffix, sizeof suffix, "~%02x%02x%02x", tint.r, tint.g, tint.b);
+    std::string key = entry.key + suffix;
+    if (SDL_Texture* t = Cached(key)) {
+        return t;
+    }
+    if (tintAsked_.insert(key).second) {
+        if (tintAsked_.size() > kMostTintsAsked) {
+            tintAsked_.clear();
+            tintAsked_.insert(std::move(key));
+        }
+        return nullptr;
+    }
+    int w = 0;
+    int h = 0;
+    if (SDL_QueryTexture(texture, nullptr, nullptr, &w, &h) != 0) {
+        return nullptr;
+    }
+    SDL_Texture* tinted = MakeCopy(texture, w, h, tint);
+    if (tinted == nullptr) {
+        return nullptr;
+    }
+    tintAsked_.erase(key);
+    std::size_t bytes = static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4;
+    Add(Entry{key, entry.path, entry.height, tinted, bytes, true, entry.inset});
+    return tinted;
 }
 
 SDL_Texture* SdlTextureCache::GetFitted(std::string_view assetPath, int w, int h, int fw, int fh) {
@@ -404,7 +456,7 @@ SDL_Texture* SdlTextureCache::GetFitted(std::string_view assetPath, int w, int h
         fitAsked_.insert(std::move(key));
         return texture;
     }
-    SDL_Texture* fitted = MakeFitted(texture, fw, fh);
+    SDL_Texture* fitted = MakeCopy(texture, fw, fh, SDL_Color{255, 255, 255, 255});
     if (fitted == nullptr) {
         return texture;
     }
@@ -522,9 +574,9 @@ void SdlTextureCache::Evict() {
         bytes_ -= last.bytes;
         SDL_DestroyTexture(last.texture);
         ++destroyed_;
-        insets_.erase(last.texture);
+        byTexture_.erase(last.texture);
         auto source = sources_.find(last.path);
-        if (!last.fitted && source != sources_.end()) {
+        if (!last.copy && source != sources_.end()) {
             source->second.rasters.erase(last.height);
         }
         entries_.erase(last.key);
@@ -538,7 +590,8 @@ void SdlTextureCache::Clear() {
     }
     destroyed_ += lru_.size();
     lru_.clear();
-    insets_.clear();
+    byTexture_.clear();
+    tintAsked_.clear();
     entries_.clear();
     pending_.clear();
     fitAsked_.clear();

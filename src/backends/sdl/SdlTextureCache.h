@@ -14,6 +14,7 @@
 
 #include "backends/sdl/AssetResolver.h"
 
+struct SDL_Color;
 struct SDL_Renderer;
 struct SDL_Surface;
 struct SDL_Texture;
@@ -29,7 +30,9 @@ class SvgRasterPool;
 // image that already has another size is drawn from the nearest one until its own is ready, so
 // resizing the window never stalls a frame. PNG images (a user's deck) are never enlarged;
 // one drawn at under 3/4 of its size gets a shrunken copy (halving steps, then a linear
-// stretch), so a large picture does not shimmer. All textures use linear filtering.
+// stretch), so a large picture does not shimmer. All textures use linear filtering. With a
+// window's software renderer, opaque pictures (the cloth) are kept in the window's own pixel
+// format, so copying them converts nothing.
 class SdlTextureCache {
   public:
     struct Size {
@@ -59,6 +62,13 @@ class SdlTextureCache {
     // On by default with the software renderer.
     void SetFitting(bool on) { fitting_ = on; }
     bool Fitting() const { return fitting_; }
+    // For the software renderer, whose tinted copies take a slow path pixel by pixel: one of the
+    // cache's textures with its colours multiplied by the tint's (alpha stays), made the second
+    // time that tint of it is asked for, so a tint that recurs (a pulsing glow) is drawn as a
+    // plain copy while a fade makes none; nullptr until then, or while tinting is off.
+    SDL_Texture* GetTinted(SDL_Texture* texture, const SDL_Color& tint);
+    // On by default with the software renderer.
+    void SetTinting(bool on) { tinting_ = on; }
 
     void SetAsync(bool async) { async_ = async; }
     // Takes in the rasters finished since the last frame; clears Deferred.
@@ -87,8 +97,8 @@ class SdlTextureCache {
         int height = 0;
         SDL_Texture* texture = nullptr;
         std::size_t bytes = 0;
-        bool fitted = false;  // a scaled copy, not one of the image's rasters
-        int inset = -1;       // see OpaqueInset
+        bool copy = false;  // a scaled or tinted copy, not one of the image's rasters
+        int inset = -1;     // see OpaqueInset
     };
     struct Source {
         bool svg = false;
@@ -118,7 +128,9 @@ class SdlTextureCache {
     SDL_Texture* Get(const Plan& plan);
     void Request(const Plan& plan);
     SDL_Texture* Insert(const Plan& plan, SDL_Surface* surface);
-    SDL_Texture* MakeFitted(SDL_Texture* source, int w, int h);
+    // The source's pixels scaled to w x h, their colours multiplied by the tint's, in a new
+    // texture.
+    SDL_Texture* MakeCopy(SDL_Texture* source, int w, int h, const SDL_Color& tint);
     void Add(Entry entry);
     SDL_Texture* Cached(const std::string& key);
     SDL_Texture* Nearest(const Source& source, int height);
@@ -133,6 +145,8 @@ class SdlTextureCache {
     bool async_ = false;
     bool deferred_ = false;
     bool fitting_ = false;
+    bool tinting_ = false;
+    std::uint32_t native_ = 0;  // the window's pixel format (software renderer), or unknown
     std::size_t destroyed_ = 0;
     // Fitted copies asked for in this frame and in the one before.
     std::unordered_set<std::string> fitAsked_;
@@ -140,7 +154,10 @@ class SdlTextureCache {
     std::list<Entry> lru_;  // most recently used first
     std::unordered_map<std::string, std::list<Entry>::iterator> entries_;
     std::unordered_map<std::string, Source> sources_;
-    std::unordered_map<const SDL_Texture*, int> insets_;
+    std::unordered_map<const SDL_Texture*, std::list<Entry>::iterator> byTexture_;
+    // Tinted copies asked for once; cleared when it grows past kMostTintsAsked.
+    std::unordered_set<std::string> tintAsked_;
+    static constexpr std::size_t kMostTintsAsked = 1024;
     std::unordered_map<std::string, Pending> pending_;
     std::unique_ptr<SvgRasterPool> pool_;
 };
