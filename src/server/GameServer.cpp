@@ -118,7 +118,11 @@ GameServer::GameServer(NetworkHost& host, GameServerSettings settings, RandomSou
     }
 }
 
-GameServer::~GameServer() = default;
+GameServer::~GameServer() {
+    if (settings_.records) {
+        settings_.records->DropAnswers();
+    }
+}
 
 int GameServer::WaitingCount() const {
     std::size_t waiting = 0;

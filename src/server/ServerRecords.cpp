@@ -71,7 +71,7 @@ void ServerRecords::Submit(std::function<std::function<void()>()> work) {
     ++running_;
     {
         std::lock_guard lock(mutex_);
-        work_.push_back(std::move(work));
+        work_.emplace_back(epoch_, std::move(work));
     }
     wake_.notify_one();
 }
@@ -83,25 +83,40 @@ void ServerRecords::WorkerLoop() {
         if (stopping_) {
             return;
         }
-        auto work = std::move(work_.front());
+        auto [epoch, work] = std::move(work_.front());
         work_.pop_front();
+        if (epoch != epoch_) {
+            continue;  // asked by a server that has stopped
+        }
         lock.unlock();
         std::function<void()> done = work();
         lock.lock();
-        done_.push_back(std::move(done));
+        done_.emplace_back(epoch, std::move(done));
     }
 }
 
 void ServerRecords::Poll() {
-    std::deque<std::function<void()>> ready;
+    std::deque<std::pair<std::uint64_t, std::function<void()>>> ready;
+    std::uint64_t epoch = 0;
     {
         std::lock_guard lock(mutex_);
         ready.swap(done_);
+        epoch = epoch_;
     }
-    for (auto& done : ready) {
-        --running_;
-        done();
+    for (auto& [asked, done] : ready) {
+        if (asked == epoch) {
+            --running_;
+            done();
+        }
     }
+}
+
+void ServerRecords::DropAnswers() {
+    std::lock_guard lock(mutex_);
+    ++epoch_;
+    done_.clear();
+    running_ = 0;
+    peers_.clear();
 }
 
 bool ServerRecords::Pending() const {

@@ -59,6 +59,9 @@ class ServerRecords {
 
     // Runs the answers that are ready. Game thread.
     void Poll();
+    // Forgets every peer and drops the answers not yet run (their callbacks never run): for a
+    // server that stops while this object lives on.
+    void DropAnswers();
     // Whether lookups are still running (their answers come in a later Poll).
     bool Pending() const;
 
@@ -85,8 +88,10 @@ class ServerRecords {
 
     mutable std::mutex mutex_;
     std::condition_variable wake_;
-    std::deque<std::function<std::function<void()>()>> work_;
-    std::deque<std::function<void()>> done_;
+    std::deque<std::pair<std::uint64_t, std::function<std::function<void()>()>>> work_;
+    // Answers with the epoch they were asked in; DropAnswers starts a new epoch.
+    std::deque<std::pair<std::uint64_t, std::function<void()>>> done_;
+    std::uint64_t epoch_ = 0;
     int running_ = 0;  // lookups submitted whose answers have not been run
     bool stopping_ = false;
     std::thread worker_;

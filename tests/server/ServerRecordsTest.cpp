@@ -312,6 +312,26 @@ TEST(ServerRecords, MalformedOrLateIdentityIsAViolation) {
     EXPECT_EQ(old.Last(NetworkTags::Identity), nullptr);
 }
 
+TEST(ServerRecords, AnswersForAServerThatStoppedAreDropped) {
+    TempFolder folder;
+    auto records = std::make_shared<ServerRecords>(
+        OpenRecordStore("sqlite:" + (folder.path / "r.sqlite").string()));
+    {
+        GameServerSettings settings;
+        settings.records = records;
+        ServerHarness harness(settings);
+        TestClient& client = harness.ConnectVersion2();
+        client.Send(Msg(NetworkTags::Identity).Text(""));
+        harness.PumpServer();  // asked, not answered yet
+    }
+    const auto until = std::chrono::steady_clock::now() + 200ms;
+    while (std::chrono::steady_clock::now() < until) {
+        records->Poll();  // must not reach the server that is gone
+        std::this_thread::sleep_for(5ms);
+    }
+    EXPECT_FALSE(records->Pending());
+}
+
 TEST(ServerRecords, JournalKeepsAResultWhileTheDatabaseIsDownAndWritesItOnce) {
     TempFolder folder;
     const fs::path file = folder.path / "records.sqlite";
