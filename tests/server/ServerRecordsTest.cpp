@@ -268,6 +268,48 @@ TEST(ServerRecords, IdentifiedPlayerKeepsTokenRatingAndHistoryAcrossARestart) {
     EXPECT_FALSE(top.Failed());
 }
 
+TEST(ServerRecords, AMatchWonOnPointsIsRecordedWithItsRoundsAndCloses) {
+    TempFolder folder;
+    auto store = OpenedQueue(folder.path / "r.sqlite", folder.path / "results.journal");
+    RecordsServer server(WithRecords(store));
+    TestClient* ana = nullptr;
+    TestClient* beto = nullptr;
+    const std::string anaToken = PairNewPlayers(server, ana, beto).first;
+    // Decks in build order, seat 1 deals: Ana (seat 0) holds 1O-7O, the stock starts 4C 5C 6C.
+    NetDataReader setup = ana->Last(NetworkTags::GameSetup)->Fields();
+    setup.GetBool();
+    setup.GetStringArray();
+    setup.GetString();
+    for (int i = 0; i < 6; ++i) {
+        setup.GetInt();
+    }
+    setup.GetString();
+    const std::string commitment = setup.GetString();
+    ana->Send(Msg(NetworkTags::PickDeckCard));
+    ana->Send(Msg(NetworkTags::PlayCard).Text("4C"));
+    beto->Send(Msg(NetworkTags::PickDeckCard));
+    beto->Send(Msg(NetworkTags::PlayCard).Text("5C"));
+    ana->Send(Msg(NetworkTags::PickDeckCard));
+    ana->Send(Msg(NetworkTags::Close).Int(2));
+    server.Pump();
+    ana->Send(Msg(NetworkTags::FinishClose));
+    server.Pump();
+    ASSERT_NE(ana->Last(NetworkTags::EndMatch), nullptr);
+    ASSERT_TRUE(ana->Last(NetworkTags::EndMatch)->Fields().GetBool());
+    ASSERT_TRUE(store->Flush(5s));
+
+    const auto matches = store->LastMatches(PlayerOfToken(*store, anaToken), 10);
+    ASSERT_EQ(matches.size(), 1u);
+    const MatchRecord& record = matches[0].record;
+    EXPECT_EQ(record.result, MatchResult::FirstWon);
+    EXPECT_EQ(record.ending, MatchEnding::Points);
+    ASSERT_EQ(record.rounds.size(), 1u);
+    EXPECT_EQ(record.rounds[0].close, CloseKind::RunColor);
+    EXPECT_EQ(record.rounds[0].closer, 0);
+    EXPECT_EQ(record.rounds[0].points[1], 101);
+    EXPECT_EQ(record.rounds[0].deckCommitment, commitment);
+}
+
 TEST(ServerRecords, ANameBelongsToOneTokenAndTheRefusedPlayerStays) {
     TempFolder folder;
     RecordsServer server(
