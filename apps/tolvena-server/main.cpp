@@ -13,11 +13,13 @@
 
 #include "TolvenaVersion.h"
 #include "backends/enet/EnetServerHost.h"
+#include "metrics/MetricsHttpServer.h"
 #include "platform/CommandLine.h"
 #include "platform/DeploymentConfig.h"
 #include "platform/Log.h"
 #include "server/GameServer.h"
 #include "server/ServerOptions.h"
+#include "server/ServerStorage.h"
 #include "shuffle/ChaCha20Random.h"
 
 namespace {
@@ -31,7 +33,13 @@ void OnSignal(int) {
 // ENet's own timers (keep-alives, resends) need a service pass now and then even when idle.
 constexpr int kIdleWaitMs = 50;
 
-int WaitMilliseconds(const GameServer& server) {
+// Answers from the records are sent at the next pass.
+constexpr int kRecordsWaitMs = 5;
+
+int WaitMilliseconds(const GameServer& server, const ServerRecords& records) {
+    if (records.Pending()) {
+        return kRecordsWaitMs;
+    }
     const auto next = server.NextDeadline();
     if (!next) {
         return kIdleWaitMs;
@@ -118,6 +126,32 @@ int main(int argc, char** argv) {
     settings.turnSeconds = options.turnSeconds;
     settings.offerProtocol1 = options.protocol1;
     settings.graceSeconds = options.graceSeconds;
+    std::shared_ptr<QueuedRecordStore> store;
+    try {
+        store = OpenServerStore(options.DataFolder(), options.database);
+    } catch (const std::exception& e) {
+        std::cerr << "tolvena-server: " << e.what() << "\n";
+        return 1;
+    }
+    // A connection string may hold a password: only its kind is logged.
+    Log::Info(std::string("server: records in ") +
+              (options.database && !options.database->starts_with("sqlite:")
+                   ? "PostgreSQL"
+                   : "SQLite, data folder " + options.DataFolder()));
+    settings.records = std::make_shared<ServerRecords>(store);
+    settings.metrics = std::make_shared<ServerMetrics>();
+    MetricsHttpServer metricsHttp([metrics = settings.metrics] { return metrics->Render(); });
+    if (options.metricsPort != 0) {
+        try {
+            const int port = metricsHttp.Start(options.metricsAddress, options.metricsPort);
+            Log::Info("server: metrics on http://" + options.metricsAddress + ":" +
+                      std::to_string(port) + "/metrics");
+        } catch (const std::exception& e) {
+            std::cerr << "tolvena-server: cannot serve metrics on " << options.metricsAddress << ":"
+                      << options.metricsPort << ": " << e.what() << "\n";
+            return 1;
+        }
+    }
     GameServer server(transport, settings, *random);
 
     std::signal(SIGINT, OnSignal);
@@ -133,7 +167,7 @@ int main(int argc, char** argv) {
     auto nextStats = GameServer::Clock::now() + statsEvery;
     EnetServerHost::Counters last = transport.Stats();
     while (gStop == 0) {
-        transport.Poll(server, WaitMilliseconds(server));
+        transport.Poll(server, WaitMilliseconds(server, *settings.records));
         server.Tick();
         if (options.statsSeconds > 0 && GameServer::Clock::now() >= nextStats) {
             nextStats += statsEvery;
@@ -144,5 +178,9 @@ int main(int argc, char** argv) {
     Log::Info("server: shutting down (" + std::to_string(server.MatchCount()) +
               " matches running)");
     transport.Stop();
+    if (!store->Flush(std::chrono::seconds(2))) {
+        Log::Warning("server: " + std::to_string(store->QueueDepth()) +
+                     " results stay in the journal for the next start");
+    }
     return 0;
 }

@@ -68,6 +68,12 @@ const char* TagName(NetworkTags tag) {
             return "Rematch";
         case NetworkTags::OpponentStatus:
             return "OpponentStatus";
+        case NetworkTags::Identity:
+            return "Identity";
+        case NetworkTags::Leaderboard:
+            return "Leaderboard";
+        case NetworkTags::LastMatches:
+            return "LastMatches";
     }
     return nullptr;
 }

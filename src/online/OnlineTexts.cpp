@@ -42,6 +42,8 @@ const char* OnlineTexts::ServerError(int code) const {
             return spanish_ ? "El servidor rechazó la jugada" : "The server refused the move.";
         case ::ServerError::InvalidName:
             return InvalidName();
+        case ::ServerError::NameTaken:
+            return spanish_ ? "Ese nombre ya está en uso" : "That name is taken";
         case ::ServerError::UnsupportedVersion:
             return WrongVersion();
     }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -66,6 +67,11 @@ bool IsTableMessage(NetworkTags tag) {
     }
 }
 
+static_assert(
+    static_cast<int>(CloseKind::Knock) == static_cast<int>(MatchTable::CloseType::knock) &&
+    static_cast<int>(CloseKind::MenosDiez) == static_cast<int>(MatchTable::CloseType::menosdiez) &&
+    static_cast<int>(CloseKind::RunColor) == static_cast<int>(MatchTable::CloseType::runcolor));
+
 std::string EndText(MatchEnd reason, std::int32_t code) {
     switch (reason) {
         case MatchEnd::Points:
@@ -112,7 +118,11 @@ GameServer::GameServer(NetworkHost& host, GameServerSettings settings, RandomSou
     }
 }
 
-GameServer::~GameServer() = default;
+GameServer::~GameServer() {
+    if (settings_.records) {
+        settings_.records->DropAnswers();
+    }
+}
 
 int GameServer::WaitingCount() const {
     std::size_t waiting = 0;
@@ -257,6 +267,9 @@ void GameServer::Leave(NetPeerId peer, bool dropped) {
     CloseRematch(peer, left->second);
     std::erase(queues_[At(left->second.version)], peer);
     sessions_.erase(left);
+    if (settings_.records) {
+        settings_.records->Forget(peer);
+    }
 }
 
 void GameServer::SeatAway(Match& match, int seat) {
@@ -281,12 +294,14 @@ void GameServer::SeatAway(Match& match, int seat) {
 }
 
 void GameServer::Drop(NetPeerId peer, DisconnectReason reason) {
+    Refusal(DisconnectReasonName(reason));
     Log::Info("server: dropping " + PeerText(peer) + " (" + DisconnectReasonName(reason) + ")");
     host_.Disconnect(peer, reason);
     Leave(peer, true);
 }
 
 void GameServer::Violation(NetPeerId peer, Session& session, const char* what) {
+    Refusal("malformed");
     Log::Debug("server: " + PeerText(peer) + " sent " + what);
     if (++session.violations >= settings_.maxViolations) {
         Drop(peer, DisconnectReason::ProtocolViolation);
@@ -301,6 +316,7 @@ void GameServer::OnNetworkReceive(NetPeerId peer, std::span<const std::uint8_t> 
         return;
     }
     Session& session = it->second;
+    received_ = Clock::now();
     if (!session.limiter.Allow(now_())) {
         Drop(peer, DisconnectReason::Flooding);
         return;
@@ -503,6 +519,13 @@ void GameServer::Dispatch(NetPeerId peer, Session& session, NetDataReader& reade
             }
             HandleRematch(peer, session);
             return;
+        case NetworkTags::Identity:
+            HandleIdentity(peer, session, reader);
+            return;
+        case NetworkTags::Leaderboard:
+        case NetworkTags::LastMatches:
+            HandleRecordsQuery(peer, session, static_cast<NetworkTags>(tag));
+            return;
         case NetworkTags::InfoServer: {
             NetDataWriter info = Message(NetworkTags::InfoServer);
             info.PutInt(PeerCount());
@@ -520,9 +543,30 @@ void GameServer::Dispatch(NetPeerId peer, Session& session, NetDataReader& reade
 
 void GameServer::HandlePlayerReady(NetPeerId peer, Session& session, const std::string& name) {
     if (!PlayerNameRule::IsValid(name)) {
+        Refusal("invalid_name");
         SendError(peer, ServerError::InvalidName);
         return;
     }
+    if (settings_.records && settings_.records->IsIdentified(peer)) {
+        // The name is the token's own or free: asked off the game thread.
+        settings_.records->ClaimName(peer, name, [this, peer, name](bool accepted) {
+            auto it = sessions_.find(peer);
+            if (it == sessions_.end()) {
+                return;
+            }
+            if (!accepted) {
+                Refusal("name_taken");
+                SendError(peer, ServerError::NameTaken);
+                return;
+            }
+            JoinQueue(peer, it->second, name);
+        });
+        return;
+    }
+    JoinQueue(peer, session, name);
+}
+
+void GameServer::JoinQueue(NetPeerId peer, Session& session, const std::string& name) {
     if (Match* match = MatchOf(session)) {
         // Asking for a new match leaves the running one, as a departure.
         if (match->version == 1) {
@@ -539,6 +583,7 @@ void GameServer::HandlePlayerReady(NetPeerId peer, Session& session, const std::
     session.name = name;
     if (session.state != Session::State::Queued) {
         session.state = Session::State::Queued;
+        session.queuedAt = now_();
         queues_[At(session.version)].push_back(peer);
     }
     SendTag(peer, Tag(NetworkTags::Player_Ready));
@@ -572,6 +617,11 @@ void GameServer::HandleTableMove(Match& match, int seat, std::int32_t tag,
         (void)relay.PutString(cardId);
     }
     SendSeat(match, 1 - seat, relay);
+    if (settings_.metrics) {
+        settings_.metrics->movesRelayed.Increment();
+        settings_.metrics->relayLatency.Observe(
+            std::chrono::duration<double>(Clock::now() - received_).count());
+    }
     if (tag == Tag(NetworkTags::PlayCard)) {
         SetDeadline(match, Deadline(0));
     }
@@ -760,7 +810,20 @@ void GameServer::HandleRematch(NetPeerId peer, Session& session) {
 // --- Matches ----------------------------------------------------------------------------------
 
 void GameServer::TryPair() {
+    if (settings_.records) {
+        auto& queue = queues_[At(ProtocolVersionLatest)];
+        while (auto pair = RatedPair(queue)) {
+            const NetPeerId first = queue[pair->first];
+            const NetPeerId second = queue[pair->second];
+            queue.erase(queue.begin() + static_cast<std::ptrdiff_t>(pair->second));
+            queue.erase(queue.begin() + static_cast<std::ptrdiff_t>(pair->first));
+            StartMatch(first, second, ProtocolVersionLatest);
+        }
+    }
     for (auto& queue : queues_) {
+        if (settings_.records && &queue == &queues_[At(ProtocolVersionLatest)]) {
+            continue;
+        }
         while (queue.size() >= 2) {
             const NetPeerId first = queue.front();
             queue.pop_front();
@@ -788,6 +851,9 @@ void GameServer::StartMatch(NetPeerId first, NetPeerId second, int version,
         session.seat = s;
         match->seats[At(s)].peer = peers[At(s)];
         match->seats[At(s)].name = session.name;
+        if (settings_.records && version >= 2) {
+            match->seats[At(s)].player = settings_.records->PlayerOf(peers[At(s)]);
+        }
     }
     Match& ref = *match;
     matches_[id] = std::move(match);
@@ -872,6 +938,8 @@ void GameServer::ScoreIfReady(Match& match) {
 
 void GameServer::Score(Match& match) {
     const MatchTable::RoundResult result = match.table.ScoreRound();
+    match.rounds.push_back({result.roundPoints, static_cast<CloseKind>(result.type), result.closer,
+                            DeckSeed::ToHex(DeckSeed::Commitment(match.seed))});
     for (int s = 0; s < 2; ++s) {
         const auto me = At(s);
         const auto other = At(1 - s);
@@ -930,6 +998,7 @@ void GameServer::EndByTime(Match& match, int loser) {
 }
 
 void GameServer::Abandon(Match& match, ServerError code, int mover) {
+    Refusal("illegal_move");
     if (match.version >= 2) {
         Decide(match, mover, MatchEnd::Violation, static_cast<std::int32_t>(code));
         return;
@@ -960,6 +1029,7 @@ void GameServer::Decide(Match& match, int loser, MatchEnd reason, std::int32_t c
               " against seat " + std::to_string(loser) + " (" +
               std::to_string(match.table.Total(0)) + " : " + std::to_string(match.table.Total(1)) +
               ")");
+    RecordResult(match, loser, reason);
     OpenRematch(match);
     EndMatch(match.id);
 }
@@ -1019,6 +1089,10 @@ void GameServer::EndMatch(std::int32_t gameId) {
 }
 
 void GameServer::Tick() {
+    if (settings_.records) {
+        settings_.records->Poll();
+        TryPair();
+    }
     const Clock::time_point now = now_();
     while (!finishedOrder_.empty() && finishedOrder_.front().first <= now) {
         auto it = finished_.find(finishedOrder_.front().second);
@@ -1069,5 +1143,117 @@ void GameServer::Tick() {
         if (still != matches_.end() && still->second->deadline == due) {
             EndMatch(id);
         }
+    }
+    UpdateGauges();
+}
+
+// --- Lasting players and metrics ---------------------------------------------------------------
+
+void GameServer::HandleIdentity(NetPeerId peer, Session& session, NetDataReader& reader) {
+    const std::string token = reader.GetString();
+    if (reader.Failed() || session.version < 2 || session.state != Session::State::Lobby ||
+        (settings_.records && settings_.records->IsIdentified(peer))) {
+        Violation(peer, session, "an unexpected Identity");
+        return;
+    }
+    if (!settings_.records) {
+        return;  // every match is unrated here
+    }
+    const bool wellFormed =
+        settings_.records->Identify(peer, token, [this, peer](const NetDataWriter& answer) {
+            if (sessions_.count(peer) != 0) {
+                Send(peer, answer);
+            }
+        });
+    if (!wellFormed) {
+        Violation(peer, session, "a malformed identity token");
+    }
+}
+
+void GameServer::HandleRecordsQuery(NetPeerId peer, Session& session, NetworkTags tag) {
+    if (session.version < 2 || !settings_.records) {
+        Violation(peer, session, "an unexpected records query");
+        return;
+    }
+    auto reply = [this, peer](const NetDataWriter& answer) {
+        if (sessions_.count(peer) != 0) {
+            Send(peer, answer);
+        }
+    };
+    if (tag == NetworkTags::Leaderboard) {
+        settings_.records->Leaderboard(peer, reply);
+    } else {
+        settings_.records->LastMatches(peer, reply);
+    }
+}
+
+// The oldest waiting player is paired with the closest rating among the others when that is
+// close enough, or with the next one once it has waited long enough. Unrated players are
+// paired first come, first served.
+std::optional<std::pair<std::size_t, std::size_t>> GameServer::RatedPair(
+    const std::deque<NetPeerId>& queue) const {
+    const Clock::time_point now = now_();
+    const auto wait = std::chrono::milliseconds(settings_.ratingWaitMilliseconds);
+    for (std::size_t i = 0; i + 1 < queue.size(); ++i) {
+        const std::optional<double> mine = settings_.records->RatingOf(queue[i]);
+        auto waiting = sessions_.find(queue[i]);
+        if (!mine || (waiting != sessions_.end() && now - waiting->second.queuedAt >= wait)) {
+            return std::pair{i, i + 1};
+        }
+        std::optional<std::size_t> best;
+        double bestGap = 0.0;
+        for (std::size_t j = i + 1; j < queue.size(); ++j) {
+            const std::optional<double> theirs = settings_.records->RatingOf(queue[j]);
+            const double gap = theirs ? std::abs(*mine - *theirs) : 0.0;
+            if (!best || gap < bestGap) {
+                best = j;
+                bestGap = gap;
+            }
+        }
+        if (bestGap <= settings_.ratingCloseEnough) {
+            return std::pair{i, *best};
+        }
+    }
+    return std::nullopt;
+}
+
+void GameServer::RecordResult(const Match& match, int loser, MatchEnd reason) {
+    if (!settings_.records || match.version < 2 || !match.seats[0].player ||
+        !match.seats[1].player) {
+        return;
+    }
+    MatchRecord record;
+    record.id = ServerRecords::NewMatchId();
+    record.players = {*match.seats[0].player, *match.seats[1].player};
+    record.rounds = match.rounds;
+    const MatchTable::Phase phase = match.table.CurrentPhase();
+    if (phase == MatchTable::Phase::Playing || phase == MatchTable::Phase::Closing) {
+        // The round the decision cut short: no points, no close.
+        record.rounds.push_back(
+            {{0, 0}, std::nullopt, -1, DeckSeed::ToHex(DeckSeed::Commitment(match.seed))});
+    }
+    record.result = loser == 0 ? MatchResult::SecondWon : MatchResult::FirstWon;
+    record.ending = static_cast<MatchEnding>(reason);
+    record.endedAt = std::chrono::duration_cast<std::chrono::seconds>(
+                         std::chrono::system_clock::now().time_since_epoch())
+                         .count();
+    settings_.records->RecordMatch(record);
+}
+
+void GameServer::Refusal(const char* reason) {
+    if (settings_.metrics) {
+        settings_.metrics->refusals.Increment(reason);
+    }
+}
+
+void GameServer::UpdateGauges() {
+    if (!settings_.metrics) {
+        return;
+    }
+    settings_.metrics->matchesRunning.Set(MatchCount());
+    settings_.metrics->playersWaiting.Set(WaitingCount());
+    if (settings_.records) {
+        settings_.metrics->databaseQueueDepth.Set(
+            static_cast<std::int64_t>(settings_.records->QueueDepth()));
     }
 }

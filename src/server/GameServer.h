@@ -13,12 +13,14 @@
 #include <unordered_map>
 #include <utility>
 
+#include "metrics/ServerMetrics.h"
 #include "platform/NetworkEndpoint.h"
 #include "platform/RandomSource.h"
 #include "platform/RateLimiter.h"
 #include "protocol/NetworkTags.h"
 #include "protocol/ServerError.h"
 #include "server/MatchTable.h"
+#include "server/ServerRecords.h"
 #include "shuffle/DeckSeed.h"
 
 class NetDataReader;
@@ -61,6 +63,15 @@ struct GameServerSettings {
     int rematchSeconds = 30;
     // The decks; none: DeckSource's seeded decks.
     std::shared_ptr<DeckSource> decks;
+    // Lasting players, ratings and matches for protocol-2 sessions that send Identity; none:
+    // every match is unrated. Waiting players of similar rating are paired first, but none
+    // waits longer than `ratingWaitMilliseconds` for that.
+    std::shared_ptr<ServerRecords> records;
+    int ratingWaitMilliseconds = 3000;
+    // Rated players whose ratings differ by at most this are paired at once.
+    double ratingCloseEnough = 100.0;
+    // What the server counts; none: nothing is counted.
+    std::shared_ptr<ServerMetrics> metrics;
 };
 
 // The game server's logic, independent of the transport: it receives the events of a
@@ -115,6 +126,7 @@ class GameServer final : public NetworkEventHandler {
         std::int32_t lastGameId = 0;
         Clock::time_point rematchUntil;
         bool rematchAsked = false;
+        Clock::time_point queuedAt;
     };
     struct Seat {
         NetPeerId peer = 0;  // 0 while the player is away
@@ -125,6 +137,8 @@ class GameServer final : public NetworkEventHandler {
         // the messages it was sent since, for a player who comes back.
         std::vector<std::uint8_t> viewBeforeClose;
         std::vector<std::vector<std::uint8_t>> sinceClose;
+        // The rated player in this seat (both rated: the match is recorded).
+        std::optional<PlayerId> player;
         bool Away() const { return peer == 0; }
     };
     struct Match {
@@ -139,6 +153,7 @@ class GameServer final : public NetworkEventHandler {
         std::optional<Clock::duration> pausedLeft;
         // The earliest of the clock and the grace ends: the match's entry in `deadlines_`.
         Clock::time_point deadline;
+        std::vector<RoundRecord> rounds;
     };
 
     // A seat that was away when its match ended after a close: what it missed, kept until its
@@ -153,6 +168,16 @@ class GameServer final : public NetworkEventHandler {
     void HandleHello(NetPeerId peer, Session& session, NetDataReader& reader);
     bool AgreeProtocol1(NetPeerId peer, Session& session);
     void HandlePlayerReady(NetPeerId peer, Session& session, const std::string& name);
+    void JoinQueue(NetPeerId peer, Session& session, const std::string& name);
+    void HandleIdentity(NetPeerId peer, Session& session, NetDataReader& reader);
+    // Leaderboard and LastMatches, answered by the records.
+    void HandleRecordsQuery(NetPeerId peer, Session& session, NetworkTags tag);
+    // The rated pair that `queue` should start now, if any.
+    std::optional<std::pair<std::size_t, std::size_t>> RatedPair(
+        const std::deque<NetPeerId>& queue) const;
+    void RecordResult(const Match& match, int loser, MatchEnd reason);
+    void Refusal(const char* reason);
+    void UpdateGauges();
     void HandleTableMove(Match& match, int seat, std::int32_t tag, const std::string& cardId);
     void HandleReshuffle(Match& match, int seat, const std::vector<std::string>& pile);
     void HandleClose(Match& match, int seat, std::int32_t closeType);
@@ -212,4 +237,6 @@ class GameServer final : public NetworkEventHandler {
     std::map<TokenHash, FinishedSeat> finished_;
     // The same seats, oldest first (the grace is the same for all).
     std::deque<std::pair<Clock::time_point, TokenHash>> finishedOrder_;
+    // When the message being handled arrived (the relay latency's start).
+    Clock::time_point received_;
 };

@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 
 #include <charconv>
+#include <cstdlib>
 #include <type_traits>
 
 #include "platform/CommandLine.h"
@@ -41,6 +42,12 @@ const char* ServerOptions::Usage() {
            "  --stats-seconds N    log traffic figures every N seconds, 0-86400 (default 0: off)\n"
            "  --log-level LEVEL    debug, info, warning, error or off (default info)\n"
            "  --seed N             repeatable decks (tests only)\n"
+           "  --database SPEC      sqlite:PATH or postgresql://... (default: a SQLite file in\n"
+           "                       the data folder)\n"
+           "  --data-dir DIR       the server's data folder (default $STATE_DIRECTORY, else\n"
+           "                       ./tolvena-server-data)\n"
+           "  --metrics-port N     serve /metrics and /health over HTTP, 0-65535 (default 0: off)\n"
+           "  --metrics-address A  address of the metrics port (default 127.0.0.1)\n"
            "  --help               this text\n"
            "  --version            show the version\n"
            "Without --key or --config the deployment config's default key is used.\n";
@@ -111,6 +118,35 @@ ServerOptions::Parse ServerOptions::FromArguments(const std::vector<std::string>
         return "";
     });
 
+    line.AddValue("--database", [&options](const std::string& text) -> std::string {
+        if (!text.starts_with("sqlite:") && !text.starts_with("postgresql://") &&
+            !text.starts_with("postgres://")) {
+            return "--database must be sqlite:PATH or postgresql://...";
+        }
+        if (text == "sqlite:") {
+            return "--database sqlite: needs a file name";
+        }
+        options.database = text;
+        return "";
+    });
+    line.AddValue("--data-dir", [&options](const std::string& text) -> std::string {
+        if (text.empty()) {
+            return "--data-dir must not be empty";
+        }
+        options.dataDir = text;
+        return "";
+    });
+    number("--metrics-port", 0, 65535, options.metricsPort,
+           "--metrics-port must be a number from 0 to 65535");
+    line.AddValue("--metrics-address", [&options](const std::string& text) -> std::string {
+        in_addr parsed{};
+        if (inet_pton(AF_INET, text.c_str(), &parsed) != 1) {
+            return "--metrics-address must be an IPv4 address such as 127.0.0.1";
+        }
+        options.metricsAddress = text;
+        return "";
+    });
+
     switch (line.Parse(args)) {
         case CommandLine::Outcome::Help:
             return Parse::Help;
@@ -127,4 +163,16 @@ ServerOptions::Parse ServerOptions::FromArguments(const std::vector<std::string>
         return Parse::Error;
     }
     return Parse::Run;
+}
+
+std::string ServerOptions::DataFolder() const {
+    if (dataDir) {
+        return *dataDir;
+    }
+    // systemd lists the folders of StateDirectory= separated by colons.
+    if (const char* state = std::getenv("STATE_DIRECTORY"); state != nullptr && *state != '\0') {
+        const std::string folders(state);
+        return folders.substr(0, folders.find(':'));
+    }
+    return DefaultDataDir;
 }

@@ -30,6 +30,19 @@ struct ServerOptions {
     LogLevel logLevel = LogLevel::Info;
     // Repeatable decks for tests; otherwise the decks come from the system's random device.
     std::optional<std::uint64_t> seed;
+    // Where players, ratings and matches are kept: "sqlite:PATH" or a PostgreSQL connection
+    // URI (may hold a password: never logged). None: a SQLite file in the data folder.
+    std::optional<std::string> database;
+    // The server's data folder (--data-dir, else $STATE_DIRECTORY, else DefaultDataDir).
+    std::optional<std::string> dataDir;
+    // The HTTP port of /metrics and /health; 0 serves none.
+    int metricsPort = 0;
+    std::string metricsAddress = "127.0.0.1";
+
+    static constexpr const char* DefaultDataDir = "tolvena-server-data";
+    // The data folder to use: --data-dir, else the first folder of $STATE_DIRECTORY (set by
+    // systemd's StateDirectory=), else DefaultDataDir in the working folder.
+    std::string DataFolder() const;
 
     enum class Parse { Run, Help, Version, Error };
 
