@@ -2131,8 +2131,7 @@ void GameClient::RecordMatch(TurnGame winner) {
 }
 
 void GameClient::ShowGameOver() {
-    // The trophy is the winner's picture only.
-    SetVisible(trophyPanel, playerWhoWinMatch == TurnGame::SinglePlayer);
+    SetVisible(trophyPanel, true);
     SetVisible(localizedStringWin, true);
     SetText(localizedStringWin, texts_.MatchResult(playerWhoWinMatch == TurnGame::SinglePlayer));
 }
