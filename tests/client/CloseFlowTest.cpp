@@ -26,19 +26,8 @@ Ids Sorted(Ids v) {
 
 class CloseFlowTest : public ::testing::Test {
   protected:
-    void PlayerTurn(const std::string& discard) {
-        h.TapStock();
-        h.WaitIdle();
-        h.TapCard(h.InHand(discard));
-        h.WaitIdle();
-    }
-    void OpponentTurn() {
-        const std::string card = h.client->Stock().front()->CardID;
-        h.SendText(NetworkTags::PickDeckCard, card);
-        h.SendText(NetworkTags::PlayCard, card);
-        h.Step();
-        h.WaitIdle();
-    }
+    void PlayerTurn(const std::string& discard) { h.PlayerTurn(discard); }
+    void OpponentTurn() { h.OpponentTurn(); }
     bool Sent(NetworkTags tag, const std::vector<std::uint8_t>& bytes) const {
         for (const auto& m : h.server.WithTag(tag)) {
             if (m == bytes) {

@@ -54,7 +54,7 @@ class P2 : public ClientHarness {
     void SendToken(const std::string& token = kToken) { SendText(NetworkTags::ResumeToken, token); }
     void SendSeatView(const std::vector<std::string>& hand, int rivalCount,
                       const std::vector<std::string>& pile, bool myTurn, int msLeft = 30000,
-                      std::int32_t id = 300) {
+                      std::int32_t id = 300, int turnLimit = 60) {
         NetDataWriter w;
         w.PutInt(static_cast<std::int32_t>(NetworkTags::SeatView));
         w.PutInt(id);
@@ -64,7 +64,7 @@ class P2 : public ClientHarness {
         w.PutInt(12);
         w.PutInt(-7);
         (void)w.PutString(std::string(64, 'a'));
-        w.PutInt(60);
+        w.PutInt(turnLimit);
         w.PutInt(0);
         (void)w.PutStringArray(hand);
         w.PutInt(rivalCount);
@@ -75,6 +75,16 @@ class P2 : public ClientHarness {
         w.PutBool(myTurn);
         w.PutInt(msLeft);
         Send(w);
+    }
+    // The connection drops; the client comes back, agrees on protocol 2 and gets its seat back
+    // (the seat view is the caller's).
+    void DropAndResume() {
+        SendToken();
+        Step();
+        host->Disconnect(server.peers.back(), DisconnectReason::TimedOut);
+        ASSERT_TRUE(StepUntil([&] { return server.Count(NetworkTags::Hello) == 2; }, 60));
+        AnswerHello();
+        SendResumeAnswer(true);
     }
     void SendResumeAnswer(bool resumed, const std::string& why = "") {
         NetDataWriter w;
@@ -108,6 +118,20 @@ class P2 : public ClientHarness {
         (void)w.PutString(d.Commitment());
         w.PutInt(turnLimit);
         Send(w);
+    }
+    // The player draws the stock's first card and throws it; the opponent draws a hidden card
+    // and throws the stock's second.
+    void PlayOneTurnEach(const SeededDeal& d) {
+        TapStock();
+        Step();
+        SendText(NetworkTags::PickDeckCard, d.Stock(0));
+        Step();
+        ASSERT_TRUE(WaitIdle());
+        TapCard(InHand(d.Stock(0)));
+        Step();
+        SendText(NetworkTags::PickDeckCard, "");
+        SendText(NetworkTags::PlayCard, d.Stock(1));
+        Step();
     }
     // Connects, agrees on protocol 2 and deals the round up to the first turn.
     void Start(const SeededDeal& d, int turnLimit = 60) {
@@ -441,16 +465,7 @@ TEST(Protocol2Test, TheRoundsDeckIsCheckedAgainstTheRevealedSeed) {
         SeededDeal d(28, false);
         P2 h;
         h.Start(d);
-        h.TapStock();
-        h.Step();
-        h.SendText(NetworkTags::PickDeckCard, d.Stock(0));
-        h.Step();
-        ASSERT_TRUE(h.WaitIdle());
-        h.TapCard(h.InHand(d.Stock(0)));
-        h.Step();
-        h.SendText(NetworkTags::PickDeckCard, "");
-        h.SendText(NetworkTags::PlayCard, d.Stock(1));
-        h.Step();
+        h.PlayOneTurnEach(d);
         ASSERT_EQ(h.server.Count(NetworkTags::ErrorMatch), 0);
         std::vector<std::string> rivalHand = d.RivalHand();
         if (!c.honestHand) {
@@ -604,12 +619,7 @@ TEST(Protocol2Test, ALostConnectionIsTakenBackAndTheTableRebuiltFromTheSeatView)
 TEST(Protocol2Test, TheTurnClockRunsOnFromTheSeatView) {
     P2 h;
     h.Start(SeededDeal(33, false));
-    h.SendToken();
-    h.Step();
-    h.host->Disconnect(h.server.peers.back(), DisconnectReason::TimedOut);
-    ASSERT_TRUE(h.StepUntil([&] { return h.server.Count(NetworkTags::Hello) == 2; }, 60));
-    h.AnswerHello();
-    h.SendResumeAnswer(true);
+    h.DropAndResume();
     h.SendSeatView(kHand, 7, kPile, true, 25000);
     h.Step();
     EXPECT_EQ(h.client->Turn(), TG::SinglePlayer);
@@ -784,33 +794,20 @@ TEST(Protocol2Test, TheCountdownFollowsTheServersTurnLimit) {
 TEST(Protocol2Test, TheSeatViewsTurnLimitBoundsTheClock) {
     P2 h;
     h.Start(SeededDeal(33, false));
-    h.SendToken();
+    h.DropAndResume();
+    // The seat view says 45 s; a time left beyond it is held to it.
+    h.SendSeatView(kHand, 7, kPile, true, 200000, 300, 45);
     h.Step();
-    h.host->Disconnect(h.server.peers.back(), DisconnectReason::TimedOut);
-    ASSERT_TRUE(h.StepUntil([&] { return h.server.Count(NetworkTags::Hello) == 2; }, 60));
-    h.AnswerHello();
-    h.SendResumeAnswer(true);
-    // The seat view says 60 s; a time left beyond it is held to it.
-    h.SendSeatView(kHand, 7, kPile, true, 200000);
-    h.Step();
-    EXPECT_FLOAT_EQ(h.client->TurnLimit(), 60.0f);
-    EXPECT_LE(h.client->TurnSecondsLeft(), 60.0f);
+    EXPECT_FLOAT_EQ(h.client->TurnLimit(), 45.0f);
+    EXPECT_LE(h.client->TurnSecondsLeft(), 45.0f);
+    EXPECT_GT(h.client->TurnSecondsLeft(), 44.0f);
 }
 
 TEST(Protocol2Test, TheRoundSummaryShowsOnlyWhatTheServerRevealed) {
     SeededDeal d(42, false);
     P2 h;
     h.Start(d);
-    h.TapStock();
-    h.Step();
-    h.SendText(NetworkTags::PickDeckCard, d.Stock(0));
-    h.Step();
-    ASSERT_TRUE(h.WaitIdle());
-    h.TapCard(h.InHand(d.Stock(0)));
-    h.Step();
-    h.SendText(NetworkTags::PickDeckCard, "");
-    h.SendText(NetworkTags::PlayCard, d.Stock(1));
-    h.Step();
+    h.PlayOneTurnEach(d);
     ASSERT_TRUE(h.WaitIdle());
     // Before the end the opponent's row and the stock are stand-ins, face down, unmarked.
     for (const Card* card : h.client->RivalHand().handPlayer) {

@@ -12,19 +12,6 @@ class RoundSummaryOnlineTest : public ::testing::Test {
   protected:
     explicit RoundSummaryOnlineTest(const std::string& lang = "en") : h(lang) {}
 
-    void PlayerTurn(const std::string& discard) {
-        h.TapStock();
-        h.WaitIdle();
-        h.TapCard(h.InHand(discard));
-        h.WaitIdle();
-    }
-    void OpponentTurn() {
-        const std::string card = h.client->Stock().front()->CardID;
-        h.SendText(NetworkTags::PickDeckCard, card);
-        h.SendText(NetworkTags::PlayCard, card);
-        h.Step();
-        h.WaitIdle();
-    }
     // The player knocks with 2 points (1O 2O 3O, 5C 5E 5B, 2C), the opponent lays 4O off.
     void KnockWithALayOff() {
         const Ids mine = {"1O", "2O", "3O", "5C", "5E", "5B", "2C"};
@@ -33,8 +20,8 @@ class RoundSummaryOnlineTest : public ::testing::Test {
         front.insert(front.end(), rival.begin(), rival.end());
         front.insert(front.end(), {"12E", "12O", "7C", "9B", "8C"});
         h.StartMatch(false, ClientHarness::Order(front));
-        PlayerTurn("12O");
-        OpponentTurn();
+        h.PlayerTurn("12O");
+        h.OpponentTurn();
         h.TapStock();  // 9B
         h.WaitIdle();
         h.Step();
@@ -106,12 +93,12 @@ TEST_F(RoundSummaryOnlineTestEs, TheOpponentsMenosDiezIsSummedUpInSpanish) {
     front.insert(front.end(), rival.begin(), rival.end());
     front.insert(front.end(), {"12E", "12O", "7C", "9B"});
     h.StartMatch(false, ClientHarness::Order(front));
-    PlayerTurn("12O");
+    h.PlayerTurn("12O");
     h.SendText(NetworkTags::PickTableCard, "12O");
     h.SendText(NetworkTags::PlayCard, "12O");
     h.Step();
     h.WaitIdle();
-    PlayerTurn("7C");
+    h.PlayerTurn("7C");
     h.SendClose(1, false, "", {"1C", "2C", "3C", "5O", "5C", "5E", "5B"});
     h.Step();
     ASSERT_EQ(h.server.Count(NetworkTags::ErrorMatch), 0);
@@ -162,7 +149,7 @@ TEST_F(RoundSummaryOnlineTest, TheStockIsCountedWhileARoundIsOnTheTable) {
     ASSERT_TRUE(count->visible);
     EXPECT_EQ(text(), std::to_string(h.client->Stock().size()));
     EXPECT_EQ(text(), "35");
-    PlayerTurn(h.client->PlayerHand().handPlayer.front()->CardID);
+    h.PlayerTurn(h.client->PlayerHand().handPlayer.front()->CardID);
     EXPECT_EQ(text(), "34");
 }
 
