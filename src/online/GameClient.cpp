@@ -28,6 +28,9 @@ namespace T = MultiplayerSceneTemplates;
 constexpr int HANDSIZE = Constants::HANDSIZE;
 constexpr int NUM_CARDS = Constants::NUM_CARDS;
 constexpr Color kYellow{1.0f, 0.92156863f, 0.015686275f, 1.0f};
+// World heights of the marks under the player's row and the opponent's.
+constexpr float kMarkerY = -1.14f;
+constexpr float kRivalMarkerY = 1.14f;
 
 Vec2 World(float designX, float designY) {
     Constants::Coord c = Constants::ChangeCoord(designX, designY);
@@ -284,10 +287,12 @@ void GameClient::InitComponents() {
                        texts_.Spanish());
     scorePanel = CreatePicture(scene, "scorePanel", "Images/Score", Vec3());
     scorePanel->visible = false;
-    roundPointsLabel->Label().size = 26.0f;  // the opponent's name stands in it
-    // The round's points stand on the score panel, above the cards.
-    roundPointsLabel->sortingLayer = SortingLayer::UI;
-    roundPointsLabel->sortingOrder = static_cast<int>(SortingLayer::UI) + 1;
+    CreateRoundSummary(scene, {T::Label, T::YellowCircle, T::WhiteCircle, T::GreenCircle, T::Glow},
+                       texts_.Spanish(), scorePanel);
+    CreateBadges(scene, T::Label);
+    sortButton = scene.Find(T::SortButton);
+    sortButton->GetButton().onClick = [this] { SortClick(); };
+    SetText(sortButton, HandOrder::Caption(RowOrder(), texts_.Spanish()));
     // The opponent is a person.
     cpuIcon->sprite = scene.LoadSprite("Images/RivalIcon");
     // The result stands on a ribbon of its own, as in the match against the computer.
@@ -495,8 +500,8 @@ void GameClient::ReceiveSeatView(NetDataReader& reader) {
     const std::int32_t ownTotal = reader.GetInt();
     const std::int32_t rivalTotal = reader.GetInt();
     reader.GetString();  // the commitment: this round's start was not seen here, so no check
-    reader.GetInt();     // the turn limit
-    reader.GetInt();     // reshuffles so far
+    const std::int32_t limit = reader.GetInt();
+    reader.GetInt();  // reshuffles so far
     const std::vector<std::string> hand = reader.GetStringArray();
     const std::int32_t rivalCount = reader.GetInt();
     const std::vector<std::string> pile = reader.GetStringArray();
@@ -546,9 +551,9 @@ void GameClient::ReceiveSeatView(NetDataReader& reader) {
     cardsThrowPlayer = ownDiscards;
     cardsThrowCpu = rivalDiscards;
     turnGame = myTurn ? TurnGame::SinglePlayer : TurnGame::MachinePlayer;
-    elapsedPlayerTime = myTurn
-                            ? std::clamp(static_cast<float>(msLeft) / 1000.0f, 0.0f, kTurnSeconds)
-                            : kTurnSeconds;
+    SetTurnLimit(limit);
+    elapsedPlayerTime =
+        myTurn ? std::clamp(static_cast<float>(msLeft) / 1000.0f, 0.0f, turnLimit_) : turnLimit_;
     player.FindBestPlay();
     cpu.FindBestPlay();
     AutoSortHandPlayer();
@@ -911,7 +916,7 @@ void GameClient::ReceiveSeatDeal(NetDataReader& reader) {
     const std::int32_t ownTotal = reader.GetInt();
     const std::int32_t rivalTotal = reader.GetInt();
     const std::string commitment = reader.GetString();
-    reader.GetInt();  // the turn limit: the countdown is this table's own
+    const std::int32_t limit = reader.GetInt();
     // The deal's positions: the non-dealer 0-6, the dealer 7-13, the first discard 14, the
     // stock from 15. The positions this seat cannot see get the other cards in a fixed order,
     // as stand-ins.
@@ -937,6 +942,7 @@ void GameClient::ReceiveSeatDeal(NetDataReader& reader) {
         }
     }
     StartRound(dealer, order, id, rival, std::max(1, round), ownTotal, rivalTotal);
+    SetTurnLimit(limit);
     for (Card* card : deck->_deck) {
         const std::string& cardId = card->CardID;
         if (cardId != firstDiscard && std::find(hand.begin(), hand.end(), cardId) == hand.end()) {
@@ -952,7 +958,7 @@ void GameClient::StartRound(bool dealer, const std::vector<std::string>& order, 
     HideGameOver();
     SetVisible(continueButton, false);
     SetVisible(scorePanel, false);
-    SetVisible(roundPointsLabel, false);
+    summary.Hide();
     matchUnderWay_ = true;
     playerIsDealer = dealer;
     deck->Shuffle(order);
@@ -1011,6 +1017,8 @@ void GameClient::Update(float dt) {
     SetVisibilityButtons();
     HandlePointer();
     HandleKeyboard();
+    DrawRoundMarks();
+    badges.Update(cardsTable, usedCardsTable, player, cpu, RoundShows());
     switch (gameState) {
         case GameState::Coin:
             StepCoin();
@@ -1067,6 +1075,7 @@ void GameClient::SetVisibilityButtons() {
                                                                 : knockButton,
                    true);
     }
+    SetVisible(sortButton, RoundShows() && !player.handPlayer.empty());
     SetVisible(connectButton, gameState == GameState::Disconnected);
     SetVisible(rematchButton,
                gameState == GameState::GameOver && rematchOffered_ && continueButton->visible);
@@ -1206,9 +1215,9 @@ void GameClient::RunTurnTimer(float dt) {
                           gameState == GameState::LayOff;
     if (!ownClock) {
         if (countdownLabel->visible) {
-            elapsedPlayerTime = kTurnSeconds;
+            elapsedPlayerTime = turnLimit_;
             countdownLabel->visible = false;
-            SetText(countdownLabel, "60");
+            SetText(countdownLabel, std::to_string(static_cast<int>(turnLimit_)));
             countdownLabel->Label().color = Color::White();
         }
         return;
@@ -1216,9 +1225,10 @@ void GameClient::RunTurnTimer(float dt) {
     elapsedPlayerTime -= dt;
     countdownLabel->visible = true;
     SetText(countdownLabel, std::to_string(static_cast<int>(std::trunc(elapsedPlayerTime))));
-    if (elapsedPlayerTime <= 20.0f) {
+    // Red in the last third of the turn, yellow in the second.
+    if (elapsedPlayerTime <= turnLimit_ / 3.0f) {
         countdownLabel->Label().color = Color::Red();
-    } else if (elapsedPlayerTime <= 40.0f) {
+    } else if (elapsedPlayerTime <= turnLimit_ * 2.0f / 3.0f) {
         countdownLabel->Label().color = kYellow;
     }
     if (elapsedPlayerTime > 0.0f) {
@@ -1234,6 +1244,63 @@ void GameClient::RunTurnTimer(float dt) {
     writer_.PutInt(Tag(NetworkTags::TimeExceeded));
     writer_.PutInt(gameID);
     Send(writer_);
+}
+
+bool GameClient::RoundShows() const {
+    switch (gameState) {
+        case GameState::Playing:
+        case GameState::DiscardCard:
+        case GameState::LayOff:
+        case GameState::RoundEnd:
+            return true;
+        case GameState::WaitingServer:
+            return roundOnTable_;
+        default:
+            return false;
+    }
+}
+
+void GameClient::DrawRoundMarks() {
+    const bool closed =
+        cpuRevealed_ && (gameState == GameState::LayOff || gameState == GameState::WaitingServer ||
+                         gameState == GameState::RoundEnd);
+    const bool scored = gameState == GameState::RoundEnd && roundScored && IsVisible(scorePanel);
+    // Only what the server revealed is marked: the opponent's hand once it is turned up.
+    rivalMarks.Update(cpu, kRivalMarkerY, closed, scored ? &rivalDeadwood_ : nullptr);
+    playerMarks.Update(player, kMarkerY, scored, scored ? &playerDeadwood_ : nullptr);
+}
+
+RoundSummary::Facts GameClient::SummaryFacts() const {
+    const bool mine = playerWhoCloseGame == TurnGame::SinglePlayer;
+    RoundSummary::Facts f;
+    f.playerName = summary.PlayerName();
+    f.rivalName = opponentName;
+    f.playerClosed = mine;
+    // Both enumerations list the closes in the wire's order.
+    f.kind = static_cast<TableRules::CloseKind>(closeGameType);
+    f.closerDeadwood = mine ? player.GetDeadwood() : cpu.GetDeadwood();
+    f.playerLaidOff = playerLaidOff_;
+    f.rivalLaidOff = rivalLaidOff_;
+    f.playerRound = player.roundPoints;
+    f.rivalRound = cpu.roundPoints;
+    f.playerTotal = player.totalPoints;
+    f.rivalTotal = cpu.totalPoints;
+    return f;
+}
+
+void GameClient::SortClick() {
+    // Online the row has no order of the player's own: the button turns between rank and suit.
+    const bool bySuit = RowOrder() == HandOrder::Kind::Rank;
+    sortByRank = !bySuit;
+    sortBySuit = bySuit;
+    SetText(sortButton, HandOrder::Caption(RowOrder(), texts_.Spanish()));
+    AutoSortHandPlayer();
+}
+
+void GameClient::SetTurnLimit(std::int32_t seconds) {
+    // A limit that would end every turn at once is not one: the table keeps its own.
+    turnLimit_ = seconds > 0 ? static_cast<float>(seconds) : kTurnSeconds;
+    elapsedPlayerTime = turnLimit_;
 }
 
 void GameClient::StepLayOff() {
@@ -1413,9 +1480,8 @@ void GameClient::HandleInputPlayerHand() {
     }
     if (gameState == GameState::LayOff && playerWhoCloseGame == TurnGame::MachinePlayer) {
         Card* card = touchCard;
-        if (TableRules::MayLayOff(player.GetListOfDeadwoodCards(), cpu, card)) {
-            RemoveCard(player.handPlayer, card);
-            cpu.handPlayer.push_back(card);
+        if (LayOffCard(player.GetListOfDeadwoodCards(), player, cpu, card)) {
+            ++playerLaidOff_;
             SortHandCpu();
             player.FindBestPlay();
             AutoSortHandPlayer();
@@ -1896,7 +1962,7 @@ void GameClient::ReceiveClose(NetDataReader& reader) {
     RevealCpuHand();
     ShowAlert(texts_.CloseAlert(type));
     if (closeGameType == CloseGameType::knock) {
-        elapsedPlayerTime = kTurnSeconds;
+        elapsedPlayerTime = turnLimit_;
         gameState = GameState::LayOff;
     } else {
         gameState = GameState::WaitingServer;
@@ -1919,15 +1985,19 @@ void GameClient::ReceiveLayoff(const std::string& cardId) {
     }
     // As the server: which of the rival's cards are melded depends on the rival's hand order.
     Card* card = protocol2_ ? RevealRivalCard(cardId) : GetCardObjectInList(cardId, cpu.handPlayer);
-    if (!TableRules::MayLayOff(cpu.handPlayer, player, card)) {
+    if (!LayOffCard(cpu.handPlayer, cpu, player, card)) {
         Log::Debug("Carta del rival no encontrada");
         SendErrorMatch();
         return;
     }
-    RemoveCard(cpu.handPlayer, card);
-    player.handPlayer.push_back(card);
+    ++rivalLaidOff_;
     card->StartFlipDownToUp();
-    AutoSortHandPlayer();
+    // The card stands on the meld it joined; an order by rank or suit alone would take it away.
+    if (sortByMelds) {
+        AutoSortHandPlayer();
+    } else {
+        SortHandPlayer();
+    }
     SortHandCpu();
     deckCheck_.RivalLayoff(cardId);
 }
@@ -1939,15 +2009,15 @@ void GameClient::ReceiveFinishLayoff() {
 }
 
 void GameClient::ReceiveRoundEnd(NetDataReader& reader) {
-    reader.GetInt();   // close type
-    reader.GetBool();  // this player closed
+    const std::int32_t type = reader.GetInt();
+    const bool mine = reader.GetBool();
     const std::int32_t ownRound = reader.GetInt();
     const std::int32_t rivalRound = reader.GetInt();
     const std::int32_t ownTotal = reader.GetInt();
     const std::int32_t rivalTotal = reader.GetInt();
     std::vector<std::string> rivalHand = reader.GetStringArray();
     const std::string seed = protocol2_ ? reader.GetString() : std::string();
-    if (reader.Failed()) {
+    if (reader.Failed() || type < 0 || type > 2) {
         Log::Debug("Fin de ronda incompleto");
         return;
     }
@@ -1969,14 +2039,17 @@ void GameClient::ReceiveRoundEnd(NetDataReader& reader) {
         cpu.FindBestPlay();
         RevealCpuHand();
     }
+    closeGameType = static_cast<CloseGameType>(type);
+    playerWhoCloseGame = mine ? TurnGame::SinglePlayer : TurnGame::MachinePlayer;
     player.roundPoints = ownRound;
     cpu.roundPoints = rivalRound;
     player.totalPoints = ownTotal;
     cpu.totalPoints = rivalTotal;
-    SetText(roundPointsLabel, texts_.RoundPoints(ownRound, opponentName, rivalRound));
     ShowPoints();
     SetVisible(scorePanel, true);
-    SetVisible(roundPointsLabel, true);
+    playerDeadwood_ = player.GetListOfDeadwoodCards();
+    rivalDeadwood_ = cpu.GetListOfDeadwoodCards();
+    summary.Show(SummaryFacts());
     SetVisible(countdownLabel, false);
     roundScored = true;
     gameState = GameState::RoundEnd;
@@ -2074,7 +2147,7 @@ void GameClient::ContinueClick() {
                 }
             }
             SetVisible(scorePanel, false);
-            SetVisible(roundPointsLabel, false);
+            summary.Hide();
             break;
         }
         case GameState::GameOver:
@@ -2131,8 +2204,7 @@ void GameClient::RecordMatch(TurnGame winner) {
 }
 
 void GameClient::ShowGameOver() {
-    // The trophy is the winner's picture only.
-    SetVisible(trophyPanel, playerWhoWinMatch == TurnGame::SinglePlayer);
+    SetVisible(trophyPanel, true);
     SetVisible(localizedStringWin, true);
     SetText(localizedStringWin, texts_.MatchResult(playerWhoWinMatch == TurnGame::SinglePlayer));
 }
@@ -2188,7 +2260,11 @@ void GameClient::ResetRound() {
     usedCardsTable.clear();
     cardsThrowPlayer = 0;
     cardsThrowCpu = 0;
-    elapsedPlayerTime = kTurnSeconds;
+    playerLaidOff_ = 0;
+    rivalLaidOff_ = 0;
+    playerDeadwood_.clear();
+    rivalDeadwood_.clear();
+    elapsedPlayerTime = turnLimit_;
     touchCard = nullptr;
     closeCard = nullptr;
     roundOnTable_ = false;
@@ -2208,6 +2284,8 @@ void GameClient::ResetRound() {
 
 void GameClient::ResetGameOver() {
     ResetRound();
+    SetVisible(scorePanel, false);
+    summary.Hide();
     player.totalPoints = 0;
     cpu.totalPoints = 0;
     ShowPoints();

@@ -22,6 +22,7 @@
 #include "protocol/NetDataWriter.h"
 #include "protocol/NetworkTags.h"
 #include "table/CardTable.h"
+#include "table/HandOrder.h"
 
 class AdService;
 class Card;
@@ -162,11 +163,15 @@ class GameClient : public Behaviour, public NetworkEventHandler, public CardTabl
     GameState State() const { return gameState; }
     TurnGame Turn() const { return turnGame; }
     TurnGame Closer() const { return playerWhoCloseGame; }
+    const GameObject* SortButton() const { return sortButton; }
+    HandOrder::Kind RowOrder() const { return HandOrder::From(sortByRank, sortBySuit, false); }
     TurnGame Winner() const { return playerWhoWinMatch; }
     CloseGameType CloseKind() const { return closeGameType; }
     bool Connected() const { return connected; }
     std::int32_t GameId() const { return gameID; }
     float TurnSecondsLeft() const { return elapsedPlayerTime; }
+    // The length of a turn: the server's, or 60 s when it sent none.
+    float TurnLimit() const { return turnLimit_; }
     const std::string& PlayerName() const { return playerName; }
     const std::string& OpponentName() const { return opponentName; }
     int OnlineWins() const { return totalWinsPlayer; }
@@ -225,6 +230,7 @@ class GameClient : public Behaviour, public NetworkEventHandler, public CardTabl
     bool connected = false;
     std::int32_t gameID = 0;
     float elapsedPlayerTime = kTurnSeconds;
+    float turnLimit_ = kTurnSeconds;
     std::string playerName;
     std::string opponentName;
     int totalWinsPlayer = 0;
@@ -272,6 +278,14 @@ class GameClient : public Behaviour, public NetworkEventHandler, public CardTabl
     void StepLayOff();
     void StepRoundEnd();
     void RunTurnTimer(float dt);
+    void SetTurnLimit(std::int32_t seconds);
+    // A round stands on the table (dealt, and not yet put away).
+    bool RoundShows() const;
+    // The meld and deadwood marks of the revealed rows.
+    void DrawRoundMarks();
+    RoundSummary::Facts SummaryFacts() const;
+    // The sort button: the row's order by rank or by suit, applied at once.
+    void SortClick();
     void HandlePointer();
     // The table keys, as in the match against the computer.
     void HandleKeyboard();
@@ -382,6 +396,12 @@ class GameClient : public Behaviour, public NetworkEventHandler, public CardTabl
     float graceLeft_ = 0.0f;
     bool opponentAway_ = false;
     float opponentGraceLeft_ = 0.0f;
+    // The round's lay-offs, each way, and the unmelded cards of both rows once scored.
+    int playerLaidOff_ = 0;
+    int rivalLaidOff_ = 0;
+    CardList playerDeadwood_;
+    CardList rivalDeadwood_;
+    GameObject* sortButton = nullptr;
     // The game-over ribbon offers a rematch until it is asked for or off.
     bool rematchOffered_ = false;
     GameObject* rematchButton = nullptr;

@@ -102,6 +102,11 @@ void CreateTable(Scene& scene) {
     scene.Instantiate(ButtonTemplate(T::ShuffleButton, "Barajar", {x, -0.45f, 0}));
     scene.Instantiate(ButtonTemplate(T::ContinueButton, "Continuar", {x, -0.45f, 0}));
     scene.Instantiate(ButtonTemplate(T::RematchButton, "Revancha", {x, 0.45f, 0}));
+    // In the corner right of the player's row, clear of the continue button.
+    ObjectTemplate sort =
+        ButtonTemplate(T::SortButton, "⇅ Número", {5.11f, -1.66f, 0}, {1.05f, 0.56f});
+    sort.label->size = 20.0f;
+    scene.Instantiate(sort);
 
     // The lobby and the status, over the middle of the table.
     ObjectTemplate panel =

@@ -32,6 +32,7 @@ inline constexpr std::string_view FindMatchButton = "findMatchButton";
 inline constexpr std::string_view ConnectButton = "connectButton";
 inline constexpr std::string_view CancelButton = "cancelButton";
 inline constexpr std::string_view RematchButton = "rematchButton";
+inline constexpr std::string_view SortButton = "sortButton";
 inline constexpr std::string_view SoftSpikes = "softSpikes";
 inline constexpr std::string_view Coin = "coin";
 

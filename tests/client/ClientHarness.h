@@ -266,6 +266,21 @@ class ClientHarness {
         }
     }
     void TapStock() { TapCard(client->Stock().front()); }
+    // The player draws from the stock and throws `discard`.
+    void PlayerTurn(const std::string& discard) {
+        TapStock();
+        WaitIdle();
+        TapCard(InHand(discard));
+        WaitIdle();
+    }
+    // The opponent draws the top of the stock and throws it.
+    void OpponentTurn() {
+        const std::string card = client->Stock().front()->CardID;
+        SendText(NetworkTags::PickDeckCard, card);
+        SendText(NetworkTags::PlayCard, card);
+        Step();
+        WaitIdle();
+    }
     void TapPile() { TapCard(client->Pile().back()); }
 
     MemoryPreferenceStore store;

@@ -26,19 +26,8 @@ Ids Sorted(Ids v) {
 
 class CloseFlowTest : public ::testing::Test {
   protected:
-    void PlayerTurn(const std::string& discard) {
-        h.TapStock();
-        h.WaitIdle();
-        h.TapCard(h.InHand(discard));
-        h.WaitIdle();
-    }
-    void OpponentTurn() {
-        const std::string card = h.client->Stock().front()->CardID;
-        h.SendText(NetworkTags::PickDeckCard, card);
-        h.SendText(NetworkTags::PlayCard, card);
-        h.Step();
-        h.WaitIdle();
-    }
+    void PlayerTurn(const std::string& discard) { h.PlayerTurn(discard); }
+    void OpponentTurn() { h.OpponentTurn(); }
     bool Sent(NetworkTags tag, const std::vector<std::uint8_t>& bytes) const {
         for (const auto& m : h.server.WithTag(tag)) {
             if (m == bytes) {
@@ -98,7 +87,7 @@ TEST_F(CloseFlowTest, PlayerKnocksTheOpponentLaysOffAndTheNextRoundIsDealt) {
     SendRoundEnd(h, 0, true, 2, 38, 2, 38, rivalAtEnd);
     h.Step();
     EXPECT_EQ(h.client->State(), GS::RoundEnd);
-    EXPECT_EQ(h.driver.TextOf("roundPointsLabel"), "Player : 2       Rival : 38");
+    EXPECT_EQ(h.driver.TextOf("roundPointsLabel"), "YOU : 2       Rival : 38");
     EXPECT_TRUE(h.driver.IsVisible("scorePanel"));
     EXPECT_EQ(h.driver.TextOf("playerPointsLabel"), "2");
     EXPECT_EQ(h.driver.TextOf("cpuPointsLabel"), "38");
@@ -219,7 +208,7 @@ TEST_F(CloseFlowTest, MenosDiezWithSevenCardsTurnsTheTopDiscardDown) {
     EXPECT_EQ(h.client->State(), GS::WaitingServer);
     SendRoundEnd(h, 1, true, -10, 46, -10, 46, h.Ids(h.client->RivalHand().handPlayer));
     h.Step();
-    EXPECT_EQ(h.driver.TextOf("roundPointsLabel"), "Player : -10       Rival : 46");
+    EXPECT_EQ(h.driver.TextOf("roundPointsLabel"), "YOU : -10       Rival : 46");
 }
 
 TEST_F(CloseFlowTest, OpponentTolvenaNeedsNoLayOff) {

@@ -141,7 +141,7 @@ TEST(LobbyStatesTest, TheLastOpponentsNameLeavesWithTheMatch) {
     EXPECT_EQ(h.driver.TextOf("rivalNameLabel"), "");
 }
 
-TEST(LobbyStatesTest, GameOverIsARibbonWithTheTrophyOnlyForAWin) {
+TEST(LobbyStatesTest, GameOverIsTheRibbonAndPictureOfTheMatchAgainstTheComputer) {
     struct Case {
         NetworkTags news;  // the opponent left (a win), or the player's own time ran out
         const char* lang;
@@ -154,8 +154,8 @@ TEST(LobbyStatesTest, GameOverIsARibbonWithTheTrophyOnlyForAWin) {
          true},
         {NetworkTags::On_Player_Disconnected, "es", "Tu rival ha abandonado la partida.",
          "HAS GANADO", true},
-        {NetworkTags::TimeExceeded, "en", "Time expired.", "YOU LOST", false},
-        {NetworkTags::TimeExceeded, "es", "Se agotó el tiempo", "HAS PERDIDO", false},
+        {NetworkTags::TimeExceeded, "en", "Time expired.", "YOU LOST", true},
+        {NetworkTags::TimeExceeded, "es", "Se agotó el tiempo", "HAS PERDIDO", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.lang) + " " + c.result);

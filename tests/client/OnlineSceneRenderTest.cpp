@@ -1,5 +1,6 @@
-// The online scene drawn by the real SDL backend off-screen: the lobby, the table during play
-// and the opponent's knock. The pictures are written to the build folder (client-shots/) so
+// The online scene drawn by the real SDL backend off-screen: the lobby, the table during play,
+// the opponent's knock and the round's summary after the player laid a card off, in both
+// languages. The pictures are written to the build folder (client-shots/) so
 // the look can be checked by eye; the test checks that they were drawn and differ.
 #include <gtest/gtest.h>
 
@@ -42,14 +43,17 @@ std::uintmax_t Shoot(SdlBackend& backend, Engine& engine, const fs::path& file) 
 
 }  // namespace
 
-TEST(OnlineSceneRenderTest, LobbyTableAndKnockAreDrawn) {
+class OnlineSceneRenderTest : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(OnlineSceneRenderTest, LobbyTableKnockAndRoundSummaryAreDrawn) {
+    const std::string lang = GetParam();
     auto backend = MakeBackend();
     ASSERT_TRUE(backend);
     const fs::path dir = fs::path(TOLVENA_BINARY_DIR) / "client-shots";
     fs::create_directories(dir);
 
     MemoryPreferenceStore store;
-    store.SetString(SettingsKeys::Lang, "es");
+    store.SetString(SettingsKeys::Lang, lang);
     SeededRandom random(3);
     DeploymentConfig deployment;
     deployment.connectionKey = ClientHarness::kKey;
@@ -79,7 +83,8 @@ TEST(OnlineSceneRenderTest, LobbyTableAndKnockAreDrawn) {
     frames(3);
     GameClient* client = engine.CurrentScene()->Find("GameClient")->GetBehaviour<GameClient>();
     ASSERT_EQ(client->State(), GameClient::GameState::FindMatch);
-    const auto lobby = Shoot(*backend, engine, dir / "lobby.png");
+    auto shot = [&](const char* what) { return dir / (std::string(what) + "-" + lang + ".png"); };
+    const auto lobby = Shoot(*backend, engine, shot("lobby"));
 
     const std::vector<std::string> rival = {"4B", "5B", "6B", "7E", "7C", "7O", "2E"};
     std::vector<std::string> front = {"3B", "1O", "9E", "11E", "12C", "5C", "8O"};
@@ -101,7 +106,7 @@ TEST(OnlineSceneRenderTest, LobbyTableAndKnockAreDrawn) {
     client->HandleInputDeck();
     client->AutoSortHandPlayer();
     frames(40);
-    const auto table = Shoot(*backend, engine, dir / "table.png");
+    const auto table = Shoot(*backend, engine, shot("table"));
 
     TableScript::SetTouchCard(
         *client, GameClient::GetCardObjectInList("12O", client->PlayerHand().handPlayer));
@@ -120,8 +125,14 @@ TEST(OnlineSceneRenderTest, LobbyTableAndKnockAreDrawn) {
     host->Send(server.peers.back(), close.Data());
     frames(90);
     ASSERT_EQ(client->State(), GameClient::GameState::LayOff);
-    const auto knock = Shoot(*backend, engine, dir / "knock.png");
+    const auto knock = Shoot(*backend, engine, shot("knock"));
 
+    // 3B goes onto the opponent's run of bastos.
+    TableScript::SetTouchCard(
+        *client, GameClient::GetCardObjectInList("3B", client->PlayerHand().handPlayer));
+    client->HandleInputPlayerHand();
+    ASSERT_EQ(client->RivalHand().handPlayer.size(), 8u);
+    frames(30);
     client->ContinueClick();
     NetDataWriter finish;
     finish.PutInt(static_cast<std::int32_t>(NetworkTags::FinishLayoffCard));
@@ -130,15 +141,15 @@ TEST(OnlineSceneRenderTest, LobbyTableAndKnockAreDrawn) {
     round.PutInt(static_cast<std::int32_t>(NetworkTags::RoundEnd));
     round.PutInt(0);
     round.PutBool(false);
-    round.PutInt(46);
-    round.PutInt(2);
-    round.PutInt(46);
-    round.PutInt(2);
-    (void)round.PutStringArray(rival);
+    round.PutInt(43);
+    round.PutInt(0);
+    round.PutInt(43);
+    round.PutInt(0);
+    (void)round.PutStringArray(GameClient::GetArrayCardIds(client->RivalHand().handPlayer));
     host->Send(server.peers.back(), round.Data());
     frames(90);
     ASSERT_EQ(client->State(), GameClient::GameState::RoundEnd);
-    const auto roundEnd = Shoot(*backend, engine, dir / "roundend.png");
+    const auto roundEnd = Shoot(*backend, engine, shot("roundend"));
 
     EXPECT_GT(roundEnd, 10000u);
     EXPECT_GT(lobby, 10000u);
@@ -147,3 +158,5 @@ TEST(OnlineSceneRenderTest, LobbyTableAndKnockAreDrawn) {
     EXPECT_NE(lobby, table);
     EXPECT_NE(table, knock);
 }
+
+INSTANTIATE_TEST_SUITE_P(Languages, OnlineSceneRenderTest, ::testing::Values("es", "en"));

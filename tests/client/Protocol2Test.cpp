@@ -54,7 +54,7 @@ class P2 : public ClientHarness {
     void SendToken(const std::string& token = kToken) { SendText(NetworkTags::ResumeToken, token); }
     void SendSeatView(const std::vector<std::string>& hand, int rivalCount,
                       const std::vector<std::string>& pile, bool myTurn, int msLeft = 30000,
-                      std::int32_t id = 300) {
+                      std::int32_t id = 300, int turnLimit = 60) {
         NetDataWriter w;
         w.PutInt(static_cast<std::int32_t>(NetworkTags::SeatView));
         w.PutInt(id);
@@ -64,7 +64,7 @@ class P2 : public ClientHarness {
         w.PutInt(12);
         w.PutInt(-7);
         (void)w.PutString(std::string(64, 'a'));
-        w.PutInt(60);
+        w.PutInt(turnLimit);
         w.PutInt(0);
         (void)w.PutStringArray(hand);
         w.PutInt(rivalCount);
@@ -75,6 +75,16 @@ class P2 : public ClientHarness {
         w.PutBool(myTurn);
         w.PutInt(msLeft);
         Send(w);
+    }
+    // The connection drops; the client comes back, agrees on protocol 2 and gets its seat back
+    // (the seat view is the caller's).
+    void DropAndResume() {
+        SendToken();
+        Step();
+        host->Disconnect(server.peers.back(), DisconnectReason::TimedOut);
+        ASSERT_TRUE(StepUntil([&] { return server.Count(NetworkTags::Hello) == 2; }, 60));
+        AnswerHello();
+        SendResumeAnswer(true);
     }
     void SendResumeAnswer(bool resumed, const std::string& why = "") {
         NetDataWriter w;
@@ -92,7 +102,8 @@ class P2 : public ClientHarness {
         Send(w);
         Step();
     }
-    void SendSeatDeal(const SeededDeal& d, std::int32_t id = 300, int round = 1) {
+    void SendSeatDeal(const SeededDeal& d, std::int32_t id = 300, int round = 1,
+                      int turnLimit = 60) {
         NetDataWriter w;
         w.PutInt(static_cast<std::int32_t>(NetworkTags::GameSetup));
         w.PutBool(d.dealer);
@@ -105,13 +116,27 @@ class P2 : public ClientHarness {
         w.PutInt(0);
         w.PutInt(0);
         (void)w.PutString(d.Commitment());
-        w.PutInt(60);
+        w.PutInt(turnLimit);
         Send(w);
     }
+    // The player draws the stock's first card and throws it; the opponent draws a hidden card
+    // and throws the stock's second.
+    void PlayOneTurnEach(const SeededDeal& d) {
+        TapStock();
+        Step();
+        SendText(NetworkTags::PickDeckCard, d.Stock(0));
+        Step();
+        ASSERT_TRUE(WaitIdle());
+        TapCard(InHand(d.Stock(0)));
+        Step();
+        SendText(NetworkTags::PickDeckCard, "");
+        SendText(NetworkTags::PlayCard, d.Stock(1));
+        Step();
+    }
     // Connects, agrees on protocol 2 and deals the round up to the first turn.
-    void Start(const SeededDeal& d) {
+    void Start(const SeededDeal& d, int turnLimit = 60) {
         AnswerHello();
-        SendSeatDeal(d);
+        SendSeatDeal(d, 300, 1, turnLimit);
         ASSERT_TRUE(StepUntil(
             [this] { return client->State() == GS::Playing && !client->CheckAnimations(); }));
     }
@@ -440,16 +465,7 @@ TEST(Protocol2Test, TheRoundsDeckIsCheckedAgainstTheRevealedSeed) {
         SeededDeal d(28, false);
         P2 h;
         h.Start(d);
-        h.TapStock();
-        h.Step();
-        h.SendText(NetworkTags::PickDeckCard, d.Stock(0));
-        h.Step();
-        ASSERT_TRUE(h.WaitIdle());
-        h.TapCard(h.InHand(d.Stock(0)));
-        h.Step();
-        h.SendText(NetworkTags::PickDeckCard, "");
-        h.SendText(NetworkTags::PlayCard, d.Stock(1));
-        h.Step();
+        h.PlayOneTurnEach(d);
         ASSERT_EQ(h.server.Count(NetworkTags::ErrorMatch), 0);
         std::vector<std::string> rivalHand = d.RivalHand();
         if (!c.honestHand) {
@@ -603,12 +619,7 @@ TEST(Protocol2Test, ALostConnectionIsTakenBackAndTheTableRebuiltFromTheSeatView)
 TEST(Protocol2Test, TheTurnClockRunsOnFromTheSeatView) {
     P2 h;
     h.Start(SeededDeal(33, false));
-    h.SendToken();
-    h.Step();
-    h.host->Disconnect(h.server.peers.back(), DisconnectReason::TimedOut);
-    ASSERT_TRUE(h.StepUntil([&] { return h.server.Count(NetworkTags::Hello) == 2; }, 60));
-    h.AnswerHello();
-    h.SendResumeAnswer(true);
+    h.DropAndResume();
     h.SendSeatView(kHand, 7, kPile, true, 25000);
     h.Step();
     EXPECT_EQ(h.client->Turn(), TG::SinglePlayer);
@@ -753,4 +764,89 @@ TEST(Protocol2Test, TheGameOverRibbonOffersARematch) {
     off.SendInt(NetworkTags::Rematch, 1);
     off.Step();
     EXPECT_FALSE(off.driver.Find("rematchButton")->visible);
+}
+
+TEST(Protocol2Test, TheCountdownFollowsTheServersTurnLimit) {
+    struct Case {
+        int limit;
+        float expected;
+    };
+    // A limit of 0 would end every turn at once: the table keeps 60 s.
+    for (const Case& c : {Case{30, 30.0f}, Case{90, 90.0f}, Case{0, 60.0f}}) {
+        SCOPED_TRACE(c.limit);
+        P2 h;
+        h.Start(SeededDeal(41, false), c.limit);
+        ASSERT_EQ(h.client->Turn(), TG::SinglePlayer);
+        EXPECT_FLOAT_EQ(h.client->TurnLimit(), c.expected);
+        const float left = h.client->TurnSecondsLeft();
+        EXPECT_GT(left, c.expected - 2.0f);
+        EXPECT_LE(left, c.expected);
+        h.Step(1.0f, static_cast<int>(left) - 4);
+        ASSERT_EQ(h.client->State(), GS::Playing);
+        EXPECT_EQ(h.driver.TextOf("countdownLabel"), "4");
+        EXPECT_EQ(h.driver.Find("countdownLabel")->Label().color, Color::Red());
+        h.Step(1.0f, 6);
+        EXPECT_EQ(h.client->State(), GS::GameOver);
+        EXPECT_EQ(h.server.Count(NetworkTags::TimeExceeded), 1);
+    }
+}
+
+TEST(Protocol2Test, TheSeatViewsTurnLimitBoundsTheClock) {
+    P2 h;
+    h.Start(SeededDeal(33, false));
+    h.DropAndResume();
+    // The seat view says 45 s; a time left beyond it is held to it.
+    h.SendSeatView(kHand, 7, kPile, true, 200000, 300, 45);
+    h.Step();
+    EXPECT_FLOAT_EQ(h.client->TurnLimit(), 45.0f);
+    EXPECT_LE(h.client->TurnSecondsLeft(), 45.0f);
+    EXPECT_GT(h.client->TurnSecondsLeft(), 44.0f);
+}
+
+TEST(Protocol2Test, TheRoundSummaryShowsOnlyWhatTheServerRevealed) {
+    SeededDeal d(42, false);
+    P2 h;
+    h.Start(d);
+    h.PlayOneTurnEach(d);
+    ASSERT_TRUE(h.WaitIdle());
+    // Before the end the opponent's row and the stock are stand-ins, face down, unmarked.
+    for (const Card* card : h.client->RivalHand().handPlayer) {
+        EXPECT_TRUE(h.client->IsStandIn(card));
+    }
+    EXPECT_EQ(h.client->RivalMarks().Points().size(), 0u);
+    h.SendRoundEnd2(d.RivalHand(), d.Seed());
+    h.Step();
+    ASSERT_EQ(h.client->State(), GS::RoundEnd);
+    ASSERT_TRUE(h.WaitIdle());
+    h.Step();
+    EXPECT_EQ(h.driver.TextOf("summaryHeadline"),
+              "Rival knocks with " + std::to_string(h.client->RivalHand().GetDeadwood()) +
+                  (h.client->RivalHand().GetDeadwood() == 1 ? " point" : " points"));
+    EXPECT_EQ(h.driver.TextOf("summaryTotals"), "Totals: YOU 10 · Rival 20");
+    // Face up are only the cards this seat was shown: its own, the pile's and the opponent's
+    // revealed hand; every mark stands at one of those.
+    for (const Card* card : h.client->AuditView().deck._deck) {
+        if (h.ShowsFace(card)) {
+            EXPECT_FALSE(h.client->IsStandIn(card)) << card->CardID;
+        }
+    }
+    for (const Card* card : h.client->Stock()) {
+        EXPECT_TRUE(h.client->IsStandIn(card));
+        EXPECT_FALSE(h.ShowsFace(card));
+    }
+    std::vector<float> faceUpX;
+    for (const Card* card : h.client->RivalHand().handPlayer) {
+        EXPECT_FALSE(h.client->IsStandIn(card));
+        faceUpX.push_back(card->Object()->position.x);
+    }
+    int points = 0;
+    for (const GameObject* label : h.client->RivalMarks().Points()) {
+        if (!label->visible) {
+            continue;
+        }
+        ++points;
+        EXPECT_TRUE(std::any_of(faceUpX.begin(), faceUpX.end(),
+                                [&](float x) { return std::abs(x - label->position.x) < 0.05f; }));
+    }
+    EXPECT_EQ(points, static_cast<int>(h.client->RivalHand().GetListOfDeadwoodCards().size()));
 }

@@ -107,8 +107,8 @@ TEST(SessionTest, CountdownColoursAndTexts) {
     EXPECT_EQ(h.client->State(), GS::GameOver);
     EXPECT_EQ(h.client->Winner(), TG::MachinePlayer);
     EXPECT_EQ(h.driver.TextOf("netStatusText"), "Time expired.");
-    // The trophy is the winner's: a loss shows the ribbon alone.
-    EXPECT_FALSE(h.driver.IsVisible("trophy"));
+    // A loss looks as against the computer: the picture and the ribbon saying so.
+    EXPECT_TRUE(h.driver.IsVisible("trophy"));
     EXPECT_TRUE(h.driver.IsVisible("localizedStringWin"));
     EXPECT_EQ(h.driver.TextOf("localizedStringWin"), "YOU LOST");
     const auto sent = h.server.WithTag(NetworkTags::TimeExceeded);
