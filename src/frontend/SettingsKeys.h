@@ -25,6 +25,7 @@ inline constexpr std::string_view AspectRatio = "aspectRatio";  // I letterboxin
 inline constexpr std::string_view PlayerName = "playerName";    // T online name
 inline constexpr std::string_view PlayerWinsOnline = "playerwinsonline";    // I
 inline constexpr std::string_view PlayerLosesOnline = "playerlosesonline";  // I
+inline constexpr std::string_view OnlineRating = "onlineRating";  // I last rating the server told
 inline constexpr std::string_view TotalPointsPlayer = "totalPointsPlayer";  // I CPU match total
 inline constexpr std::string_view TotalPointsCpu = "totalPointsCpu";        // I CPU match total
 inline constexpr std::string_view TotalWinMatchesPlayer = "totalWinMatchesPlayer";  // I
@@ -33,7 +34,7 @@ inline constexpr std::string_view HintsUsed = "hintsUsed";            // I hints
 inline constexpr std::string_view HintsUsedMatch = "hintsUsedMatch";  // I hints asked, this match
 
 // All keys, for tools that list or reset the store.
-inline constexpr std::array<std::string_view, 24> All = {
+inline constexpr std::array<std::string_view, 25> All = {
     Lang,
     Velocity,
     Difficulty,
@@ -52,6 +53,7 @@ inline constexpr std::array<std::string_view, 24> All = {
     PlayerName,
     PlayerWinsOnline,
     PlayerLosesOnline,
+    OnlineRating,
     TotalPointsPlayer,
     TotalPointsCpu,
     TotalWinMatchesPlayer,

@@ -141,15 +141,76 @@ void CreateTable(Scene& scene) {
     scene.Instantiate(coin);
 }
 
+std::string Numbered(std::string_view name, int i) {
+    return std::string(name) + std::to_string(i);
+}
+
+// The lasting player's rating and last matches under the lobby's controls, and the leaderboard
+// panel over the lobby: two columns of ten rows.
+void CreateRecords(Scene& scene) {
+    auto label = [&scene](std::string_view name, Vec2 at, float size, Color color,
+                          TextAlignment alignment, int order) {
+        ObjectTemplate t =
+            LabelTemplate(name, "", {at.x, at.y, 0.0f}, size, color, SortingLayer::UI, order);
+        t.label->alignment = alignment;
+        t.visible = false;
+        scene.Instantiate(t);
+    };
+    label(T::RatingLabel, {0.6f, 1.32f}, 28.0f, kGold, TextAlignment::Center, 21);
+    ObjectTemplate board =
+        ButtonTemplate(T::LeaderboardButton, "Clasificación", {3.95f, -0.4f, 0}, {2.7f, 0.72f});
+    scene.Instantiate(board);
+    label(T::LastMatchesTitle, {0.6f, -1.2f}, 24.0f, kGold, TextAlignment::Center, 21);
+    for (int i = 0; i < T::LastMatchRows; ++i) {
+        const Vec2 at{i < 5 ? -4.1f : 0.85f, -1.55f - 0.3f * static_cast<float>(i % 5)};
+        label(Numbered(T::LastMatchRow, i), at, 19.0f, Color::White(), TextAlignment::Left, 21);
+    }
+
+    constexpr int kOrder = 40;
+    ObjectTemplate panel =
+        Sprite(T::BoardPanel, "Images/Panel", {10.4f, 6.0f}, SortingLayer::UI, kOrder);
+    panel.position = {0.45f, 0.0f, 0.0f};
+    panel.visible = false;
+    scene.Instantiate(panel);
+    label(T::BoardTitle, {0.45f, 2.55f}, 32.0f, kGold, TextAlignment::Center, kOrder + 1);
+    for (int column = 0; column < 2; ++column) {
+        const float x = -4.3f + 5.0f * static_cast<float>(column);
+        label(Numbered(T::BoardHeading, 2 * column), {x + 3.7f, 2.1f}, 19.0f, kGold,
+              TextAlignment::Right, kOrder + 1);
+        label(Numbered(T::BoardHeading, 2 * column + 1), {x + 4.6f, 2.1f}, 19.0f, kGold,
+              TextAlignment::Right, kOrder + 1);
+        for (int k = 0; k < T::BoardRows / 2; ++k) {
+            const int row = column * (T::BoardRows / 2) + k;
+            const float y = 1.72f - 0.33f * static_cast<float>(k);
+            label(Numbered(T::BoardPlace, row), {x + 0.45f, y}, 20.0f, kGold, TextAlignment::Right,
+                  kOrder + 1);
+            label(Numbered(T::BoardName, row), {x + 0.6f, y}, 20.0f, Color::White(),
+                  TextAlignment::Left, kOrder + 1);
+            label(Numbered(T::BoardRating, row), {x + 3.7f, y}, 20.0f, Color::White(),
+                  TextAlignment::Right, kOrder + 1);
+            label(Numbered(T::BoardMatches, row), {x + 4.6f, y}, 20.0f, Color::White(),
+                  TextAlignment::Right, kOrder + 1);
+        }
+    }
+    label(T::BoardOwnPlace, {0.45f, -1.85f}, 24.0f, kGold, TextAlignment::Center, kOrder + 1);
+    ObjectTemplate close =
+        ButtonTemplate(T::BoardCloseButton, "Cerrar", {0.45f, -2.5f, 0}, {2.4f, 0.66f});
+    close.sortingOrder = kOrder + 2;
+    scene.Instantiate(close);
+}
+
 }  // namespace
 
 GameClient& BuildMultiplayerScene(Scene& scene, GameClient::Services services) {
     RegisterTemplates(scene);
     CreateTable(scene);
+    CreateRecords(scene);
     GameObject& root = scene.CreateObject("GameClient");
     PreferenceStore& store = *services.store;
     GameClient& client = root.AddBehaviour<GameClient>(std::move(services));
-    client.AttachHomePanel(&HomePanel::AddTo(scene, store));
+    HomePanel& home = HomePanel::AddTo(scene, store);
+    home.YieldEscapeWhile([&client] { return client.Records().BoardOpen(); });
+    client.AttachHomePanel(&home);
     return client;
 }
 

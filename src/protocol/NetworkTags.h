@@ -35,10 +35,14 @@ enum class NetworkTags : std::int32_t {
     ResumeToken = 26,
     Rematch = 27,
     OpponentStatus = 28,
+    // Lasting players (protocol 2).
+    Identity = 29,
+    Leaderboard = 30,
+    LastMatches = 31,
 };
 
 // Number of tags; values from 0 to NetworkTagsCount - 1 are known.
-inline constexpr std::int32_t NetworkTagsCount = 29;
+inline constexpr std::int32_t NetworkTagsCount = 32;
 
 // The protocol version the server names in its Welcome (what a protocol-1 client reads).
 inline constexpr std::int32_t ProtocolVersion = 1;

@@ -15,4 +15,5 @@ enum class ServerError : std::int32_t {
     WrongPhase = 7,           // the move does not belong to this stage of the round
     InvalidName = 8,          // Player_Ready with a name the name rule refuses
     UnsupportedVersion = 9,   // a client without Hello on a server that offers no protocol 1
+    NameTaken = 10,           // Player_Ready with a name another player's token holds
 };
