@@ -158,43 +158,45 @@ void CreateRecords(Scene& scene) {
     };
     label(T::RatingLabel, {0.6f, 1.32f}, 28.0f, kGold, TextAlignment::Center, 21);
     ObjectTemplate board =
-        ButtonTemplate(T::LeaderboardButton, "Clasificación", {3.95f, -0.4f, 0}, {2.7f, 0.72f});
+        ButtonTemplate(T::LeaderboardButton, "Clasificación", {-2.5f, -0.4f, 0}, {2.7f, 0.72f});
     scene.Instantiate(board);
     label(T::LastMatchesTitle, {0.6f, -1.2f}, 24.0f, kGold, TextAlignment::Center, 21);
     for (int i = 0; i < T::LastMatchRows; ++i) {
-        const Vec2 at{i < 5 ? -4.1f : 0.85f, -1.55f - 0.3f * static_cast<float>(i % 5)};
+        const Vec2 at{i < 5 ? -4.0f : 0.6f, -1.55f - 0.3f * static_cast<float>(i % 5)};
         label(Numbered(T::LastMatchRow, i), at, 19.0f, Color::White(), TextAlignment::Left, 21);
     }
 
+    // Clear of the menu button, and whole in windows as narrow as 16:10.
     constexpr int kOrder = 40;
+    constexpr float kCentre = 0.35f;
     ObjectTemplate panel =
-        Sprite(T::BoardPanel, "Images/Panel", {10.4f, 6.0f}, SortingLayer::UI, kOrder);
-    panel.position = {0.45f, 0.0f, 0.0f};
+        Sprite(T::BoardPanel, "Images/Panel", {9.5f, 5.8f}, SortingLayer::UI, kOrder);
+    panel.position = {kCentre, 0.0f, 0.0f};
     panel.visible = false;
     scene.Instantiate(panel);
-    label(T::BoardTitle, {0.45f, 2.55f}, 32.0f, kGold, TextAlignment::Center, kOrder + 1);
+    label(T::BoardTitle, {kCentre, 2.45f}, 32.0f, kGold, TextAlignment::Center, kOrder + 1);
     for (int column = 0; column < 2; ++column) {
-        const float x = -4.3f + 5.0f * static_cast<float>(column);
-        label(Numbered(T::BoardHeading, 2 * column), {x + 3.7f, 2.1f}, 19.0f, kGold,
+        const float x = -4.15f + 4.75f * static_cast<float>(column);
+        label(Numbered(T::BoardHeading, 2 * column), {x + 3.3f, 2.1f}, 19.0f, kGold,
               TextAlignment::Right, kOrder + 1);
-        label(Numbered(T::BoardHeading, 2 * column + 1), {x + 4.6f, 2.1f}, 19.0f, kGold,
+        label(Numbered(T::BoardHeading, 2 * column + 1), {x + 4.15f, 2.1f}, 19.0f, kGold,
               TextAlignment::Right, kOrder + 1);
         for (int k = 0; k < T::BoardRows / 2; ++k) {
             const int row = column * (T::BoardRows / 2) + k;
             const float y = 1.72f - 0.33f * static_cast<float>(k);
-            label(Numbered(T::BoardPlace, row), {x + 0.45f, y}, 20.0f, kGold, TextAlignment::Right,
+            label(Numbered(T::BoardPlace, row), {x + 0.4f, y}, 20.0f, kGold, TextAlignment::Right,
                   kOrder + 1);
-            label(Numbered(T::BoardName, row), {x + 0.6f, y}, 20.0f, Color::White(),
+            label(Numbered(T::BoardName, row), {x + 0.55f, y}, 20.0f, Color::White(),
                   TextAlignment::Left, kOrder + 1);
-            label(Numbered(T::BoardRating, row), {x + 3.7f, y}, 20.0f, Color::White(),
+            label(Numbered(T::BoardRating, row), {x + 3.3f, y}, 20.0f, Color::White(),
                   TextAlignment::Right, kOrder + 1);
-            label(Numbered(T::BoardMatches, row), {x + 4.6f, y}, 20.0f, Color::White(),
+            label(Numbered(T::BoardMatches, row), {x + 4.15f, y}, 20.0f, Color::White(),
                   TextAlignment::Right, kOrder + 1);
         }
     }
-    label(T::BoardOwnPlace, {0.45f, -1.85f}, 24.0f, kGold, TextAlignment::Center, kOrder + 1);
+    label(T::BoardOwnPlace, {kCentre, -1.8f}, 24.0f, kGold, TextAlignment::Center, kOrder + 1);
     ObjectTemplate close =
-        ButtonTemplate(T::BoardCloseButton, "Cerrar", {0.45f, -2.5f, 0}, {2.4f, 0.66f});
+        ButtonTemplate(T::BoardCloseButton, "Cerrar", {kCentre, -2.35f, 0}, {2.4f, 0.66f});
     close.sortingOrder = kOrder + 2;
     scene.Instantiate(close);
 }
