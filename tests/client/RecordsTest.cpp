@@ -7,6 +7,7 @@
 #include <map>
 
 #include "ClientHarness.h"
+#include "RecordsMessages.h"
 #include "frontend/HomePanel.h"
 #include "online/MessageJson.h"
 #include "online/OnlineIdentity.h"
@@ -36,64 +37,6 @@ struct TempFolder {
 std::string ReadFile(const fs::path& path) {
     std::ifstream in(path);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-NetDataWriter IdentityAnswer(const std::string& issued, int rating, int deviation, int matches = 0,
-                             int wins = 0) {
-    NetDataWriter w;
-    w.PutInt(static_cast<std::int32_t>(NetworkTags::Identity));
-    (void)w.PutString(issued);
-    w.PutInt(rating);
-    w.PutInt(deviation);
-    w.PutInt(matches);
-    w.PutInt(wins);
-    return w;
-}
-
-struct Played {
-    std::string opponent;
-    bool won;
-    MatchEnd ending;
-    int own;
-    int other;
-    int ratingAfter;
-};
-
-NetDataWriter LastMatchesAnswer(const std::vector<Played>& matches) {
-    NetDataWriter w;
-    w.PutInt(static_cast<std::int32_t>(NetworkTags::LastMatches));
-    w.PutInt(static_cast<std::int32_t>(matches.size()));
-    for (const Played& m : matches) {
-        (void)w.PutString(m.opponent);
-        w.PutBool(m.won);
-        w.PutInt(static_cast<std::int32_t>(m.ending));
-        w.PutInt(m.own);
-        w.PutInt(m.other);
-        w.PutInt(m.ratingAfter);
-    }
-    return w;
-}
-
-struct Ranked {
-    std::string name;
-    int rating;
-    int deviation;
-    int matches;
-};
-
-NetDataWriter LeaderboardAnswer(const std::vector<Ranked>& rows, int place, int rating) {
-    NetDataWriter w;
-    w.PutInt(static_cast<std::int32_t>(NetworkTags::Leaderboard));
-    w.PutInt(static_cast<std::int32_t>(rows.size()));
-    for (const Ranked& r : rows) {
-        (void)w.PutString(r.name);
-        w.PutInt(r.rating);
-        w.PutInt(r.deviation);
-        w.PutInt(r.matches);
-    }
-    w.PutInt(place);
-    w.PutInt(rating);
-    return w;
 }
 
 // A protocol-2 client whose identity is kept in `identityFolder` (none: in memory).
