@@ -1077,8 +1077,7 @@ void GameClient::StartRound(bool dealer, const std::vector<std::string>& order, 
 
 void GameClient::ReceiveErrorMatch(std::int32_t code) {
     SetStatus(texts_.ServerError(code));
-    if (code == static_cast<std::int32_t>(ServerError::NameTaken) &&
-        gameState == GameState::waitingMatch) {
+    if (code == static_cast<std::int32_t>(ServerError::NameTaken) && !matchUnderWay_) {
         // Not queued: the player stays in the lobby to choose another name.
         SetVisible(softSpikes, false);
         gameState = GameState::FindMatch;
