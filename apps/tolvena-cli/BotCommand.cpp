@@ -20,7 +20,7 @@ namespace {
 constexpr const char* kUsage =
     "usage: tolvena-cli bot --server HOST --port P --count N --matches M [--level L] [--seed S]\n"
     "                       [--config FILE] [--protocol 1|2] [--think-ms N] [--drop-after N]\n"
-    "                       [--record DIR] [--data-dir DIR]\n"
+    "                       [--record DIR] [--data-dir DIR] [--identity DIR]\n"
     "\n"
     "Starts N headless online players, each the game's own online match scene on the headless\n"
     "engine, connected to the game server at HOST:P. Each asks for matches and plays M whole\n"
@@ -47,6 +47,9 @@ constexpr const char* kUsage =
     "                  object a line: {\"tag\": ..., the fields by name}\n"
     "  --data-dir DIR  each player keeps its resume token in DIR/<name>/, so that a player\n"
     "                  started again with the same folder takes its seat back\n"
+    "  --identity DIR  each player keeps its lasting identity in DIR/<name>/, so that repeated\n"
+    "                  runs are the same players with their names and ratings (default: the\n"
+    "                  players present none and play unrated)\n"
     "\n"
     "All players connect from this machine's address: a server admits 4 connections per\n"
     "address unless started with a larger --peers-per-address. With an odd count the last\n"
@@ -80,6 +83,7 @@ struct Parsed {
     int dropAfter = 0;
     std::string record;
     std::string dataDir;
+    std::string identityDir;
 };
 
 CommandLine::Outcome ParseOptions(int argc, char** argv, CommandLine& line, Parsed& out) {
@@ -128,6 +132,10 @@ CommandLine::Outcome ParseOptions(int argc, char** argv, CommandLine& line, Pars
         out.dataDir = v;
         return !v.empty();
     });
+    add("--identity", [&out](const std::string& v) {
+        out.identityDir = v;
+        return !v.empty();
+    });
 
     const CommandLine::Outcome outcome = line.Parse({argv + 1, argv + argc});
     if (outcome == CommandLine::Outcome::Run && !(hasServer && hasPort && hasCount && hasMatches)) {
@@ -168,6 +176,7 @@ int RunBotCommand(int argc, char** argv) {
     run.thinkMs = options.thinkMs;
     run.dropAfter = options.dropAfter;
     run.dataDir = options.dataDir;
+    run.identityDir = options.identityDir;
     if (!options.record.empty()) {
         std::error_code error;
         std::filesystem::create_directories(options.record, error);

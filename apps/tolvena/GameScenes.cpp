@@ -21,6 +21,7 @@ void RegisterGameScenes(GameServices& services) {
     online.random = &services.random;
     online.makeEndpoint = [] { return std::make_unique<EnetClientEndpoint>(); };
     online.dataFolder = services.dataDir;
+    online.identityFolder = services.dataDir;
     RegisterMultiplayerScene(services.engine.Registry(), online);
 
     services.frontend.store = &services.store;

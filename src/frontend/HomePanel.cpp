@@ -71,7 +71,7 @@ void HomePanel::Update(float dt) {
     const bool escape = GetScene()->Input().GetKeyDown(Key::Escape);
     // The menu button's click runs before the frame's updates; the same frame's Escape must
     // not close the dialog it just opened.
-    if (escape && !openedThisFrame_) {
+    if (escape && !openedThisFrame_ && !(escapeTaken_ && escapeTaken_())) {
         if (IsShown()) {
             Cancel();
         } else {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -41,6 +42,8 @@ class HomePanel : public Behaviour {
     void ExitMainMenu();
     void Cancel();
     bool IsShown() const;
+    // While `taken` holds, Escape belongs to the scene (a panel of its own closes with it).
+    void YieldEscapeWhile(std::function<bool()> taken) { escapeTaken_ = std::move(taken); }
     // Relabels the dialog ("es" Spanish, anything else English); Start does it from the store.
     void SetLanguage(std::string_view language);
 
@@ -60,4 +63,5 @@ class HomePanel : public Behaviour {
     Exit exit_;
     GameObject* veil_ = nullptr;
     bool openedThisFrame_ = false;
+    std::function<bool()> escapeTaken_;
 };

@@ -25,6 +25,7 @@ inline constexpr std::string_view AspectRatio = "aspectRatio";  // I letterboxin
 inline constexpr std::string_view PlayerName = "playerName";    // T online name
 inline constexpr std::string_view PlayerWinsOnline = "playerwinsonline";    // I
 inline constexpr std::string_view PlayerLosesOnline = "playerlosesonline";  // I
+inline constexpr std::string_view OnlineRating = "onlineRating";  // I last rating the server told
 inline constexpr std::string_view TotalPointsPlayer = "totalPointsPlayer";  // I CPU match total
 inline constexpr std::string_view TotalPointsCpu = "totalPointsCpu";        // I CPU match total
 inline constexpr std::string_view TotalWinMatchesPlayer = "totalWinMatchesPlayer";  // I
@@ -38,7 +39,7 @@ inline constexpr std::string_view ReducedMotionValue = "reducedMotionValue";    
 inline constexpr std::string_view ConfirmDiscardValue = "confirmDiscardValue";  // I two-step throw
 
 // All keys, for tools that list or reset the store.
-inline constexpr std::array<std::string_view, 28> All = {
+inline constexpr std::array<std::string_view, 29> All = {
     Lang,
     Velocity,
     Difficulty,
@@ -57,6 +58,7 @@ inline constexpr std::array<std::string_view, 28> All = {
     PlayerName,
     PlayerWinsOnline,
     PlayerLosesOnline,
+    OnlineRating,
     TotalPointsPlayer,
     TotalPointsCpu,
     TotalWinMatchesPlayer,

@@ -122,9 +122,13 @@ void StatisticsController::Refresh() {
         }
     }
     hints_->Label().text = StatisticsTexts::HintsUsed(store_.GetInt(kHintsUsedKey, 0), spanish);
-    online_->Label().text =
-        StatisticsTexts::OnlineRecord(store_.GetInt(SettingsKeys::PlayerWinsOnline, 0),
-                                      store_.GetInt(SettingsKeys::PlayerLosesOnline, 0), spanish);
+    std::optional<int> rating;
+    if (store_.HasKey(SettingsKeys::OnlineRating)) {
+        rating = store_.GetInt(SettingsKeys::OnlineRating, 0);
+    }
+    online_->Label().text = StatisticsTexts::OnlineRecord(
+        store_.GetInt(SettingsKeys::PlayerWinsOnline, 0),
+        store_.GetInt(SettingsKeys::PlayerLosesOnline, 0), spanish, rating);
     resetButton->Label().text = StatisticsTexts::ResetLabel(spanish);
     question_->Label().text = StatisticsTexts::ResetQuestion(spanish);
     yesButton->Label().text = FrontendTexts::YesLabel(spanish);

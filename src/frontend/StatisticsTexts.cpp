@@ -17,9 +17,15 @@ std::string StatisticsTexts::HintsUsed(int count, bool spanish) {
     return std::string(spanish ? "Pistas usadas: " : "Hints used: ") + std::to_string(count);
 }
 
-std::string StatisticsTexts::OnlineRecord(int won, int lost, bool spanish) {
-    return std::string(spanish ? "En línea: ganadas " : "Online: won ") + std::to_string(won) +
-           (spanish ? " · perdidas " : " · lost ") + std::to_string(lost);
+std::string StatisticsTexts::OnlineRecord(int won, int lost, bool spanish,
+                                          std::optional<int> rating) {
+    std::string text = std::string(spanish ? "En línea: ganadas " : "Online: won ") +
+                       std::to_string(won) + (spanish ? " · perdidas " : " · lost ") +
+                       std::to_string(lost);
+    if (rating) {
+        text += (spanish ? " · puntuación " : " · rating ") + std::to_string(*rating);
+    }
+    return text;
 }
 
 std::string StatisticsTexts::CloseName(bool playerClosed, CloseKind kind, bool spanish) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -18,7 +19,9 @@ class StatisticsTexts {
     // Row captions, in the order of MatchStatistics::Fields().
     static const std::array<std::string_view, kRowCount>& RowCaptions(bool spanish);
     static std::string HintsUsed(int count, bool spanish);
-    static std::string OnlineRecord(int won, int lost, bool spanish);
+    // With the last online rating the server told, when there is one.
+    static std::string OnlineRecord(int won, int lost, bool spanish,
+                                    std::optional<int> rating = std::nullopt);
     static std::string_view ResetLabel(bool spanish) { return spanish ? "Borrar" : "Reset"; }
     static std::string_view ResetQuestion(bool spanish) {
         return spanish ? "¿Borrar las estadísticas?" : "Reset the statistics?";

@@ -13,11 +13,13 @@
 #include "platform/AdService.h"
 #include "platform/DeploymentConfig.h"
 #include "platform/GameObject.h"
+#include "platform/InputState.h"
 #include "platform/Log.h"
 #include "platform/PreferenceStore.h"
 #include "platform/Scene.h"
 #include "protocol/NetDataReader.h"
 #include "protocol/OnlineNameRule.h"
+#include "protocol/ServerError.h"
 #include "table/TableKeys.h"
 #include "table/TableRules.h"
 
@@ -225,6 +227,14 @@ void GameClient::Awake() {
         SetText(rematchButton, texts_.RematchCaption());
     }
 
+    // The lasting player: its identity, rating and last matches, and the leaderboard.
+    if (services_.presentIdentity) {
+        identity_ = std::make_unique<OnlineIdentity>(services_.identityFolder);
+    }
+    records_ = std::make_unique<RecordsView>(scene, texts_);
+    records_->BoardButton()->GetButton().onClick = [this] { LeaderboardClick(); };
+    records_->CloseButton()->GetButton().onClick = [this] { records_->CloseBoard(); };
+
     // 9. Waiting indicator and coin.
     softSpikes = scene.Find(T::SoftSpikes);
     softSpikes->visible = false;
@@ -395,6 +405,9 @@ void GameClient::ReceiveHello(NetDataReader& reader) {
 }
 
 void GameClient::AfterHello() {
+    if (protocol2_) {
+        SendIdentity();
+    }
     if (protocol2_ && resumeToken_) {
         writer_.Reset();
         writer_.PutInt(Tag(NetworkTags::Resume));
@@ -612,6 +625,78 @@ void GameClient::ReceiveRematch(std::int32_t state) {
     }
 }
 
+void GameClient::SendIdentity() {
+    if (identity_ == nullptr) {
+        return;
+    }
+    writer_.Reset();
+    writer_.PutInt(Tag(NetworkTags::Identity));
+    (void)writer_.PutString(identity_->Token());
+    Send(writer_);
+}
+
+void GameClient::ReceiveIdentity(NetDataReader& reader) {
+    const std::optional<OnlineRecords::IdentityAnswer> answer = OnlineRecords::ReadIdentity(reader);
+    if (!answer || identity_ == nullptr) {
+        Log::Debug("Respuesta Identity inesperada");
+        return;
+    }
+    if (!answer->issuedToken.empty() && !identity_->Adopt(answer->issuedToken)) {
+        Log::Warning("online: the identity the server issued is not usable");
+    }
+    ratingChanged_ = false;
+    SetRating({answer->rating, answer->deviation});
+    AskLastMatches();
+}
+
+void GameClient::SetRating(const OnlineRecords::Rating& rating) {
+    rating_ = rating;
+    records_->SetRating(rating);
+    services_.store->SetInt(SettingsKeys::OnlineRating, rating.rating);
+    services_.store->Save();
+}
+
+void GameClient::AskLastMatches() {
+    if (!rating_ || !connected || !protocol2_) {
+        return;
+    }
+    writer_.Reset();
+    writer_.PutInt(Tag(NetworkTags::LastMatches));
+    Send(writer_);
+}
+
+void GameClient::ReceiveLastMatches(NetDataReader& reader) {
+    const auto matches = OnlineRecords::ReadLastMatches(reader);
+    if (!matches || !rating_) {
+        Log::Debug("Respuesta LastMatches inesperada");
+        return;
+    }
+    records_->SetLastMatches(*matches);
+    // The latest match's rating is the player's rating now.
+    if (ratingChanged_ && !matches->empty()) {
+        SetRating({matches->front().ratingAfter, std::nullopt});
+    }
+}
+
+void GameClient::LeaderboardClick() {
+    if (!rating_ || !connected || gameState != GameState::FindMatch) {
+        return;
+    }
+    records_->OpenBoard();
+    writer_.Reset();
+    writer_.PutInt(Tag(NetworkTags::Leaderboard));
+    Send(writer_);
+}
+
+void GameClient::ReceiveLeaderboard(NetDataReader& reader) {
+    const auto board = OnlineRecords::ReadLeaderboard(reader);
+    if (!board || !rating_) {
+        Log::Debug("Respuesta Leaderboard inesperada");
+        return;
+    }
+    records_->SetLeaderboard(*board);
+}
+
 void GameClient::ReceiveRefused(NetDataReader& reader) {
     const std::int32_t reason = reader.GetInt();
     const std::string detail = reader.GetString();
@@ -759,6 +844,15 @@ void GameClient::Dispatch(NetDataReader& reader, std::span<const std::uint8_t> m
             break;
         case NetworkTags::OpponentStatus:
             ReceiveOpponentStatus(reader);
+            break;
+        case NetworkTags::Identity:
+            ReceiveIdentity(reader);
+            break;
+        case NetworkTags::LastMatches:
+            ReceiveLastMatches(reader);
+            break;
+        case NetworkTags::Leaderboard:
+            ReceiveLeaderboard(reader);
             break;
         case NetworkTags::Rematch: {
             const std::int32_t state = reader.GetInt();
@@ -989,6 +1083,12 @@ void GameClient::StartRound(bool dealer, const std::vector<std::string>& order, 
 
 void GameClient::ReceiveErrorMatch(std::int32_t code) {
     SetStatus(texts_.ServerError(code));
+    if (code == static_cast<std::int32_t>(ServerError::NameTaken) && !matchUnderWay_) {
+        // Not queued: the player stays in the lobby to choose another name.
+        SetVisible(softSpikes, false);
+        gameState = GameState::FindMatch;
+        return;
+    }
     Log::Debug("Error de partida " + std::to_string(code));
     SetVisible(continueButton, true);
     SetVisible(countdownLabel, false);
@@ -1062,6 +1162,13 @@ void GameClient::Update(float dt) {
     prompts.Update(dt, PromptView());
 }
 
+void GameClient::LateUpdate(float /*dt*/) {
+    // After every Update, so that the quit dialog leaves this Escape to the panel.
+    if (records_->BoardOpen() && GetScene()->Input().GetKeyDown(Key::Escape)) {
+        records_->CloseBoard();
+    }
+}
+
 void GameClient::SetVisibilityButtons() {
     SetVisible(knockButton, false);
     SetVisible(menosDiezButton, false);
@@ -1086,9 +1193,10 @@ void GameClient::SetVisibilityButtons() {
         SetVisible(softSpikes, true);
     }
     const bool lobby = gameState == GameState::FindMatch;
-    SetVisible(nameLabel, lobby);
-    SetVisible(inputField, lobby);
-    SetVisible(findMatchButton, lobby);
+    records_->Update(lobby);
+    SetVisible(nameLabel, lobby && !records_->BoardOpen());
+    SetVisible(inputField, lobby && !records_->BoardOpen());
+    SetVisible(findMatchButton, lobby && !records_->BoardOpen());
     const bool status = gameState == GameState::Netfailed || gameState == GameState::Connecting ||
                         gameState == GameState::FindMatch || gameState == GameState::waitingMatch ||
                         gameState == GameState::GameOver ||
@@ -2162,6 +2270,7 @@ void GameClient::ContinueClick() {
             HideTotalWins();
             SetVisible(continueButton, false);
             gameState = GameState::FindMatch;
+            AskLastMatches();
             break;
         case GameState::ErrorMatch:
             ResetGameOver();
@@ -2194,6 +2303,7 @@ void GameClient::RecordMatch(TurnGame winner) {
         return;
     }
     matchUnderWay_ = false;
+    ratingChanged_ = rating_.has_value();
     if (winner == TurnGame::SinglePlayer) {
         totalWinMatchesPlayer += 1;
     } else {

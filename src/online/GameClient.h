@@ -15,7 +15,10 @@
 #include "hand/Player.h"
 #include "online/Config.h"
 #include "online/DeckCheck.h"
+#include "online/OnlineIdentity.h"
+#include "online/OnlineRecords.h"
 #include "online/OnlineTexts.h"
+#include "online/RecordsView.h"
 #include "platform/Behaviour.h"
 #include "platform/NetworkEndpoint.h"
 #include "platform/Vec.h"
@@ -83,6 +86,10 @@ class GameClient : public Behaviour, public NetworkEventHandler, public CardTabl
         int protocol = ProtocolVersionLatest;
         // Where the resume token of a running match is kept; empty: it is kept in memory only.
         std::filesystem::path dataFolder;
+        // The lasting identity presented at each protocol-2 connect, kept in `identityFolder`
+        // (empty: in memory only). Without it the player plays unrated.
+        bool presentIdentity = true;
+        std::filesystem::path identityFolder;
     };
 
     // Pauses between attempts to get a lost connection back: doubled from the first up to the
@@ -99,6 +106,7 @@ class GameClient : public Behaviour, public NetworkEventHandler, public CardTabl
     // Engine hooks.
     void Awake() override;
     void Update(float dt) override;
+    void LateUpdate(float dt) override;
     void OnDestroy() override;
 
     // --- Network events ------------------------------------------------------------------------
@@ -116,6 +124,8 @@ class GameClient : public Behaviour, public NetworkEventHandler, public CardTabl
     void CancelClick();
     // Asks the last opponent for a rematch (the game-over ribbon's button).
     void RematchClick();
+    // Opens the leaderboard panel and asks the server for it; its button or Escape closes it.
+    void LeaderboardClick();
     void ShowAlert(const std::string& msg);
     // As ShowAlert; when the alert ends, sends the bare tag and waits for the server.
     void ShowAlert(const std::string& msg, NetworkTags serverMsg);
@@ -216,6 +226,9 @@ class GameClient : public Behaviour, public NetworkEventHandler, public CardTabl
     const std::optional<std::string>& ResumeTokenHeld() const { return resumeToken_; }
     // Drops the connection as a network fault would (tools and tests).
     void DropConnection();
+    // The lasting player's rating as the server last told it (none: unrated or not yet told).
+    const std::optional<OnlineRecords::Rating>& KnownRating() const { return rating_; }
+    const RecordsView& Records() const { return *records_; }
 
   private:
     // Tests set up scripted positions through it (tests/table/TableScript.h).
@@ -315,6 +328,13 @@ class GameClient : public Behaviour, public NetworkEventHandler, public CardTabl
     void ReceiveSeatView(NetDataReader& reader);
     void ReceiveOpponentStatus(NetDataReader& reader);
     void ReceiveRematch(std::int32_t state);
+    // Lasting players: the identity's answer, the last matches and the leaderboard.
+    void SendIdentity();
+    void ReceiveIdentity(NetDataReader& reader);
+    void AskLastMatches();
+    void ReceiveLastMatches(NetDataReader& reader);
+    void ReceiveLeaderboard(NetDataReader& reader);
+    void SetRating(const OnlineRecords::Rating& rating);
     // Keeps the token (with the server and the game id) where a restart finds it.
     void StoreToken();
     void ForgetToken();
@@ -405,4 +425,10 @@ class GameClient : public Behaviour, public NetworkEventHandler, public CardTabl
     // The game-over ribbon offers a rematch until it is asked for or off.
     bool rematchOffered_ = false;
     GameObject* rematchButton = nullptr;
+    // Null when the player plays unrated.
+    std::unique_ptr<OnlineIdentity> identity_;
+    std::unique_ptr<RecordsView> records_;
+    std::optional<OnlineRecords::Rating> rating_;
+    // A match was decided since the rating was told: the last matches carry the new one.
+    bool ratingChanged_ = false;
 };

@@ -1,8 +1,10 @@
 #include "online/MessageJson.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
+#include "online/OnlineRecords.h"
 #include "protocol/NetDataReader.h"
 #include "protocol/NetworkTags.h"
 
@@ -112,6 +114,18 @@ class Fields {
         }
         return Raw(name, list + "]");
     }
+    // A count, then that many objects whose fields `row` reads (at most `most` of them).
+    template <class Row>
+    Fields& List(const char* name, std::int32_t most, Row row) {
+        const std::int32_t n = reader_.GetInt();
+        std::string list = "[";
+        for (std::int32_t i = 0; i < std::min(n, most) && !reader_.Failed(); ++i) {
+            Fields item(reader_);
+            row(item);
+            list += (i == 0 ? "{" : ", {") + item.Json().substr(2) + "}";
+        }
+        return Raw(name, list + "]");
+    }
     // A field read but not written out.
     Fields& Secret(const char* name) {
         reader_.GetString();
@@ -210,6 +224,22 @@ void Decode(NetworkTags tag, Fields& f, bool p2) {
             break;
         case NetworkTags::OpponentStatus:
             f.Int("state").Int("graceMs");
+            break;
+        case NetworkTags::Identity:
+            // The issued token is a secret: written as "<hidden>", empty or not.
+            f.Secret("token").Int("rating").Int("deviation").Int("matches").Int("wins");
+            break;
+        case NetworkTags::Leaderboard:
+            f.List("players", OnlineRecords::kMaxLeaderboardRows, [](Fields& row) {
+                row.Text("name").Int("rating").Int("deviation").Int("matches");
+            });
+            f.Int("yourPlace").Int("yourRating");
+            break;
+        case NetworkTags::LastMatches:
+            f.List("matches", OnlineRecords::kMaxLastMatches, [](Fields& row) {
+                row.Text("opponent").Bool("youWon").Int("ending").Int("ownTotal");
+                row.Int("opponentTotal").Int("ratingAfter");
+            });
             break;
         default:
             break;  // no fields

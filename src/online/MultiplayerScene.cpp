@@ -146,15 +146,78 @@ void CreateTable(Scene& scene) {
     scene.Instantiate(coin);
 }
 
+std::string Numbered(std::string_view name, int i) {
+    return std::string(name) + std::to_string(i);
+}
+
+// The lasting player's rating and last matches under the lobby's controls, and the leaderboard
+// panel over the lobby: two columns of ten rows.
+void CreateRecords(Scene& scene) {
+    auto label = [&scene](std::string_view name, Vec2 at, float size, Color color,
+                          TextAlignment alignment, int order) {
+        ObjectTemplate t =
+            LabelTemplate(name, "", {at.x, at.y, 0.0f}, size, color, SortingLayer::UI, order);
+        t.label->alignment = alignment;
+        t.visible = false;
+        scene.Instantiate(t);
+    };
+    label(T::RatingLabel, {0.6f, 1.32f}, 28.0f, kGold, TextAlignment::Center, 21);
+    ObjectTemplate board =
+        ButtonTemplate(T::LeaderboardButton, "Clasificación", {-2.5f, -0.4f, 0}, {2.7f, 0.72f});
+    scene.Instantiate(board);
+    label(T::LastMatchesTitle, {0.6f, -1.2f}, 24.0f, kGold, TextAlignment::Center, 21);
+    for (int i = 0; i < T::LastMatchRows; ++i) {
+        const Vec2 at{i < 5 ? -4.0f : 0.6f, -1.55f - 0.3f * static_cast<float>(i % 5)};
+        label(Numbered(T::LastMatchRow, i), at, 19.0f, Color::White(), TextAlignment::Left, 21);
+    }
+
+    // Clear of the menu button, and whole in windows as narrow as 16:10.
+    constexpr int kOrder = 40;
+    constexpr float kCentre = 0.35f;
+    ObjectTemplate panel =
+        Sprite(T::BoardPanel, "Images/Panel", {9.5f, 5.8f}, SortingLayer::UI, kOrder);
+    panel.position = {kCentre, 0.0f, 0.0f};
+    panel.visible = false;
+    scene.Instantiate(panel);
+    label(T::BoardTitle, {kCentre, 2.45f}, 32.0f, kGold, TextAlignment::Center, kOrder + 1);
+    for (int column = 0; column < 2; ++column) {
+        const float x = -4.15f + 4.75f * static_cast<float>(column);
+        label(Numbered(T::BoardHeading, 2 * column), {x + 3.3f, 2.1f}, 19.0f, kGold,
+              TextAlignment::Right, kOrder + 1);
+        label(Numbered(T::BoardHeading, 2 * column + 1), {x + 4.15f, 2.1f}, 19.0f, kGold,
+              TextAlignment::Right, kOrder + 1);
+        for (int k = 0; k < T::BoardRows / 2; ++k) {
+            const int row = column * (T::BoardRows / 2) + k;
+            const float y = 1.72f - 0.33f * static_cast<float>(k);
+            label(Numbered(T::BoardPlace, row), {x + 0.4f, y}, 20.0f, kGold, TextAlignment::Right,
+                  kOrder + 1);
+            label(Numbered(T::BoardName, row), {x + 0.55f, y}, 20.0f, Color::White(),
+                  TextAlignment::Left, kOrder + 1);
+            label(Numbered(T::BoardRating, row), {x + 3.3f, y}, 20.0f, Color::White(),
+                  TextAlignment::Right, kOrder + 1);
+            label(Numbered(T::BoardMatches, row), {x + 4.15f, y}, 20.0f, Color::White(),
+                  TextAlignment::Right, kOrder + 1);
+        }
+    }
+    label(T::BoardOwnPlace, {kCentre, -1.8f}, 24.0f, kGold, TextAlignment::Center, kOrder + 1);
+    ObjectTemplate close =
+        ButtonTemplate(T::BoardCloseButton, "Cerrar", {kCentre, -2.35f, 0}, {2.4f, 0.66f});
+    close.sortingOrder = kOrder + 2;
+    scene.Instantiate(close);
+}
+
 }  // namespace
 
 GameClient& BuildMultiplayerScene(Scene& scene, GameClient::Services services) {
     RegisterTemplates(scene);
     CreateTable(scene);
+    CreateRecords(scene);
     GameObject& root = scene.CreateObject("GameClient");
     PreferenceStore& store = *services.store;
     GameClient& client = root.AddBehaviour<GameClient>(std::move(services));
-    client.AttachHomePanel(&HomePanel::AddTo(scene, store));
+    HomePanel& home = HomePanel::AddTo(scene, store);
+    home.YieldEscapeWhile([&client] { return client.Records().BoardOpen(); });
+    client.AttachHomePanel(&home);
     return client;
 }
 

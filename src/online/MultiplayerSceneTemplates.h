@@ -36,6 +36,25 @@ inline constexpr std::string_view SortButton = "sortButton";
 inline constexpr std::string_view SoftSpikes = "softSpikes";
 inline constexpr std::string_view Coin = "coin";
 
+// The lobby's record of the lasting player and the leaderboard panel. The rows' objects are
+// named with their number appended ("lastMatch0", "boardName19").
+inline constexpr std::string_view RatingLabel = "ratingLabel";
+inline constexpr std::string_view LastMatchesTitle = "lastMatchesTitle";
+inline constexpr std::string_view LastMatchRow = "lastMatch";
+inline constexpr std::string_view LeaderboardButton = "leaderboardButton";
+inline constexpr std::string_view BoardPanel = "leaderboardPanel";
+inline constexpr std::string_view BoardTitle = "leaderboardTitle";
+// Headings "boardHeading0".."boardHeading3": rating and matches of the left column, then the right.
+inline constexpr std::string_view BoardHeading = "boardHeading";
+inline constexpr std::string_view BoardPlace = "boardPlace";
+inline constexpr std::string_view BoardName = "boardName";
+inline constexpr std::string_view BoardRating = "boardRating";
+inline constexpr std::string_view BoardMatches = "boardMatches";
+inline constexpr std::string_view BoardOwnPlace = "boardOwnPlace";
+inline constexpr std::string_view BoardCloseButton = "leaderboardCloseButton";
+inline constexpr int LastMatchRows = 10;
+inline constexpr int BoardRows = 20;
+
 // The coin's two named animation states: this player deals, the opponent deals.
 inline constexpr std::string_view CoinAnimFront = "CoinAnimFront";
 inline constexpr std::string_view CoinAnimFace = "CoinAnimFace";

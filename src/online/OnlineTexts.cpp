@@ -42,10 +42,10 @@ const char* OnlineTexts::ServerError(int code) const {
             return spanish_ ? "El servidor rechazó la jugada" : "The server refused the move.";
         case ::ServerError::InvalidName:
             return InvalidName();
-        case ::ServerError::NameTaken:
-            return spanish_ ? "Ese nombre ya está en uso" : "That name is taken";
         case ::ServerError::UnsupportedVersion:
             return WrongVersion();
+        case ::ServerError::NameTaken:
+            return NameTaken();
     }
     return spanish_ ? "Partida anulada" : "Match abandoned.";
 }
@@ -120,4 +120,52 @@ std::string OnlineTexts::OpponentReconnecting(std::string_view opponentName, int
     return std::string(opponentName) +
            (spanish_ ? " se está reconectando… " : " is reconnecting… ") + std::to_string(seconds) +
            " s";
+}
+
+std::string OnlineTexts::Rating(int rating, std::optional<int> deviation) const {
+    std::string text = std::string(RatingHeading()) + " " + std::to_string(rating);
+    if (deviation) {
+        text += " ± " + std::to_string(*deviation);
+    }
+    return text;
+}
+
+std::string OnlineTexts::LastMatch(bool won, std::string_view opponent, int ending, int ownTotal,
+                                   int opponentTotal) const {
+    const char* how = nullptr;
+    switch (static_cast<MatchEnd>(ending)) {
+        case MatchEnd::Points:
+            how = spanish_ ? "a puntos" : "on points";
+            break;
+        case MatchEnd::Time:
+            how = spanish_ ? "por tiempo" : "on time";
+            break;
+        case MatchEnd::Violation:
+            how = spanish_ ? "jugada ilegal" : "illegal move";
+            break;
+        case MatchEnd::Departure:
+            how = spanish_ ? "abandono" : "left";
+            break;
+        case MatchEnd::Concession:
+            how = spanish_ ? "cedida" : "conceded";
+            break;
+        default:
+            how = "?";
+            break;
+    }
+    std::string text = won ? (spanish_ ? "Ganada" : "Won") : (spanish_ ? "Perdida" : "Lost");
+    text += " · ";
+    text += opponent;
+    text += " · ";
+    text += how;
+    text += " · " + std::to_string(ownTotal) + " : " + std::to_string(opponentTotal);
+    return text;
+}
+
+std::string OnlineTexts::OwnPlace(int place, int rating) const {
+    if (place <= 0) {
+        return spanish_ ? "Aún no estás clasificado" : "You are not ranked yet";
+    }
+    return std::string(spanish_ ? "Tu puesto: " : "Your place: ") + std::to_string(place) + " · " +
+           Rating(rating, std::nullopt);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -80,6 +81,25 @@ class OnlineTexts {
     // "Ana is reconnecting… 45 s"
     std::string OpponentReconnecting(std::string_view opponentName, int seconds) const;
     const char* Reconnecting() const { return spanish_ ? "Reconectando…" : "Reconnecting…"; }
+
+    // Lasting players: the rating, the last matches and the leaderboard.
+    // "Rating 1523 ± 87"; without a deviation "Rating 1523".
+    std::string Rating(int rating, std::optional<int> deviation) const;
+    const char* NameTaken() const {
+        return spanish_ ? "Ese nombre ya está en uso" : "That name is taken";
+    }
+    const char* LastMatchesTitle() const { return spanish_ ? "Últimas partidas" : "Last matches"; }
+    const char* NoMatchesYet() const { return spanish_ ? "Aún no hay partidas" : "No matches yet"; }
+    // "Won · Ana · on points · 45 : 102" (own total first); `ending` as in EndMatch.
+    std::string LastMatch(bool won, std::string_view opponent, int ending, int ownTotal,
+                          int opponentTotal) const;
+    const char* LeaderboardCaption() const { return spanish_ ? "Clasificación" : "Leaderboard"; }
+    const char* CloseCaption() const { return spanish_ ? "Cerrar" : "Close"; }
+    const char* Loading() const { return spanish_ ? "Cargando…" : "Loading…"; }
+    const char* RatingHeading() const { return spanish_ ? "Puntuación" : "Rating"; }
+    const char* MatchesHeading() const { return spanish_ ? "Partidas" : "Matches"; }
+    // "Your place: 37 · Rating 1502", or that the player has no place yet (place 0).
+    std::string OwnPlace(int place, int rating) const;
 
   private:
     bool spanish_;

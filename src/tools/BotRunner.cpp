@@ -78,6 +78,12 @@ BotRunner::BotRunner(Options options, EndpointFactory makeEndpoint) : options_(s
             std::error_code error;
             std::filesystem::create_directories(services.dataFolder, error);
         }
+        services.presentIdentity = !options_.identityDir.empty();
+        if (services.presentIdentity) {
+            services.identityFolder = IdentityFolder(i);
+            std::error_code error;
+            std::filesystem::create_directories(services.identityFolder, error);
+        }
         RegisterMultiplayerScene(seat->driver.Registry(), services);
         seat->driver.LoadScene("MultiplayerScene");
         seat->driver.Step(options_.frameSeconds);
@@ -120,6 +126,13 @@ BotRunner::~BotRunner() = default;
 
 std::filesystem::path BotRunner::RecordPath(int index) const {
     return std::filesystem::path(options_.recordDir) / (FileName(BotName(index)) + ".jsonl");
+}
+
+std::filesystem::path BotRunner::IdentityFolder(int index) const {
+    if (options_.identityDir.empty()) {
+        return {};
+    }
+    return std::filesystem::path(options_.identityDir) / FileName(BotName(index));
 }
 
 GameClient& BotRunner::Client(int i) const {

@@ -45,6 +45,9 @@ class BotRunner {
         std::string recordDir;
         // Each bot keeps its resume token in a folder of its own here (empty: in memory).
         std::string dataDir;
+        // Each bot keeps its lasting identity in a folder of its own here, so that repeated
+        // runs are the same players (empty: the bots play unrated).
+        std::string identityDir;
     };
 
     struct Report {
@@ -77,6 +80,8 @@ class BotRunner {
     GameClient& Client(int i) const;
     // The bot's name, and its record file when recording.
     static std::string BotName(int index);
+    // The folder of the bot's identity (empty without an identity folder).
+    std::filesystem::path IdentityFolder(int index) const;
     std::filesystem::path RecordPath(int index) const;
     OnlineBot& Bot(int i) const;
 

@@ -194,6 +194,8 @@ TEST(CommandLineContract, CliCommandsRejectBadLines) {
         {"tolvena-cli bot", "--drop-after x", "bad value 'x' for --drop-after"},
         {"tolvena-cli bot", "--record ''", "bad value '' for --record"},
         {"tolvena-cli bot", "--data-dir ''", "bad value '' for --data-dir"},
+        {"tolvena-cli bot", "--identity ''", "bad value '' for --identity"},
+        {"tolvena-cli bot", "--identity", "--identity needs a value"},
         {"tolvena-cli ratings", "", "--database is required"},
         {"tolvena-cli ratings", "--top 5", "--database is required"},
         {"tolvena-cli ratings", "--database", "--database needs a value"},
@@ -269,7 +271,8 @@ TEST(CommandLineContract, GoodValuesReachTheFinalChecks) {
          "--config /nonexistent.json",
          "--server, --port, --count and --matches are required"});
     ExpectUsageError({"tolvena-cli bot",
-                      "--server host.example --count 1 --matches 10000 --level 4",
+                      "--server host.example --count 1 --matches 10000 --level 4 "
+                      "--identity /nonexistent/identities",
                       "--server, --port, --count and --matches are required"});
     ExpectUsageError({"tolvena-loadtest",
                       "--spawn x --server 127.0.0.2 --port 1 --key k --clients 4000 --seconds 3600 "

@@ -59,7 +59,7 @@ TEST(BotCommandTest, HelpDescribesTheOptions) {
     EXPECT_EQ(run.status, 0);
     for (const char* option :
          {"--server", "--port", "--count", "--matches", "--level", "--seed", "--protocol",
-          "--think-ms", "--drop-after", "--record", "--data-dir"}) {
+          "--think-ms", "--drop-after", "--record", "--data-dir", "--identity"}) {
         EXPECT_NE(run.output.find(option), std::string::npos) << option;
     }
 }

@@ -96,9 +96,11 @@ class ClientHarness {
     static constexpr const char* kKey = "clavesecretá";
 
     // `protocol` 1 is the first servers' protocol (no Hello); 2 announces itself with Hello.
-    // `dataFolder` keeps the resume token (none: in memory only).
+    // `dataFolder` keeps the resume token and `identityFolder` the lasting identity (none: in
+    // memory only).
     explicit ClientHarness(const std::string& lang = "en", bool startServer = true,
-                           int protocol = 1, std::filesystem::path dataFolder = {}) {
+                           int protocol = 1, std::filesystem::path dataFolder = {},
+                           std::filesystem::path identityFolder = {}) {
         store.SetString(SettingsKeys::Lang, lang);
         deployment.connectionKey = kKey;
         if (startServer) {
@@ -111,6 +113,7 @@ class ClientHarness {
         services.makeEndpoint = [this] { return net.CreateClient(); };
         services.protocol = protocol;
         services.dataFolder = std::move(dataFolder);
+        services.identityFolder = std::move(identityFolder);
         RegisterMultiplayerScene(driver.Registry(), services);
         driver.LoadScene("MultiplayerScene");
         Step();

@@ -1,8 +1,10 @@
 // The online scene drawn by the real SDL backend off-screen: the lobby, the table during play,
 // the opponent's knock and the round's summary after the player laid a card off, in both
-// languages. The pictures are written to the build folder (client-shots/) so
-// the look can be checked by eye; the test checks that they were drawn and differ.
+// languages; the lobby with the lasting player's record and the leaderboard. The pictures are
+// written to the build folder (client-shots/) so the look can be checked by eye; the tests check
+// that they were drawn and differ.
 #include <gtest/gtest.h>
+#include "RecordsMessages.h"
 
 #include <SDL_image.h>
 
@@ -18,11 +20,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::unique_ptr<SdlBackend> MakeBackend() {
+std::unique_ptr<SdlBackend> MakeBackend(int width = 1136, int height = 640) {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     SdlBackendSettings settings;
-    settings.window.width = 1136;
-    settings.window.height = 640;
+    settings.window.width = width;
+    settings.window.height = height;
     settings.window.offscreen = true;
     settings.assetDir = TOLVENA_SOURCE_DIR "/assets";
     settings.audio = false;
@@ -40,6 +42,44 @@ std::uintmax_t Shoot(SdlBackend& backend, Engine& engine, const fs::path& file) 
     EXPECT_TRUE(backend.CaptureDone()) << backend.CaptureError();
     return fs::exists(file) ? fs::file_size(file) : 0;
 }
+
+// The online scene on an off-screen backend, connected to a scripted server.
+struct OffscreenScene {
+    OffscreenScene(SdlBackend& backend, const std::string& lang, int protocol)
+        : host(net.CreateHost()), engine(backend) {
+        store.SetString(SettingsKeys::Lang, lang);
+        deployment.connectionKey = ClientHarness::kKey;
+        started = host->Start(ClientHarness::ServerSettings());
+        GameClient::Services services;
+        services.store = &store;
+        services.deployment = &deployment;
+        services.random = &random;
+        services.makeEndpoint = [this] { return net.CreateClient(); };
+        services.protocol = protocol;
+        RegisterMultiplayerScene(engine.Registry(), services);
+        engine.LoadScene("MultiplayerScene");
+    }
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) {
+            host->Poll(server, 0);
+            engine.Frame(1.0f / 60.0f);
+        }
+        host->Poll(server, 0);
+    }
+    void Send(const NetDataWriter& w) { host->Send(server.peers.back(), w.Data()); }
+    GameClient* Client() {
+        return engine.CurrentScene()->Find("GameClient")->GetBehaviour<GameClient>();
+    }
+
+    MemoryPreferenceStore store;
+    SeededRandom random{3};
+    DeploymentConfig deployment;
+    LoopbackNetwork net;
+    std::unique_ptr<NetworkHost> host;
+    FakeServer server;
+    Engine engine;
+    bool started = false;
+};
 
 }  // namespace
 
@@ -160,3 +200,66 @@ TEST_P(OnlineSceneRenderTest, LobbyTableKnockAndRoundSummaryAreDrawn) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, OnlineSceneRenderTest, ::testing::Values("es", "en"));
+
+TEST(OnlineLobbyRenderTest, TheLobbysRecordAndTheLeaderboardAreDrawn) {
+    struct Shape {
+        int width;
+        int height;
+    };
+    const fs::path dir = fs::path(TOLVENA_BINARY_DIR) / "client-shots";
+    fs::create_directories(dir);
+    for (const char* lang : {"en", "es"}) {
+        for (const Shape shape : {Shape{1136, 640}, Shape{1440, 900}}) {
+            SCOPED_TRACE(std::string(lang) + " " + std::to_string(shape.width));
+            auto backend = MakeBackend(shape.width, shape.height);
+            ASSERT_TRUE(backend);
+            OffscreenScene scene(*backend, lang, 2);
+            ASSERT_TRUE(scene.started);
+            scene.store.SetString(SettingsKeys::PlayerName, "Lucía");
+            Engine& engine = scene.engine;
+            auto frames = [&scene](int n) { scene.Frames(n); };
+            auto send = [&scene](const NetDataWriter& w) { scene.Send(w); };
+            frames(3);
+            NetDataWriter hello;
+            hello.PutInt(static_cast<std::int32_t>(NetworkTags::Hello));
+            hello.PutInt(2);
+            (void)hello.PutString("Tolvena");
+            send(hello);
+            send(IdentityAnswer("", 1523, 87, 14, 9));
+            send(LastMatchesAnswer(
+                {{"Ana María", true, MatchEnd::Points, 45, 102, 1523},
+                 {"Luis", false, MatchEnd::Time, 30, 12, 1508},
+                 {"Maximiliano Fernández", true, MatchEnd::Departure, 8, 20, 1519},
+                 {"Carmen", true, MatchEnd::Points, -101, 60, 1502},
+                 {"Íñigo", false, MatchEnd::Violation, 0, 0, 1486},
+                 {"Paula", true, MatchEnd::Concession, 64, 77, 1499},
+                 {"Jorge", false, MatchEnd::Points, 104, 51, 1481}}));
+            frames(5);
+            GameClient* client = scene.Client();
+            ASSERT_EQ(client->State(), GameClient::GameState::FindMatch);
+            ASSERT_TRUE(client->KnownRating().has_value());
+            const std::string suffix = std::string(lang) + "-" + std::to_string(shape.width);
+            const auto lobby = Shoot(*backend, engine, dir / ("records-lobby-" + suffix + ".png"));
+
+            client->LeaderboardClick();
+            const char* names[] = {"Valentina",   "Hugo",   "Martina", "Mateo",
+                                   "Lucía Gómez", "Leo",    "Sofía",   "Daniel",
+                                   "Julia",       "Pablo",  "Alba",    "Álvaro",
+                                   "Noa",         "Adrián", "Emma",    "Manuel",
+                                   "Carla",       "Marcos", "Vera",    "Maximiliano Fernández"};
+            std::vector<Ranked> rows;
+            for (int i = 0; i < 20; ++i) {
+                rows.push_back(
+                    {names[i], 1912 - 17 * i + (i == 3 ? 17 : 0), 48 + 3 * i, 96 - 4 * i});
+            }
+            send(LeaderboardAnswer(rows, 37, 1523));
+            frames(3);
+            ASSERT_TRUE(client->Records().BoardOpen());
+            const auto panel = Shoot(*backend, engine, dir / ("records-board-" + suffix + ".png"));
+
+            EXPECT_GT(lobby, 10000u);
+            EXPECT_GT(panel, 10000u);
+            EXPECT_NE(lobby, panel);
+        }
+    }
+}

@@ -183,6 +183,19 @@ TEST_F(StatisticsSceneTest, ShowsTheStoredFiguresInBothLanguages) {
     }
 }
 
+TEST_F(StatisticsSceneTest, TheOnlineRecordShowsTheLastRatingWhenOneIsKnown) {
+    for (const auto& [lang, text] :
+         {std::pair{"es", "En línea: ganadas 3 · perdidas 2 · puntuación 1523"},
+          std::pair{"en", "Online: won 3 · lost 2 · rating 1523"}}) {
+        store.SetString(SettingsKeys::Lang, lang);
+        store.SetInt(SettingsKeys::PlayerWinsOnline, 3);
+        store.SetInt(SettingsKeys::PlayerLosesOnline, 2);
+        store.SetInt(SettingsKeys::OnlineRating, 1523);
+        Open("StatisticsScene");
+        EXPECT_EQ(driver.TextOf("onlineRecordText"), text);
+    }
+}
+
 TEST_F(StatisticsSceneTest, HintsShowZeroWithoutTheirKey) {
     Open("StatisticsScene");
     EXPECT_EQ(driver.TextOf("hintsUsedText"), "Hints used: 0");
