@@ -143,6 +143,7 @@ int SdlBackend::TouchSlot(long long fingerId) {
 }
 
 bool SdlBackend::PumpEvents(InputState& input) {
+    audio_->Update();
     bool keepRunning = true;
     SDL_Event e;
     while (SDL_PollEvent(&e) != 0) {
