@@ -113,6 +113,9 @@ class PartialRedrawTest : public ::testing::Test {
         engine_.LoadScene("GameScene");
     }
 
+    // The scene's teardown writes to the store, which is destroyed before the engine.
+    ~PartialRedrawTest() override { engine_.Shutdown(); }
+
     void UseTextureBudget(std::size_t bytes) {
         partial_ = std::make_unique<Target>(assets_, true, bytes);
         full_ = std::make_unique<Target>(assets_, false, bytes);
