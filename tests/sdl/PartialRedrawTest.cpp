@@ -41,6 +41,9 @@ class Target {
         text_ = std::make_unique<SdlText>(renderer_);
         drawer_ = std::make_unique<SdlDrawer>(renderer_, *textures_, *text_);
         drawer_->SetPartialRedraw(partial);
+        if (partial) {
+            drawer_->KeepRecurringAreas(surface_->format->format);
+        }
     }
     ~Target() {
         drawer_.reset();
@@ -109,6 +112,9 @@ class PartialRedrawTest : public ::testing::Test {
         });
         engine_.LoadScene("GameScene");
     }
+
+    // The scene's teardown writes to the store, which is destroyed before the engine.
+    ~PartialRedrawTest() override { engine_.Shutdown(); }
 
     void UseTextureBudget(std::size_t bytes) {
         partial_ = std::make_unique<Target>(assets_, true, bytes);
@@ -181,6 +187,30 @@ TEST_F(PartialRedrawTest, DealGlowsAndAMovingCardMatchAFullRedraw) {
     card->visible = false;
     Step();
     Step();
+}
+
+// At rest the glows pulse through the same steps again and again: once seen twice, each step's
+// areas are copied from kept pictures, and the frames stay those of a full redraw.
+TEST_F(PartialRedrawTest, RecurringGlowStepsAreCopiedFromKeptPictures) {
+    for (int i = 0; i < 600; ++i) {
+        Step();
+    }
+    std::size_t before = partial_->Drawer().KeptAreasUsed();
+    int drawnInPart = 0;
+    for (int i = 0; i < 360; ++i) {
+        drawnInPart += Step() ? 1 : 0;
+    }
+    ASSERT_GT(drawnInPart, 100);
+    EXPECT_GT(partial_->Drawer().KeptAreasUsed() - before, static_cast<std::size_t>(drawnInPart))
+        << "most of the glows' areas come from kept pictures";
+
+    // A card laid over a glow makes new looks there; they are drawn, not copied.
+    GameObject* card = TopCard();
+    ASSERT_NE(card, nullptr);
+    for (int i = 0; i < 30; ++i) {
+        card->position.x -= 0.05f;
+        Step();
+    }
 }
 
 // A text drawn at a size between whole font sizes is scaled on every copy; SDL maps a clipped

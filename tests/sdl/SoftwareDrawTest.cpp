@@ -206,6 +206,114 @@ TEST(SdlTextureCacheTest, ATintedCopyIsMadeTheSecondTimeATintIsAsked) {
     EXPECT_EQ(cache.GetTinted(nullptr, gold), nullptr) << "not one of the cache's textures";
 }
 
+// Bytes of the raster a fresh cache makes for an image at w x h.
+std::size_t RasterBytes(SDL_Renderer* renderer, const char* path, int w, int h) {
+    AssetResolver assets(TOLVENA_SOURCE_DIR "/assets");
+    SdlTextureCache cache(renderer, assets);
+    cache.Get(path, w, h);
+    return cache.Bytes();
+}
+
+// Lookups are remembered between frames: what they hand out must still be in the cache, and
+// using it must count as a use.
+TEST(SdlTextureCacheTest, ARememberedLookupNeverHandsOutATextureThatLeftTheCache) {
+    auto backend = MakeOffscreenBackend(320, 240);
+    ASSERT_TRUE(backend);
+    SDL_Renderer* renderer = backend->Window().Renderer();
+    AssetResolver assets(TOLVENA_SOURCE_DIR "/assets");
+    const char* a = "Images/Cards/3B";
+    const char* b = "Images/Cards/4B";
+    const char* c = "Images/Cards/5B";
+    std::size_t one = RasterBytes(renderer, a, 124, 187);
+    ASSERT_GT(one, 0u);
+    struct Case {
+        const char* what;
+        std::function<SDL_Texture*(SdlTextureCache&, const char*)> look;
+    };
+    const std::vector<Case> cases = {
+        {"raster", [](SdlTextureCache& k, const char* p) { return k.Get(p, 124, 187); }},
+        {"fitted raster",
+         [](SdlTextureCache& k, const char* p) { return k.GetFitted(p, 124, 187, 127, 192); }},
+        {"unfitted", [](SdlTextureCache& k, const char* p) {
+             k.SetFitting(false);
+             return k.GetFitted(p, 124, 187, 123, 186);
+         }}};
+    for (const Case& t : cases) {
+        // Room for two rasters, not three.
+        SdlTextureCache cache(renderer, assets, one * 5 / 2);
+        cache.BeginFrame();
+        SDL_Texture* first = t.look(cache, a);
+        ASSERT_NE(first, nullptr) << t.what;
+        ASSERT_EQ(t.look(cache, a), first) << t.what;
+        t.look(cache, b);
+        EXPECT_EQ(t.look(cache, a), first) << t.what << ": a is used again";
+        std::size_t destroyed = cache.Destroyed();
+        t.look(cache, c);
+        EXPECT_EQ(cache.Destroyed(), destroyed + 1) << t.what;
+        EXPECT_EQ(t.look(cache, a), first)
+            << t.what << ": b went, as a was used after it (" << cache.Count() << " kept)";
+        EXPECT_EQ(cache.Destroyed(), destroyed + 1) << t.what;
+
+        cache.Clear();
+        SDL_Texture* again = t.look(cache, a);
+        ASSERT_NE(again, nullptr) << t.what;
+        EXPECT_EQ(cache.Count(), 1u) << t.what << ": made anew after a clear";
+        EXPECT_GE(cache.OpaqueInset(again), 0) << t.what << ": one of the cache's textures";
+        t.look(cache, b);
+        t.look(cache, c);  // a goes
+        std::size_t before = cache.Destroyed();
+        SDL_Texture* back = t.look(cache, a);
+        EXPECT_GT(cache.Destroyed(), before) << t.what << ": a was made again, b went";
+        EXPECT_GE(cache.OpaqueInset(back), 0) << t.what;
+    }
+}
+
+TEST(SdlTextureCacheTest, RememberedFittedAndTintedCopiesGoWithTheirTextures) {
+    auto backend = MakeOffscreenBackend(320, 240);
+    ASSERT_TRUE(backend);
+    SDL_Renderer* renderer = backend->Window().Renderer();
+    AssetResolver assets(TOLVENA_SOURCE_DIR "/assets");
+    const char* card = "Images/Cards/3B";
+    std::size_t one = RasterBytes(renderer, card, 124, 187);
+    // The raster and its fitted copy fit; a third texture pushes out the oldest.
+    SdlTextureCache cache(renderer, assets, one * 5 / 2);
+    cache.BeginFrame();
+    cache.GetFitted(card, 124, 187, 123, 186);
+    cache.BeginFrame();
+    SDL_Texture* fitted = cache.GetFitted(card, 124, 187, 123, 186);
+    ASSERT_EQ(SizeOf(fitted).y, 186);
+    cache.BeginFrame();
+    ASSERT_EQ(cache.GetFitted(card, 124, 187, 123, 186), fitted);
+    EXPECT_EQ(cache.Count(), 2u);
+    std::size_t destroyed = cache.Destroyed();
+    cache.Get("Images/Cards/4B", 124, 187);
+    EXPECT_EQ(cache.Destroyed(), destroyed + 1) << "the raster went, its copy stays";
+    cache.BeginFrame();
+    // Making the raster again pushes out the copy: the raster is drawn until a copy is made.
+    SDL_Texture* after = cache.GetFitted(card, 124, 187, 123, 186);
+    EXPECT_GE(cache.OpaqueInset(after), 0) << "one of the cache's textures";
+    cache.BeginFrame();
+    after = cache.GetFitted(card, 124, 187, 123, 186);
+    EXPECT_EQ(SizeOf(after).y, 186);
+    EXPECT_GE(cache.OpaqueInset(after), 0);
+
+    const SDL_Color gold{191, 166, 77, 255};
+    SdlTextureCache tints(renderer, assets, one * 5 / 2);
+    SDL_Texture* face = tints.Get(card, 124, 187);
+    tints.GetTinted(face, gold);
+    SDL_Texture* tinted = tints.GetTinted(face, gold);
+    ASSERT_NE(tinted, nullptr);
+    ASSERT_EQ(tints.GetTinted(face, gold), tinted);
+    EXPECT_EQ(tints.GetTinted(face, {gold.r, gold.g, 78, 255}), nullptr) << "another tint";
+    ASSERT_EQ(tints.Get(card, 124, 187), face);
+    tints.Get("Images/Cards/4B", 124, 187);  // the tinted copy, used least recently, goes
+    ASSERT_EQ(tints.Get(card, 124, 187), face) << "the face stays";
+    EXPECT_EQ(tints.GetTinted(face, gold), nullptr) << "the copy is gone: asked once again";
+    SDL_Texture* remade = tints.GetTinted(face, gold);
+    ASSERT_NE(remade, nullptr);
+    EXPECT_GE(tints.OpaqueInset(remade), 0);
+}
+
 // Tinted sprites over the cloth and a card, see-through or not, a turned one among them: drawn
 // from tinted copies they look as tinted on every copy, up to the rounding of SDL's blenders.
 TEST(SoftwareDrawTest, TintedCopiesDrawLikeTintingEveryCopy) {

@@ -3,6 +3,9 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "platform/Log.h"
 
 SdlAudio::SdlAudio(const AssetResolver& resolver) : resolver_(resolver) {}
@@ -33,13 +36,48 @@ bool SdlAudio::Start() {
         return false;
     }
     subsystem_ = true;
+    // SDL_mixer does not name the device it opens: it is the one that opens with it.
+    constexpr SDL_AudioDeviceID kMostDevices = 16;
+    auto open = [](SDL_AudioDeviceID id) {
+        return SDL_GetAudioDeviceStatus(id) != SDL_AUDIO_STOPPED;
+    };
+    std::vector<SDL_AudioDeviceID> before;
+    for (SDL_AudioDeviceID id = 1; id <= kMostDevices; ++id) {
+        if (open(id)) {
+            before.push_back(id);
+        }
+    }
     if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
         Log::Warning(std::string("no sound: ") + Mix_GetError());
         return false;
     }
+    int opened = 0;
+    for (SDL_AudioDeviceID id = 1; id <= kMostDevices; ++id) {
+        if (open(id) && std::find(before.begin(), before.end(), id) == before.end()) {
+            device_ = id;
+            ++opened;
+        }
+    }
+    if (opened != 1) {
+        device_ = 0;
+    }
     Mix_AllocateChannels(16);
     running_ = true;
+    Update();
     return true;
+}
+
+void SdlAudio::SetPaused(bool paused) {
+    if (device_ != 0 && paused != paused_) {
+        SDL_PauseAudioDevice(device_, paused ? 1 : 0);
+        paused_ = paused;
+    }
+}
+
+void SdlAudio::Update() {
+    if (running_ && !paused_ && Mix_Playing(-1) == 0) {
+        SetPaused(true);
+    }
 }
 
 Mix_Chunk* SdlAudio::Chunk(std::string_view assetPath) {
@@ -65,6 +103,8 @@ void SdlAudio::Play(std::string_view assetPath) {
         return;
     }
     if (Mix_Chunk* chunk = Chunk(assetPath)) {
-        Mix_PlayChannel(-1, chunk, 0);
+        if (Mix_PlayChannel(-1, chunk, 0) != -1) {
+            SetPaused(false);
+        }
     }
 }

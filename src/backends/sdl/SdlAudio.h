@@ -19,13 +19,21 @@ class SdlAudio {
 
     bool Start();
     // Plays the sound at `assetPath` ("Sounds/flip") on a free channel; loads it on first use.
+    // The device runs again if it was paused.
     void Play(std::string_view assetPath);
+    // Once a frame: pauses the device while no sound plays, so that its thread mixes nothing.
+    void Update();
+    // Whether the device is open and paused.
+    bool Paused() const { return paused_; }
 
   private:
     Mix_Chunk* Chunk(std::string_view assetPath);
+    void SetPaused(bool paused);
 
     const AssetResolver& resolver_;
     bool running_ = false;
     bool subsystem_ = false;
+    unsigned device_ = 0;  // the mixer's device; 0 when it cannot be told apart
+    bool paused_ = false;
     std::unordered_map<std::string, Mix_Chunk*> chunks_;  // nullptr: missing, not retried
 };

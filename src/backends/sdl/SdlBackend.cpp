@@ -104,6 +104,9 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(const SdlBackendSettings& setting
     b->text_ = std::make_unique<SdlText>(b->window_->Renderer());
     b->drawer_ = std::make_unique<SdlDrawer>(b->window_->Renderer(), *b->textures_, *b->text_);
     b->drawer_->SetPartialRedraw(b->window_->KeepsFrame());
+    if (b->window_->KeepsFrame()) {
+        b->drawer_->KeepRecurringAreas(b->window_->PixelFormat());
+    }
     b->audio_ = std::make_unique<SdlAudio>(b->resolver_);
     if (settings.audio) {
         b->audio_->Start();
@@ -143,6 +146,7 @@ int SdlBackend::TouchSlot(long long fingerId) {
 }
 
 bool SdlBackend::PumpEvents(InputState& input) {
+    audio_->Update();
     bool keepRunning = true;
     SDL_Event e;
     while (SDL_PollEvent(&e) != 0) {
@@ -232,6 +236,9 @@ bool SdlBackend::PumpEvents(InputState& input) {
                 text_ = std::make_unique<SdlText>(window_->Renderer());
                 drawer_ = std::make_unique<SdlDrawer>(window_->Renderer(), *textures_, *text_);
                 drawer_->SetPartialRedraw(window_->KeepsFrame());
+                if (window_->KeepsFrame()) {
+                    drawer_->KeepRecurringAreas(window_->PixelFormat());
+                }
                 uncovered_ = true;
                 break;
             default:

@@ -28,6 +28,24 @@ class Hash {
 
 constexpr std::uint64_t kFnvBasis = 0xcbf29ce484222325ull;
 
+// Everything of a renderer call that its pixels depend on.
+template <class Command>
+void AddCall(Hash& h, const Command& c) {
+    h.Add(static_cast<int>(c.kind) | static_cast<int>(c.blend) << 8 | c.flip << 16 |
+          (c.hasSrc ? 1 << 24 : 0));
+    h.Add(c.color);
+    h.Add(c.texture);
+    h.Add(c.src.x);
+    h.Add(c.src.y);
+    h.Add(c.src.w);
+    h.Add(c.src.h);
+    h.Add(c.dst.x);
+    h.Add(c.dst.y);
+    h.Add(c.dst.w);
+    h.Add(c.dst.h);
+    h.Add(c.angle);
+}
+
 long long Area(const SDL_Rect& r) {
     return static_cast<long long>(r.w) * r.h;
 }
@@ -144,20 +162,35 @@ void SdlDrawRecord::Add(const Command& c) {
     Object& o = objects_.back();
     o.bounds = Union(o.bounds, c.bounds);
     Hash h(o.look);
-    h.Add(static_cast<int>(c.kind) | static_cast<int>(c.blend) << 8 | c.flip << 16 |
-          (c.hasSrc ? 1 << 24 : 0));
-    h.Add(c.color);
-    h.Add(c.texture);
-    h.Add(c.src.x);
-    h.Add(c.src.y);
-    h.Add(c.src.w);
-    h.Add(c.src.h);
-    h.Add(c.dst.x);
-    h.Add(c.dst.y);
-    h.Add(c.dst.w);
-    h.Add(c.dst.h);
-    h.Add(c.angle);
+    AddCall(h, c);
     o.look = h.Value();
+}
+
+std::uint64_t SdlDrawRecord::AreaLook(const SDL_Rect& area) const {
+    Hash h(kFnvBasis);
+    h.Add(screen_.x);
+    h.Add(screen_.y);
+    h.Add(area.x);
+    h.Add(area.y);
+    h.Add(area.w);
+    h.Add(area.h);
+    for (const Pass& pass : passes_) {
+        if (!SDL_HasIntersection(&pass.clip, &area)) {
+            continue;
+        }
+        h.Add(pass.clip.x);
+        h.Add(pass.clip.y);
+        h.Add(pass.clip.w);
+        h.Add(pass.clip.h);
+        h.Add(pass.clear ? static_cast<std::uint64_t>(1) << 32 : 0);
+        h.Add(pass.clear.value_or(SDL_Color{}));
+        for (std::size_t i = pass.first; i < pass.end; ++i) {
+            if (SDL_HasIntersection(&commands_[i].bounds, &area)) {
+                AddCall(h, commands_[i]);
+            }
+        }
+    }
+    return h.Value();
 }
 
 void SdlDrawRecord::Fill(const SDL_FRect& rect, SDL_Color color, SDL_BlendMode blend) {

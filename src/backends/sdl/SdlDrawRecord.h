@@ -52,6 +52,9 @@ class SdlDrawRecord {
     // camera passes, or more than half the screen changed). Keeps which objects changed, for
     // DrawArea.
     std::optional<std::vector<SDL_Rect>> ChangedAreas(const SdlDrawRecord& before);
+    // A hash of everything that sets the pixels DrawAll makes inside `area`: two frames with
+    // the same look there, over the same textures, draw the same pixels there.
+    std::uint64_t AreaLook(const SDL_Rect& area) const;
     // Merges rectangles whose union is no larger than the two apart (overlapping ones, mostly),
     // until none is left to merge.
     static void Merge(std::vector<SDL_Rect>& rects);

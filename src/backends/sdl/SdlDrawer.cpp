@@ -67,6 +67,81 @@ SdlDrawer::SdlDrawer(SDL_Renderer* renderer, SdlTextureCache& textures, SdlText&
         SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
 }
 
+SdlDrawer::~SdlDrawer() {
+    ForgetKeptAreas();
+}
+
+void SdlDrawer::KeepRecurringAreas(std::uint32_t targetFormat) {
+    ForgetKeptAreas();
+    keepFormat_ = targetFormat;
+}
+
+void SdlDrawer::ForgetKeptAreas() {
+    for (auto& [look, texture] : kept_) {
+        SDL_DestroyTexture(texture);
+    }
+    kept_.clear();
+    seenOnce_.clear();
+    keptBytes_ = 0;
+}
+
+void SdlDrawer::DrawChangedArea(const SDL_Rect& area) {
+    if (keepFormat_ == 0) {
+        record_.DrawArea(renderer_, area);
+        return;
+    }
+    std::uint64_t look = record_.AreaLook(area);
+    if (auto it = kept_.find(look); it != kept_.end()) {
+        // The picture is in the target's own format: copied unblended, its bytes land as they
+        // were read.
+        SDL_RenderSetClipRect(renderer_, nullptr);
+        SDL_Rect dst = area;
+        SDL_RenderCopy(renderer_, it->second, nullptr, &dst);
+        ++keptUsed_;
+        return;
+    }
+    record_.DrawArea(renderer_, area);
+    if (seenOnce_.insert(look).second) {
+        if (seenOnce_.size() > kMostSeen) {
+            seenOnce_.clear();
+            seenOnce_.insert(look);
+        }
+        return;
+    }
+    int sw = 0;
+    int sh = 0;
+    SDL_GetRendererOutputSize(renderer_, &sw, &sh);
+    if (area.w <= 0 || area.h <= 0 || area.x < 0 || area.y < 0 || area.x + area.w > sw ||
+        area.y + area.h > sh) {
+        return;
+    }
+    std::size_t bytes = static_cast<std::size_t>(area.w) * static_cast<std::size_t>(area.h) * 4;
+    if (keptBytes_ + bytes > kKeptBudget) {
+        ForgetKeptAreas();
+        if (bytes > kKeptBudget) {
+            return;
+        }
+    }
+    int pitch = area.w * 4;
+    readBack_.resize(bytes);
+    if (SDL_RenderReadPixels(renderer_, &area, keepFormat_, readBack_.data(), pitch) != 0) {
+        return;
+    }
+    SDL_Texture* picture =
+        SDL_CreateTexture(renderer_, keepFormat_, SDL_TEXTUREACCESS_STATIC, area.w, area.h);
+    if (picture == nullptr) {
+        return;
+    }
+    if (SDL_UpdateTexture(picture, nullptr, readBack_.data(), pitch) != 0) {
+        SDL_DestroyTexture(picture);
+        return;
+    }
+    SDL_SetTextureBlendMode(picture, SDL_BLENDMODE_NONE);
+    kept_[look] = picture;
+    keptBytes_ += bytes;
+    seenOnce_.erase(look);
+}
+
 namespace {
 
 bool CaretOn(double seconds) {
@@ -116,6 +191,10 @@ void SdlDrawer::Draw(const DrawList& frame, double seconds) {
     std::size_t before = textures_.Destroyed() + text_.Destroyed();
     Record(frame, nullptr);
     std::size_t destroyed = textures_.Destroyed() + text_.Destroyed();
+    if (destroyed != destroyed_) {
+        // A look names textures by address: a new texture may have taken a gone one's.
+        ForgetKeptAreas();
+    }
     if (destroyed != before) {
         // A texture recorded in this frame may be gone (its cache went over budget): the frame
         // is drawn as it is recorded once more, and the next one is drawn whole, since this
@@ -134,7 +213,7 @@ void SdlDrawer::Draw(const DrawList& frame, double seconds) {
     destroyed_ = destroyed;
     if (areas_) {
         for (const SDL_Rect& area : *areas_) {
-            record_.DrawArea(renderer_, area);
+            DrawChangedArea(area);
         }
     } else {
         record_.DrawAll(renderer_);

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "backends/sdl/SdlDrawRecord.h"
@@ -24,6 +27,9 @@ struct Camera;
 class SdlDrawer {
   public:
     SdlDrawer(SDL_Renderer* renderer, SdlTextureCache& textures, SdlText& text);
+    ~SdlDrawer();
+    SdlDrawer(const SdlDrawer&) = delete;
+    SdlDrawer& operator=(const SdlDrawer&) = delete;
 
     // Asks the texture cache for every sprite of the frame at its drawn size, so the missing
     // ones are rasterised in parallel before drawing waits for them.
@@ -36,6 +42,12 @@ class SdlDrawer {
     // Off by default; only for a target that holds the last frame drawn.
     void SetPartialRedraw(bool on) { partial_ = on; }
     bool PartialRedraw() const { return partial_; }
+    // With partial redraws: an area drawn alike a second time (a pulsing glow's steps) is kept
+    // as a picture in the target's pixel format and copied back whenever it recurs, instead of
+    // drawing its calls again. Off while `targetFormat` is 0 (the default).
+    void KeepRecurringAreas(std::uint32_t targetFormat);
+    // Areas copied from kept pictures so far.
+    std::size_t KeptAreasUsed() const { return keptUsed_; }
     // The next frame is drawn whole (the target lost its pixels or is shown anew).
     void RedrawAll() { redrawAll_ = true; }
     // The areas the last Draw drew; nullopt when it drew the whole screen.
@@ -51,6 +63,9 @@ class SdlDrawer {
     static View MakeView(const Camera& camera, Vec2 cameraPosition, Vec2i screen);
 
   private:
+    // Draws one changed area of the recorded frame, from a kept picture when there is one.
+    void DrawChangedArea(const SDL_Rect& area);
+    void ForgetKeptAreas();
     // Records the frame in record_; with `immediate`, also draws it there at once.
     void Record(const DrawList& frame, SDL_Renderer* immediate);
     // A card lying exactly under another one of the same picture (a face-down pile) cannot be
@@ -106,4 +121,12 @@ class SdlDrawer {
     bool redrawAll_ = false;
     std::size_t destroyed_ = 0;  // textures destroyed by the caches up to the last frame
     std::optional<std::vector<SDL_Rect>> areas_;
+    std::uint32_t keepFormat_ = 0;
+    std::unordered_map<std::uint64_t, SDL_Texture*> kept_;  // by the area's look
+    std::unordered_set<std::uint64_t> seenOnce_;
+    std::size_t keptBytes_ = 0;
+    std::size_t keptUsed_ = 0;
+    std::vector<std::uint8_t> readBack_;
+    static constexpr std::size_t kKeptBudget = 32u << 20;
+    static constexpr std::size_t kMostSeen = 1024;
 };

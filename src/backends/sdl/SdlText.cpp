@@ -115,8 +115,7 @@ SdlText::Rendered SdlText::Render(std::string_view text, int pixels, Face face,
         return {};
     }
     pixels = std::clamp(pixels, kMinPixels, kMaxPixels);
-    std::string key = std::to_string(pixels) + '|' + std::to_string(static_cast<int>(face)) + '|' +
-                      std::to_string(static_cast<int>(align)) + '|' + std::string(text);
+    Key key{pixels, static_cast<int>(face), static_cast<int>(align), text};
     if (auto it = entries_.find(key); it != entries_.end()) {
         lru_.splice(lru_.begin(), lru_, it->second);
         return it->second->rendered;
@@ -152,8 +151,10 @@ SdlText::Rendered SdlText::Render(std::string_view text, int pixels, Face face,
     }
     SDL_SetTextureBlendMode(r.texture, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(r.texture, SDL_ScaleModeLinear);
-    lru_.push_front(Entry{key, r, bytes});
-    entries_[key] = lru_.begin();
+    lru_.push_front(Entry{std::move(copy), key, r, bytes});
+    Entry& entry = lru_.front();
+    entry.key.text = entry.text;
+    entries_[entry.key] = lru_.begin();
     bytes_ += bytes;
     Evict();
     return r;

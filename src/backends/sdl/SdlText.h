@@ -49,8 +49,25 @@ class SdlText {
     TTF_Font* Font(int pixels, Face face) const;
     void Evict();
 
+    // A rendered text is found by its font height, face, alignment and text, without building
+    // a key (labels are looked up on every drawn frame).
+    struct Key {
+        int pixels = 0;
+        int face = 0;
+        int align = 0;
+        std::string_view text;  // into the entry's own copy for stored keys
+        bool operator==(const Key&) const = default;
+    };
+    struct KeyHash {
+        std::size_t operator()(const Key& k) const {
+            std::size_t h = std::hash<std::string_view>{}(k.text);
+            return h ^ (static_cast<std::size_t>(k.pixels) << 8 |
+                        static_cast<std::size_t>(k.face) << 4 | static_cast<std::size_t>(k.align));
+        }
+    };
     struct Entry {
-        std::string key;
+        std::string text;
+        Key key;  // views `text`
         Rendered rendered;
         std::size_t bytes = 0;
     };
@@ -63,5 +80,5 @@ class SdlText {
     std::string boldPath_;
     mutable std::map<std::pair<int, int>, TTF_Font*> fonts_;
     std::list<Entry> lru_;
-    std::unordered_map<std::string, std::list<Entry>::iterator> entries_;
+    std::unordered_map<Key, std::list<Entry>::iterator, KeyHash> entries_;
 };

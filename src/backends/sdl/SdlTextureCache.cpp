@@ -236,10 +236,10 @@ bool SdlTextureCache::ReadSource(const std::filesystem::path& file, Source& sour
 }
 
 SdlTextureCache::Source* SdlTextureCache::Load(std::string_view assetPath) {
-    std::string key(assetPath);
-    if (auto it = sources_.find(key); it != sources_.end()) {
+    if (auto it = sources_.find(assetPath); it != sources_.end()) {
         return it->second.ok ? &it->second : nullptr;
     }
+    std::string key(assetPath);
     Source& source = sources_[key];
     auto file = resolver_.ResolveImage(assetPath);
     if (!file) {
@@ -315,6 +315,7 @@ SDL_Texture* SdlTextureCache::Insert(const Plan& plan, SDL_Surface* surface) {
     if (surface == nullptr) {
         Log::Warning("cannot draw image " + plan.key + ": " + SDL_GetError());
         plan.source->ok = false;
+        Forget();
         return nullptr;
     }
     bool opaque = SealOpaque(surface);
@@ -339,7 +340,7 @@ SDL_Texture* SdlTextureCache::Insert(const Plan& plan, SDL_Surface* surface) {
     SDL_SetTextureBlendMode(texture, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
     plan.source->rasters[plan.h] = plan.key;
-    Add(Entry{plan.key, plan.path, plan.h, texture, bytes, false, inset});
+    Add(Entry{plan.key, plan.path, plan.h, texture, bytes, false, inset, {}});
     return texture;
 }
 
@@ -400,11 +401,26 @@ SDL_Texture* SdlTextureCache::GetTinted(SDL_Texture* texture, const SDL_Color& t
     if (!tinting_ || base == byTexture_.end()) {
         return nullptr;
     }
-    const Entry& entry = *base->second;
+    Entry& entry = *base->second;
+    const std::uint32_t rgb =
+        static_cast<std::uint32_t>(tint.r) << 16 | static_cast<std::uint32_t>(tint.g) << 8 | tint.b;
+    for (const TintFound& found : entry.tints) {
+        if (found.rgb == rgb && found.generation == generation_) {
+            Touch(found.copy);
+            return found.copy->texture;
+        }
+    }
+    auto remember = [&](EntryIt copy) {
+        std::erase_if(entry.tints, [&](const TintFound& f) {
+            return f.rgb == rgb || f.generation != generation_;
+        });
+        entry.tints.push_back({rgb, copy, generation_});
+    };
     char suffix[8];
     std::snprintf(suffix, sizeof suffix, "~%02x%02x%02x", tint.r, tint.g, tint.b);
     std::string key = entry.key + suffix;
     if (SDL_Texture* t = Cached(key)) {
+        remember(entries_.find(key)->second);
         return t;
     }
     if (tintAsked_.insert(key).second) {
@@ -425,35 +441,56 @@ SDL_Texture* SdlTextureCache::GetTinted(SDL_Texture* texture, const SDL_Color& t
     }
     tintAsked_.erase(key);
     std::size_t bytes = static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4;
-    Add(Entry{key, entry.path, entry.height, tinted, bytes, true, entry.inset});
+    std::uint64_t generation = generation_;
+    Add(Entry{key, entry.path, entry.height, tinted, bytes, true, entry.inset, {}});
+    if (generation == generation_) {  // else `entry` may have been evicted
+        remember(lru_.begin());
+    }
     return tinted;
 }
 
 SDL_Texture* SdlTextureCache::GetFitted(std::string_view assetPath, int w, int h, int fw, int fh) {
-    auto plan = MakePlan(assetPath, w, h);
-    if (!plan) {
+    Lookup* lookup = FindLookup(assetPath, w, h);
+    if (lookup == nullptr) {
         return nullptr;
+    }
+    const Plan& plan = lookup->plan;
+    if (lookup->fw != fw || lookup->fh != fh) {
+        lookup->fw = fw;
+        lookup->fh = fh;
+        lookup->fitKey = plan.key + '>' + std::to_string(fw) + 'x' + std::to_string(fh);
+        lookup->fitted = {};
+    }
+    Found& found = lookup->fitted;
+    if (Valid(found)) {
+        return Use(found);
     }
     bool deferredBefore = deferred_;
     deferred_ = false;
-    SDL_Texture* texture = Get(*plan);
+    SDL_Texture* texture = Get(plan);
     bool standIn = deferred_;
     deferred_ = deferredBefore || standIn;
-    if (!fitting_ || texture == nullptr || standIn || fw <= 0 || fh <= 0) {
+    if (texture == nullptr || standIn) {
+        return texture;
+    }
+    if (!fitting_ || fw <= 0 || fh <= 0) {
+        found = Settle(texture, plan.key);
         return texture;
     }
     int tw = 0;
     int th = 0;
     SDL_QueryTexture(texture, nullptr, nullptr, &tw, &th);
     if (tw == fw && th == fh) {
+        found = Settle(texture, plan.key);
         return texture;
     }
-    std::string key = plan->key + '>' + std::to_string(fw) + 'x' + std::to_string(fh);
+    const std::string& key = lookup->fitKey;
     if (SDL_Texture* t = Cached(key)) {
+        found = Settle(t, plan.key, &key);
         return t;
     }
     if (fitAskedBefore_.count(key) == 0) {
-        fitAsked_.insert(std::move(key));
+        fitAsked_.insert(key);
         return texture;
     }
     SDL_Texture* fitted = MakeCopy(texture, fw, fh, SDL_Color{255, 255, 255, 255});
@@ -469,13 +506,61 @@ SDL_Texture* SdlTextureCache::GetFitted(std::string_view assetPath, int w, int h
         inset = static_cast<int>(std::ceil(static_cast<float>(inset) * k)) + 2;
         inset = 2 * inset < std::min(fw, fh) ? inset : -1;
     }
-    Add(Entry{key, plan->path, plan->h, fitted, bytes, true, inset});
+    Add(Entry{key, plan.path, plan.h, fitted, bytes, true, inset, {}});
+    found = Settle(fitted, plan.key, &key);
     return fitted;
 }
 
+SdlTextureCache::Lookup* SdlTextureCache::FindLookup(std::string_view assetPath, int w, int h) {
+    if (auto it = lookups_.find(LookupKey{assetPath, w, h}); it != lookups_.end()) {
+        Lookup& lookup = it->second->lookup;
+        return lookup.plan.source->ok ? &lookup : nullptr;
+    }
+    auto plan = MakePlan(assetPath, w, h);
+    if (!plan) {
+        return nullptr;
+    }
+    if (lookups_.size() >= kMostLookups) {
+        lookups_.clear();
+    }
+    auto stored = std::make_unique<StoredLookup>();
+    stored->path = std::string(assetPath);
+    stored->lookup.plan = std::move(*plan);
+    Lookup* lookup = &stored->lookup;
+    LookupKey key{stored->path, w, h};
+    lookups_.emplace(key, std::move(stored));
+    return lookup;
+}
+
+SdlTextureCache::Found SdlTextureCache::Settle(SDL_Texture* texture, const std::string& rasterKey,
+                                               const std::string* copyKey) {
+    auto raster = entries_.find(rasterKey);
+    if (raster == entries_.end()) {
+        return {};
+    }
+    Found found{texture, raster->second, std::nullopt, generation_};
+    if (copyKey != nullptr) {
+        auto copy = entries_.find(*copyKey);
+        if (copy == entries_.end()) {
+            return {};
+        }
+        found.copy = copy->second;
+    }
+    return found;
+}
+
+SDL_Texture* SdlTextureCache::Use(const Found& found) {
+    Touch(found.raster);
+    if (found.copy) {
+        Touch(*found.copy);
+    }
+    return found.texture;
+}
+
 void SdlTextureCache::Request(std::string_view assetPath, int w, int h) {
-    if (auto plan = MakePlan(assetPath, w, h)) {
-        Request(*plan);
+    Lookup* lookup = FindLookup(assetPath, w, h);
+    if (lookup != nullptr && !Valid(lookup->get) && !Valid(lookup->fitted)) {
+        Request(lookup->plan);
     }
 }
 
@@ -523,8 +608,22 @@ void SdlTextureCache::Finish() {
 }
 
 SDL_Texture* SdlTextureCache::Get(std::string_view assetPath, int w, int h) {
-    auto plan = MakePlan(assetPath, w, h);
-    return plan ? Get(*plan) : nullptr;
+    Lookup* lookup = FindLookup(assetPath, w, h);
+    if (lookup == nullptr) {
+        return nullptr;
+    }
+    if (Valid(lookup->get)) {
+        return Use(lookup->get);
+    }
+    bool deferredBefore = deferred_;
+    deferred_ = false;
+    SDL_Texture* texture = Get(lookup->plan);
+    bool standIn = deferred_;
+    deferred_ = deferredBefore || standIn;
+    if (texture != nullptr && !standIn) {
+        lookup->get = Settle(texture, lookup->plan.key);
+    }
+    return texture;
 }
 
 SDL_Texture* SdlTextureCache::Get(const Plan& plan) {
@@ -571,6 +670,7 @@ void SdlTextureCache::Evict() {
     // Never evict the texture just made (it is at the front).
     while (bytes_ > budget_ && lru_.size() > 1) {
         Entry& last = lru_.back();
+        Forget();
         bytes_ -= last.bytes;
         SDL_DestroyTexture(last.texture);
         ++destroyed_;
@@ -600,4 +700,5 @@ void SdlTextureCache::Clear() {
         source.rasters.clear();
     }
     bytes_ = 0;
+    Forget();
 }

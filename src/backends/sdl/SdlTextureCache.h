@@ -11,6 +11,7 @@
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "backends/sdl/AssetResolver.h"
 
@@ -60,7 +61,10 @@ class SdlTextureCache {
     // then, and while fitting is off, this is Get(assetPath, w, h).
     SDL_Texture* GetFitted(std::string_view assetPath, int w, int h, int fw, int fh);
     // On by default with the software renderer.
-    void SetFitting(bool on) { fitting_ = on; }
+    void SetFitting(bool on) {
+        fitting_ = on;
+        Forget();
+    }
     bool Fitting() const { return fitting_; }
     // For the software renderer, whose tinted copies take a slow path pixel by pixel: one of the
     // cache's textures with its colours multiplied by the tint's (alpha stays), made the second
@@ -91,6 +95,14 @@ class SdlTextureCache {
     static int Bucket(int pixels);
 
   private:
+    struct Entry;
+    using EntryIt = std::list<Entry>::iterator;
+    // A tinted copy of an entry found before, valid while no texture has left the cache since.
+    struct TintFound {
+        std::uint32_t rgb = 0;
+        EntryIt copy;
+        std::uint64_t generation = 0;
+    };
     struct Entry {
         std::string key;
         std::string path;
@@ -99,6 +111,13 @@ class SdlTextureCache {
         std::size_t bytes = 0;
         bool copy = false;  // a scaled or tinted copy, not one of the image's rasters
         int inset = -1;     // see OpaqueInset
+        std::vector<TintFound> tints;
+    };
+    struct StringHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const {
+            return std::hash<std::string_view>{}(s);
+        }
     };
     struct Source {
         bool svg = false;
@@ -114,6 +133,41 @@ class SdlTextureCache {
         int w = 0;
         int h = 0;
     };
+    // What a lookup of an image at a drawn size found last time: its plan, and the texture it
+    // settled on while no texture has left the cache since (`generation`), so that a frame
+    // drawn again builds no keys and searches no maps by text. Stand-ins and copies still
+    // waiting for their second frame are never kept.
+    struct Found {
+        SDL_Texture* texture = nullptr;
+        EntryIt raster;
+        std::optional<EntryIt> copy;
+        std::uint64_t generation = 0;
+    };
+    struct Lookup {
+        Plan plan;
+        Found get;
+        int fw = -1;  // the fitted size last asked for, its key and what it found
+        int fh = -1;
+        std::string fitKey;
+        Found fitted;
+    };
+    struct LookupKey {
+        std::string_view path;  // into the map's own key for stored lookups
+        int w = 0;
+        int h = 0;
+        bool operator==(const LookupKey&) const = default;
+    };
+    struct LookupHash {
+        std::size_t operator()(const LookupKey& k) const {
+            std::size_t h = std::hash<std::string_view>{}(k.path);
+            return h ^ (static_cast<std::size_t>(k.w) * 0x9e3779b97f4a7c15ull) ^
+                   (static_cast<std::size_t>(k.h) << 20);
+        }
+    };
+    struct StoredLookup {
+        std::string path;
+        Lookup lookup;
+    };
     struct Pending {
         std::string path;
         int h = 0;
@@ -125,6 +179,16 @@ class SdlTextureCache {
     Source* Load(std::string_view assetPath);
     static bool ReadSource(const std::filesystem::path& file, Source& source);
     std::optional<Plan> MakePlan(std::string_view assetPath, int w, int h);
+    // The memoised lookup of the image at w x h; nullptr when the image is missing or broken.
+    Lookup* FindLookup(std::string_view assetPath, int w, int h);
+    bool Valid(const Found& found) const {
+        return found.texture != nullptr && found.generation == generation_;
+    }
+    SDL_Texture* Use(const Found& found);
+    Found Settle(SDL_Texture* texture, const std::string& rasterKey,
+                 const std::string* copyKey = nullptr);
+    // A texture leaves the cache (or a source breaks): what lookups found is not trusted again.
+    void Forget() { ++generation_; }
     SDL_Texture* Get(const Plan& plan);
     void Request(const Plan& plan);
     SDL_Texture* Insert(const Plan& plan, SDL_Surface* surface);
@@ -153,7 +217,12 @@ class SdlTextureCache {
     std::unordered_set<std::string> fitAskedBefore_;
     std::list<Entry> lru_;  // most recently used first
     std::unordered_map<std::string, std::list<Entry>::iterator> entries_;
-    std::unordered_map<std::string, Source> sources_;
+    std::unordered_map<std::string, Source, StringHash, std::equal_to<>> sources_;
+    // Lookups by image and drawn size; cleared when it grows past kMostLookups (a long scale
+    // tween asks for many sizes).
+    std::unordered_map<LookupKey, std::unique_ptr<StoredLookup>, LookupHash> lookups_;
+    static constexpr std::size_t kMostLookups = 4096;
+    std::uint64_t generation_ = 1;
     std::unordered_map<const SDL_Texture*, std::list<Entry>::iterator> byTexture_;
     // Tinted copies asked for once; cleared when it grows past kMostTintsAsked.
     std::unordered_set<std::string> tintAsked_;

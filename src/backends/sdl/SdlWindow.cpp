@@ -100,6 +100,14 @@ float SdlWindow::PixelsPerPointY() const {
     return h > 0 ? static_cast<float>(PixelHeight()) / static_cast<float>(h) : 1.0f;
 }
 
+std::uint32_t SdlWindow::PixelFormat() const {
+    if (target_ != nullptr) {
+        return target_->format->format;
+    }
+    SDL_Surface* surface = keepsFrame_ ? SDL_GetWindowSurface(window_) : nullptr;
+    return surface != nullptr ? surface->format->format : 0;
+}
+
 void SdlWindow::ToggleFullscreen() {
     if (window_ == nullptr) {
         return;

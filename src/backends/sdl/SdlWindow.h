@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -48,6 +49,8 @@ class SdlWindow {
     // over it: the software renderer, which draws into the window's surface or the off-screen
     // one. Then a frame may draw only what changed.
     bool KeepsFrame() const { return keepsFrame_; }
+    // The pixel format of the surface a software renderer draws into; 0 when unknown.
+    std::uint32_t PixelFormat() const;
     // Shows the frame: only `areas` of it when given and the target keeps its frames.
     void Present(const std::optional<std::vector<SDL_Rect>>& areas = std::nullopt);
     // Writes what the renderer holds now (the frame before Present) as PNG.
