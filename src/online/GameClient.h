@@ -201,7 +201,6 @@ class GameClient : public Behaviour, public NetworkEventHandler, public CardTabl
     // The endpoint, for tests and tools (null when it could not be created).
     NetworkEndpoint* Endpoint() const { return endpoint_.get(); }
     const OnlineTexts& Texts() const { return texts_; }
-    const AccessOptions& Access() const { return access_; }
     // The suits beside the cards' indexes; null unless the option is on.
     const SuitMarks* SuitMarksShown() const { return suitMarks_; }
     // The opponent's hand is shown face up (after its close or at the round's end).
