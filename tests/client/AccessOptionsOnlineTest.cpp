@@ -8,14 +8,8 @@ using TableObject = CardTable::TableObject;
 
 namespace {
 
-// The non-dealer (this device) holds positions 0-6, the opponent 7-13, 14 is the first discard
-// and the stock starts at 15.
-const std::vector<std::string> kOrder = ClientHarness::Order({
-    "1O", "2O", "3O", "5C", "8E", "10B", "12C",  // player
-    "4B", "6B", "7E", "9O", "11C", "2E", "3C",   // opponent
-    "12E",                                       // first discard
-    "6O", "7C", "9B",                            // top of the stock
-});
+// Any deal shows the options: the deck in its build order.
+const std::vector<std::string> kOrder = ClientHarness::Order();
 
 std::unique_ptr<ClientHarness> Open(const std::vector<std::string_view>& on) {
     return std::make_unique<ClientHarness>("en", true, 1, std::filesystem::path{}, on);
