@@ -20,6 +20,7 @@
 #include "protocol/NetDataReader.h"
 #include "protocol/OnlineNameRule.h"
 #include "protocol/ServerError.h"
+#include "table/SuitMarks.h"
 #include "table/TableKeys.h"
 #include "table/TableRules.h"
 
@@ -263,7 +264,9 @@ void GameClient::ReadPreferences() {
     sortByManual = false;
     sortByMelds = store.GetInt(SettingsKeys::MeldsValue, 1) == 1;
     colorPlayCards = store.GetInt(SettingsKeys::ColorValue, 1) == 1;
-    timeTransition = 0.25f;
+    access_ = AccessOptions::Read(store);
+    reducedMotion = access_.reducedMotion;
+    timeTransition = reducedMotion ? kInstantMoveSeconds : 0.25f;
     deckSize = 48;
     closeNumber = TableRules::kOnlineCloseLimit;
     typeJoker = 2;
@@ -284,6 +287,9 @@ void GameClient::InitComponents() {
     deck->random = services_.random;
     deck->CardPrefab = scene.GetTemplate(T::CardPrefab);
     deck->InitComponents(deckSize, typeJoker);
+    if (access_.suitMarks) {
+        suitMarks_ = &SuitMarks::AddTo(scene, deck->_deck);
+    }
 
     auto label = [&scene](std::string_view name, Vec2 at, bool visible) {
         GameObject* o = &scene.Instantiate(*scene.GetTemplate(T::Label));
@@ -1276,7 +1282,9 @@ void GameClient::StepShuffling() {
     if (sound) {
         GetScene()->PlaySound(T::ShuffleSoundPath);
     }
-    deck->ShowShuffleAnimation();
+    if (!reducedMotion) {
+        deck->ShowShuffleAnimation();
+    }
     ShowAlert(texts_.ShuffleAlert(playerIsDealer));
 }
 
@@ -1511,7 +1519,9 @@ void GameClient::StartAlert(const std::string& msg, std::function<void()> afterw
     alertMsg->scale = Vec3(1.0f, 1.0f, 1.0f);
     SetText(alertMsg, msg);
     Tweener& tweens = GetScene()->Tweens();
-    Tween grow = tweens.ScaleTo(*alertMsg, Vec3(1.1f, 1.1f, 1.0f), seconds);
+    // Without motion the tween only times the banner.
+    const Vec3 grown = reducedMotion ? alertMsg->scale : Vec3(1.1f, 1.1f, 1.0f);
+    Tween grow = tweens.ScaleTo(*alertMsg, grown, seconds);
     GameObject* banner = alertMsg;
     grow.OnComplete([&tweens, banner, afterwards = std::move(afterwards)] {
         // Kill may drop this callback: keep what runs next.

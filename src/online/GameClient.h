@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "cpu/CpuPlayer.h"
+#include "frontend/AccessOptions.h"
 #include "hand/Player.h"
 #include "online/Config.h"
 #include "online/DeckCheck.h"
@@ -36,6 +37,7 @@ class HomePanel;
 class NetDataReader;
 class PreferenceStore;
 class RandomSource;
+class SuitMarks;
 
 // The controller of "MultiplayerScene": the player on this device against a person on another
 // device, both connected to the game server. It connects, runs the lobby, deals the table from
@@ -209,6 +211,8 @@ class GameClient : public Behaviour, public NetworkEventHandler, public CardTabl
     // The endpoint, for tests and tools (null when it could not be created).
     NetworkEndpoint* Endpoint() const { return endpoint_.get(); }
     const OnlineTexts& Texts() const { return texts_; }
+    // The suits beside the cards' indexes; null unless the option is on.
+    const SuitMarks* SuitMarksShown() const { return suitMarks_; }
     // The opponent's hand is shown face up (after its close or at the round's end).
     bool CpuRevealed() const { return cpuRevealed_; }
     // The protocol of the session: 2 once the server chose it, else 1.
@@ -387,6 +391,8 @@ class GameClient : public Behaviour, public NetworkEventHandler, public CardTabl
     std::unique_ptr<DeploymentConfig> defaultDeployment_;
     Config config_;
     OnlineTexts texts_{"en"};
+    AccessOptions access_;
+    SuitMarks* suitMarks_ = nullptr;
     std::unique_ptr<NetworkEndpoint> endpoint_;
     NetDataWriter writer_;
     bool serverPeerKnown_ = false;

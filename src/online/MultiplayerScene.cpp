@@ -1,6 +1,7 @@
 #include "online/MultiplayerScene.h"
 
 #include "cards/Card.h"
+#include "frontend/AccessOptions.h"
 #include "frontend/HomePanel.h"
 #include "online/MultiplayerSceneTemplates.h"
 #include "platform/GameObject.h"
@@ -92,7 +93,8 @@ void SetUpCoin(GameObject& coin) {
     animation.Stop();
 }
 
-void CreateTable(Scene& scene) {
+// `still`: the waiting indicator does not pulse.
+void CreateTable(Scene& scene, bool still) {
     scene.Instantiate(Sprite("Tapete", "Images/Felt", {11.36f, 6.4f}, SortingLayer::Background));
 
     const float x = 4.45f;
@@ -136,8 +138,10 @@ void CreateTable(Scene& scene) {
     spikes.color = kGold;
     spikes.visible = false;
     GameObject& waiting = scene.Instantiate(spikes);
-    Tween pulse = scene.Tweens().ScaleTo(waiting, {1.35f, 1.35f, 1.0f}, 0.8f);
-    pulse.SetLoops(-1, LoopType::Yoyo);
+    if (!still) {
+        Tween pulse = scene.Tweens().ScaleTo(waiting, {1.35f, 1.35f, 1.0f}, 0.8f);
+        pulse.SetLoops(-1, LoopType::Yoyo);
+    }
 
     ObjectTemplate coin = Sprite(T::Coin, "Images/Cards/Back", kCardSize, SortingLayer::UI, 30);
     coin.position = {0.6f, 0.0f, 0.0f};
@@ -209,8 +213,10 @@ void CreateRecords(Scene& scene) {
 }  // namespace
 
 GameClient& BuildMultiplayerScene(Scene& scene, GameClient::Services services) {
+    const AccessOptions access = AccessOptions::Read(*services.store);
+    scene.SetTextScale(access.TextScale());
     RegisterTemplates(scene);
-    CreateTable(scene);
+    CreateTable(scene, access.reducedMotion);
     CreateRecords(scene);
     GameObject& root = scene.CreateObject("GameClient");
     PreferenceStore& store = *services.store;

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "backends/headless/HeadlessDriver.h"
@@ -97,11 +98,15 @@ class ClientHarness {
 
     // `protocol` 1 is the first servers' protocol (no Hello); 2 announces itself with Hello.
     // `dataFolder` keeps the resume token and `identityFolder` the lasting identity (none: in
-    // memory only).
+    // memory only). The `switchedOn` settings are stored as 1 before the scene opens.
     explicit ClientHarness(const std::string& lang = "en", bool startServer = true,
                            int protocol = 1, std::filesystem::path dataFolder = {},
-                           std::filesystem::path identityFolder = {}) {
+                           std::filesystem::path identityFolder = {},
+                           const std::vector<std::string_view>& switchedOn = {}) {
         store.SetString(SettingsKeys::Lang, lang);
+        for (std::string_view key : switchedOn) {
+            store.SetInt(key, 1);
+        }
         deployment.connectionKey = kKey;
         if (startServer) {
             StartServer();
