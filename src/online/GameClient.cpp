@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "cards/Card.h"
+#include "cards/CardLookup.h"
 #include "cards/Constants.h"
 #include "cards/Deck.h"
 #include "frontend/HomePanel.h"
@@ -1738,12 +1739,7 @@ bool GameClient::Reveal(const std::string& cardId, Card* place) {
     if (place == nullptr) {
         return false;
     }
-    Card* real = nullptr;
-    for (Card* card : deck->_deck) {
-        if (card->CardID == cardId) {
-            real = card;
-        }
-    }
+    Card* real = CardLookup::ById(deck->_deck, cardId);
     if (real == place) {
         standIns_.erase(place);
         return true;
@@ -2432,12 +2428,7 @@ std::vector<std::string> GameClient::GetArrayCardIds(const CardList& goList) {
 }
 
 Card* GameClient::GetCardObjectInList(const std::string& _cardID, const CardList& _list) {
-    for (Card* card : _list) {
-        if (card->CardID == _cardID) {
-            return card;
-        }
-    }
-    return nullptr;
+    return CardLookup::ById(_list, _cardID);
 }
 
 void GameClient::ShowPoints() {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <set>
 
+#include "cards/CardLookup.h"
 #include "cards/DeckCatalog.h"
 #include "shuffle/DeckShuffler.h"
 #include "table/MatchRules.h"
@@ -26,7 +27,7 @@ bool Remove(CardList& list, const Card* card) {
 MatchTable::MatchTable()
     : cards_(DeckCatalog::MakeCards(DeckShuffler::DeckSize, DeckShuffler::TypeJoker)) {
     for (const auto& card : cards_) {
-        byId_[card->CardID] = card.get();
+        all_.push_back(card.get());
     }
     for (Player& hand : hands_) {
         TableRules::Online().Apply(hand);
@@ -47,8 +48,7 @@ std::vector<std::string> MatchTable::HandIds(int seat) const {
 }
 
 Card* MatchTable::Find(const std::string& cardId) const {
-    auto it = byId_.find(cardId);
-    return it == byId_.end() ? nullptr : it->second;
+    return CardLookup::ById(all_, cardId);
 }
 
 bool MatchTable::StartRound(const std::vector<std::string>& deckOrder, int dealerSeat) {

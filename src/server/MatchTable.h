@@ -2,7 +2,6 @@
 
 #include <array>
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -119,7 +118,7 @@ class MatchTable {
     bool FindCloseOrder(Player& hand, CloseType type);
 
     std::vector<std::unique_ptr<Card>> cards_;
-    std::map<std::string, Card*> byId_;
+    CardList all_;  // the cards of cards_, for looking them up by identity
     std::array<Player, 2> hands_;
     CardList stock_;  // index 0 is drawn next
     CardList pile_;   // back is the top

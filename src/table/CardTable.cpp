@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "cards/Card.h"
+#include "cards/CardLookup.h"
 #include "cards/Constants.h"
 #include "cards/Deck.h"
 #include "platform/GameObject.h"
@@ -227,15 +228,7 @@ std::vector<std::string> CardTable::Ids(const CardList& cards) {
 }
 
 Card* CardTable::CardWithId(std::string_view id) const {
-    if (deck == nullptr) {
-        return nullptr;
-    }
-    for (Card* card : deck->_deck) {
-        if (card->CardID == id) {
-            return card;
-        }
-    }
-    return nullptr;
+    return deck == nullptr ? nullptr : CardLookup::ById(deck->_deck, id);
 }
 
 void CardTable::SnapshotLists(RoundSnapshot& s) const {
