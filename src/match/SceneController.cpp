@@ -20,6 +20,7 @@
 #include "platform/PreferenceStore.h"
 #include "platform/RandomSource.h"
 #include "platform/Scene.h"
+#include "table/RoundFacts.h"
 #include "table/SuitMarks.h"
 #include "table/TableRules.h"
 
@@ -1261,19 +1262,10 @@ void SceneController::CalculateRoundPoints() {
 
 RoundSummary::Facts SceneController::SummaryFacts() const {
     const bool humanClosed = playerWhoCloseGame == TurnGame::SinglePlayer;
-    RoundSummary::Facts f;
-    f.playerName = summary.PlayerName();
-    f.rivalName = "CPU";
-    f.playerClosed = humanClosed;
-    f.kind = closeGameType;
-    f.closerDeadwood = humanClosed ? player.GetDeadwood() : cpu.GetDeadwood();
-    f.playerLaidOff = humanClosed ? 0 : Size(laidOff_);
-    f.rivalLaidOff = humanClosed ? Size(laidOff_) : 0;
-    f.playerRound = player.roundPoints;
-    f.rivalRound = cpu.roundPoints;
-    f.playerTotal = player.totalPoints;
-    f.rivalTotal = cpu.totalPoints;
-    return f;
+    // Only the side that did not close lays off.
+    return RoundFacts::Gather(summary, "CPU", player, cpu,
+                              {humanClosed, closeGameType, humanClosed ? 0 : Size(laidOff_),
+                               humanClosed ? Size(laidOff_) : 0});
 }
 
 void SceneController::ContinueClick() {

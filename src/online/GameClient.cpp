@@ -21,6 +21,7 @@
 #include "protocol/NetDataReader.h"
 #include "protocol/OnlineNameRule.h"
 #include "protocol/ServerError.h"
+#include "table/RoundFacts.h"
 #include "table/SuitMarks.h"
 #include "table/TableKeys.h"
 #include "table/TableRules.h"
@@ -1388,21 +1389,11 @@ void GameClient::DrawRoundMarks() {
 }
 
 RoundSummary::Facts GameClient::SummaryFacts() const {
-    const bool mine = playerWhoCloseGame == TurnGame::SinglePlayer;
-    RoundSummary::Facts f;
-    f.playerName = summary.PlayerName();
-    f.rivalName = opponentName;
-    f.playerClosed = mine;
     // Both enumerations list the closes in the wire's order.
-    f.kind = static_cast<TableRules::CloseKind>(closeGameType);
-    f.closerDeadwood = mine ? player.GetDeadwood() : cpu.GetDeadwood();
-    f.playerLaidOff = playerLaidOff_;
-    f.rivalLaidOff = rivalLaidOff_;
-    f.playerRound = player.roundPoints;
-    f.rivalRound = cpu.roundPoints;
-    f.playerTotal = player.totalPoints;
-    f.rivalTotal = cpu.totalPoints;
-    return f;
+    return RoundFacts::Gather(
+        summary, opponentName, player, cpu,
+        {playerWhoCloseGame == TurnGame::SinglePlayer,
+         static_cast<TableRules::CloseKind>(closeGameType), playerLaidOff_, rivalLaidOff_});
 }
 
 void GameClient::SortClick() {
