@@ -36,6 +36,8 @@ constexpr Color kYellow{1.0f, 0.92156863f, 0.015686275f, 1.0f};
 // World heights of the marks under the player's row and the opponent's.
 constexpr float kMarkerY = -1.14f;
 constexpr float kRivalMarkerY = 1.14f;
+// How far the card chosen to throw stands out of the row.
+constexpr float kChoiceRaise = 0.3f;
 
 Vec2 World(float designX, float designY) {
     Constants::Coord c = Constants::ChangeCoord(designX, designY);
@@ -291,6 +293,15 @@ void GameClient::InitComponents() {
     deck->InitComponents(deckSize, typeJoker);
     if (access_.suitMarks) {
         suitMarks_ = &SuitMarks::AddTo(scene, deck->_deck);
+    }
+    if (access_.confirmDiscard) {
+        choiceGlow_ = &scene.Instantiate(*scene.GetTemplate(T::Glow));
+        choiceGlow_->name = "discardChoiceGlow";
+        choiceGlow_->visible = false;
+        choiceGlow_->size = Vec2(1.45f, 2.1f);
+        choiceGlow_->color = Color{0.55f, 0.85f, 1.0f, 1.0f};
+        // Under the hand's cards, above the stock's.
+        choiceGlow_->sortingOrder = NUM_CARDS - 1;
     }
 
     auto label = [&scene](std::string_view name, Vec2 at, bool visible) {
@@ -1167,6 +1178,7 @@ void GameClient::Update(float dt) {
         default:
             break;
     }
+    PlaceDiscardChoice();
     prompts.Update(dt, PromptView());
 }
 
@@ -1235,6 +1247,12 @@ void GameClient::HandleKeyboard() {
         return;
     }
     const TableKeys keys = TableKeys::Read(GetScene()->Input());
+    if (keys.enter && DiscardChoice() != nullptr) {
+        touchCard = discardChoice_;
+        HandleInputPlayerHand();
+        touchCard = nullptr;
+        return;
+    }
     if (keys.proceed || keys.enter) {
         PressButton(continueButton);
         return;
@@ -1546,7 +1564,9 @@ void GameClient::HandleInput(Vec2 pos) {
         return;
     }
     if (FindTouchCardHandPlayer(pos)) {
-        HandleInputPlayerHand();
+        if (!ChooseDiscard()) {
+            HandleInputPlayerHand();
+        }
     } else if (!usedCardsTable.empty() && usedCardsTable.back()->IntersectWith(pos)) {
         touchCard = usedCardsTable.back();
         HandleInputUsedCards();
@@ -1568,6 +1588,61 @@ bool GameClient::FindTouchCardHandPlayer(Vec2 pos) {
         }
     }
     return false;
+}
+
+bool GameClient::ChoosingDiscard() const {
+    return access_.confirmDiscard && gameState == GameState::Playing &&
+           turnGame == TurnGame::SinglePlayer && Size(player.handPlayer) == HANDSIZE + 1;
+}
+
+const Card* GameClient::DiscardChoice() const {
+    return ChoosingDiscard() ? discardChoice_ : nullptr;
+}
+
+bool GameClient::ChooseDiscard() {
+    // The first click on a card only chooses it; a click on the chosen card (or Enter) throws it.
+    if (!ChoosingDiscard() || touchCard == discardChoice_ ||
+        !TableRules::MayDiscard(player, touchCard)) {
+        return false;
+    }
+    discardChoice_ = touchCard;
+    return true;
+}
+
+void GameClient::PlaceDiscardChoice() {
+    const bool inHand = std::find(player.handPlayer.begin(), player.handPlayer.end(),
+                                  discardChoice_) != player.handPlayer.end();
+    if (!ChoosingDiscard() || !inHand) {
+        discardChoice_ = nullptr;
+    }
+    auto setY = [](Card* card, float y) {
+        card->Position.y = y;
+        card->Object()->position.y = y;
+    };
+    if (raisedChoice_ != nullptr && raisedChoice_ != discardChoice_) {
+        // A card that has been moved since (thrown, sorted) stands where the move took it.
+        if (!raisedChoice_->IsAnimate() && std::fabs(raisedChoice_->Object()->position.y -
+                                                     (raisedFromY_ + kChoiceRaise)) < 1e-3f) {
+            setY(raisedChoice_, raisedFromY_);
+        }
+        raisedChoice_ = nullptr;
+    }
+    // A sort takes the chosen card back into the row: it is raised again where it comes to rest.
+    if (raisedChoice_ != nullptr && raisedChoice_->IsAnimate()) {
+        raisedChoice_ = nullptr;
+    }
+    if (discardChoice_ != nullptr && raisedChoice_ == nullptr && !discardChoice_->IsAnimate()) {
+        raisedFromY_ = discardChoice_->Object()->position.y;
+        setY(discardChoice_, raisedFromY_ + kChoiceRaise);
+        raisedChoice_ = discardChoice_;
+    }
+    if (choiceGlow_ != nullptr) {
+        choiceGlow_->visible = discardChoice_ != nullptr;
+        if (discardChoice_ != nullptr) {
+            const Vec3 at = discardChoice_->Object()->position;
+            choiceGlow_->position = Vec3(at.x, at.y, at.z);
+        }
+    }
 }
 
 void GameClient::HandleInputPlayerHand() {
@@ -1890,6 +1965,9 @@ TablePrompts::View GameClient::PromptView() const {
     const bool layOff = gameState == GameState::LayOff &&
                         playerWhoCloseGame == TurnGame::MachinePlayer && continueButton->visible;
     view.step = TablePrompts::StepFor(view.playerTurn, Size(player.handPlayer), layOff);
+    if (DiscardChoice() != nullptr) {
+        view.step = TablePrompts::Step::Confirm;
+    }
     // The opponent's clock stops while the server holds its seat.
     view.rivalClock = !opponentAway_;
     return view;

@@ -213,6 +213,10 @@ class GameClient : public Behaviour, public NetworkEventHandler, public CardTabl
     const OnlineTexts& Texts() const { return texts_; }
     // The suits beside the cards' indexes; null unless the option is on.
     const SuitMarks* SuitMarksShown() const { return suitMarks_; }
+    // The card a click has chosen to throw when a discard takes a second click, or null.
+    const Card* DiscardChoice() const;
+    // The glow under the chosen card; null unless the discard takes a second click.
+    const GameObject* DiscardChoiceGlow() const { return choiceGlow_; }
     // The opponent's hand is shown face up (after its close or at the round's end).
     bool CpuRevealed() const { return cpuRevealed_; }
     // The protocol of the session: 2 once the server chose it, else 1.
@@ -310,6 +314,14 @@ class GameClient : public Behaviour, public NetworkEventHandler, public CardTabl
     // Says why a draw was refused.
     void RefuseDraw();
     TablePrompts::View PromptView() const;
+    // The player must throw and a discard takes a second click.
+    bool ChoosingDiscard() const;
+    // The touched card becomes the card to throw when it is not that already: true when the
+    // click only chose it.
+    bool ChooseDiscard();
+    // The chosen card stands raised out of its row with the glow under it; a card no longer
+    // chosen goes back.
+    void PlaceDiscardChoice();
 
     void Dispatch(NetDataReader& reader, std::span<const std::uint8_t> message);
     bool TableMessage(NetworkTags tag) const;
@@ -393,6 +405,10 @@ class GameClient : public Behaviour, public NetworkEventHandler, public CardTabl
     OnlineTexts texts_{"en"};
     AccessOptions access_;
     SuitMarks* suitMarks_ = nullptr;
+    Card* discardChoice_ = nullptr;
+    Card* raisedChoice_ = nullptr;  // the chosen card while it stands raised
+    float raisedFromY_ = 0.0f;      // where it stood in its row
+    GameObject* choiceGlow_ = nullptr;
     std::unique_ptr<NetworkEndpoint> endpoint_;
     NetDataWriter writer_;
     bool serverPeerKnown_ = false;

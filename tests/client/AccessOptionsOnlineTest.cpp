@@ -143,3 +143,132 @@ TEST(AccessOptionsOnlineTest, ReducedMotionKeepsTheAlertStillAndShownForItsTime)
         }
     }
 }
+
+// --- Confirm discard -----------------------------------------------------------------------------
+
+namespace {
+
+// The table with the confirmed discard on or off, after the player's draw from the stock.
+std::unique_ptr<ClientHarness> Drawn(bool confirm) {
+    auto h = confirm ? Open({SettingsKeys::ConfirmDiscardValue}) : Open({});
+    h->StartMatch(false, kOrder);
+    h->TapStock();
+    h->WaitIdle();
+    h->Step();
+    return h;
+}
+
+std::string StepText(ClientHarness& h) {
+    return h.client->Prompts().StepLabel()->label->text;
+}
+
+}  // namespace
+
+TEST(AccessOptionsOnlineTest, ConfirmDiscardChoosesOnTheFirstClickAndThrowsOnTheSecond) {
+    auto h = Drawn(true);
+    const CardList& row = h->client->PlayerHand().handPlayer;
+    ASSERT_EQ(row.size(), 8u);
+    Card* first = row[2];
+    Card* second = row[5];
+    const float rowY = first->Object()->position.y;
+
+    h->TapCard(first);
+    h->Step(ClientHarness::kDt, 10);
+    EXPECT_EQ(row.size(), 8u);
+    EXPECT_EQ(h->client->DiscardChoice(), first);
+    EXPECT_EQ(h->server.Count(NetworkTags::PlayCard), 0) << "the opponent is told nothing yet";
+    EXPECT_EQ(h->client->Turn(), GameClient::TurnGame::SinglePlayer);
+    EXPECT_EQ(StepText(*h), "Tap it again to throw it");
+    const GameObject* glow = h->client->DiscardChoiceGlow();
+    ASSERT_NE(glow, nullptr);
+    EXPECT_TRUE(glow->visible);
+    EXPECT_FLOAT_EQ(glow->position.x, first->Object()->position.x);
+    EXPECT_GT(first->Object()->position.y, rowY + 0.1f);
+
+    // A click on another card moves the choice; the first card goes back into the row.
+    h->TapCard(second);
+    h->Step(ClientHarness::kDt, 10);
+    EXPECT_EQ(h->client->DiscardChoice(), second);
+    EXPECT_FLOAT_EQ(first->Object()->position.y, rowY);
+    EXPECT_GT(second->Object()->position.y, rowY + 0.1f);
+    EXPECT_FLOAT_EQ(glow->position.x, second->Object()->position.x);
+    EXPECT_EQ(h->server.Count(NetworkTags::PlayCard), 0);
+
+    // A click on the chosen card throws it.
+    const std::string thrown = second->CardID;
+    h->TapCard(second);
+    EXPECT_EQ(h->client->Pile().back(), second);
+    EXPECT_EQ(row.size(), 7u);
+    EXPECT_EQ(h->client->Turn(), GameClient::TurnGame::MachinePlayer);
+    h->Step();
+    EXPECT_EQ(h->server.Count(NetworkTags::PlayCard), 1);
+    EXPECT_EQ(h->server.LastText(NetworkTags::PlayCard), thrown);
+    EXPECT_EQ(h->client->DiscardChoice(), nullptr);
+    EXPECT_FALSE(glow->visible);
+    ASSERT_TRUE(h->WaitIdle());
+    h->Step();
+    for (const Card* card : row) {
+        EXPECT_FLOAT_EQ(card->Object()->position.y, rowY) << card->CardID;
+    }
+}
+
+TEST(AccessOptionsOnlineTest, ConfirmDiscardTakesEnterForTheChosenCard) {
+    auto h = Drawn(true);
+    const CardList& row = h->client->PlayerHand().handPlayer;
+    // Enter with nothing chosen throws nothing.
+    h->driver.PressKey(Key::Enter);
+    h->Step(ClientHarness::kDt, 3);
+    EXPECT_EQ(row.size(), 8u);
+    Card* chosen = row[4];
+    h->TapCard(chosen);
+    h->Step();
+    ASSERT_EQ(h->client->DiscardChoice(), chosen);
+    EXPECT_EQ(h->server.Count(NetworkTags::PlayCard), 0);
+    h->driver.PressKey(Key::Enter);
+    h->Step(ClientHarness::kDt, 2);
+    EXPECT_EQ(h->client->Pile().back(), chosen);
+    EXPECT_EQ(row.size(), 7u);
+    EXPECT_EQ(h->server.Count(NetworkTags::PlayCard), 1);
+    EXPECT_EQ(h->server.LastText(NetworkTags::PlayCard), chosen->CardID);
+}
+
+TEST(AccessOptionsOnlineTest, ConfirmDiscardKeepsTheChoiceThroughASort) {
+    auto h = Drawn(true);
+    const CardList& row = h->client->PlayerHand().handPlayer;
+    Card* chosen = row[1];
+    const float rowY = chosen->Object()->position.y;
+    h->TapCard(chosen);
+    h->Step();
+    ASSERT_TRUE(h->driver.Click("sortButton"));
+    ASSERT_TRUE(h->WaitIdle());
+    h->Step();
+    EXPECT_EQ(h->client->DiscardChoice(), chosen);
+    EXPECT_GT(chosen->Object()->position.y, rowY + 0.1f) << "raised again where the sort put it";
+    EXPECT_FLOAT_EQ(h->client->DiscardChoiceGlow()->position.x, chosen->Object()->position.x);
+    h->TapCard(chosen);
+    EXPECT_EQ(h->client->Pile().back(), chosen);
+}
+
+TEST(AccessOptionsOnlineTest, ConfirmDiscardChoosesNothingBeforeTheDraw) {
+    auto h = Open({SettingsKeys::ConfirmDiscardValue});
+    h->StartMatch(false, kOrder);
+    h->TapCard(h->client->PlayerHand().handPlayer[3]);
+    h->Step();
+    EXPECT_EQ(h->client->DiscardChoice(), nullptr);
+    EXPECT_FALSE(h->client->DiscardChoiceGlow()->visible);
+    EXPECT_EQ(h->client->Prompts().Refused(), "Draw a card first");
+    EXPECT_EQ(StepText(*h), "Draw a card");
+}
+
+TEST(AccessOptionsOnlineTest, WithoutConfirmDiscardOneClickThrows) {
+    auto h = Drawn(false);
+    EXPECT_EQ(h->client->DiscardChoiceGlow(), nullptr);
+    Card* card = h->client->PlayerHand().handPlayer[2];
+    const std::string id = card->CardID;
+    h->TapCard(card);
+    EXPECT_EQ(h->client->Pile().back(), card);
+    EXPECT_EQ(h->client->PlayerHand().handPlayer.size(), 7u);
+    EXPECT_EQ(h->client->DiscardChoice(), nullptr);
+    h->Step();
+    EXPECT_EQ(h->server.LastText(NetworkTags::PlayCard), id);
+}
