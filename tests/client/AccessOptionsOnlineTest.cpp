@@ -232,6 +232,23 @@ TEST(AccessOptionsOnlineTest, ConfirmDiscardTakesEnterForTheChosenCard) {
     EXPECT_EQ(h->server.LastText(NetworkTags::PlayCard), chosen->CardID);
 }
 
+TEST(AccessOptionsOnlineTest, ConfirmDiscardLeavesEnterToAButtonTabHasFocused) {
+    auto h = Drawn(true);
+    Card* chosen = h->client->PlayerHand().handPlayer[4];
+    h->TapCard(chosen);
+    h->Step();
+    ASSERT_EQ(h->client->DiscardChoice(), chosen);
+    h->driver.PressKey(Key::Tab);
+    h->Step(ClientHarness::kDt, 2);
+    const GameObject* sort = h->client->SortButton();
+    ASSERT_TRUE(sort->button->focused);
+    h->driver.PressKey(Key::Enter);
+    h->Step(ClientHarness::kDt, 2);
+    EXPECT_EQ(h->client->PlayerHand().handPlayer.size(), 8u);
+    EXPECT_EQ(h->server.Count(NetworkTags::PlayCard), 0);
+    EXPECT_EQ(h->client->RowOrder(), HandOrder::Kind::Suit) << "Enter pressed the sort button";
+}
+
 TEST(AccessOptionsOnlineTest, ConfirmDiscardKeepsTheChoiceThroughASort) {
     auto h = Drawn(true);
     const CardList& row = h->client->PlayerHand().handPlayer;
