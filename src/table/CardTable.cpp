@@ -471,6 +471,10 @@ void CardTable::ApplyLayout(TableLayout::Shape shape) {
     const Vec2 summaryCentre = layout_.Tall() ? layout_.At(Spot::SummaryCentre) : kSummaryCentre;
     if (scorePanel != nullptr) {
         scorePanel->position = Vec3(summaryCentre, 0.0f);
+        // Across the tall table's width, over both piles whole.
+        const Vec2 wide = RoundSummary::kPanelSize;
+        scorePanel->size =
+            layout_.Tall() ? Vec2{layout_.ViewSize().x - 0.2f, wide.y + 0.25f} : wide;
     }
     summary.MoveTo(summaryCentre);
     if (layout_.Tall()) {
