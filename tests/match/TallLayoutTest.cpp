@@ -56,7 +56,12 @@ class TallLayoutTest : public ::testing::Test {
         f.Open();
         ASSERT_TRUE(f.UntilPlaying());
         f.Arrange(kHand, kCpu, {"10E"}, {"9C"});
-        f.TapAt(m().Stock().front()->Object()->position.xy());
+        // Pressed and released in two frames, as the free order reads a tap.
+        const Vec2 stock = m().Stock().front()->Object()->position.xy();
+        f.driver.PointerDown(stock);
+        f.Frames(1);
+        f.driver.PointerUp(stock);
+        f.Frames(1);
         ASSERT_TRUE(f.UntilIdle());
         ASSERT_EQ(row().size(), 8u);
     }
@@ -187,6 +192,41 @@ TEST_F(TallLayoutTest, TheHumansRowWrapsIntoTwoLinesInHandOrder) {
             EXPECT_GT(marker->position.y, (*near)->Object()->position.y + 0.93f);
         }
     }
+}
+
+// In the free order a card dragged from the lower line into the upper one takes its place there
+// in reading order; let go over the row it stays in the hand, let go above it it is thrown.
+TEST_F(TallLayoutTest, ADragReordersAcrossTheLinesAndAThrowNeedsTheCardAboveTheRow) {
+    Start(kPhone, {SettingsKeys::FreeValue});
+    ASSERT_TRUE(m().ManualOrder());
+    Card* card = row()[5];
+    const Vec2 from = card->Object()->position.xy();
+    const Vec2 between{(row()[1]->Object()->position.x + row()[2]->Object()->position.x) / 2,
+                       row()[1]->Object()->position.y};
+    f.driver.PointerDown(from);
+    f.Frames(1);
+    ASSERT_EQ(m().TouchCard(), card);
+    for (int i = 0; i < 6; ++i) {
+        f.driver.PointerMove(between);
+        f.Frames(1);
+    }
+    EXPECT_EQ(row()[2], card);
+    f.driver.PointerUp(between);
+    f.Frames(1);
+    ASSERT_TRUE(f.UntilIdle());
+    EXPECT_EQ(row().size(), 8u);
+    EXPECT_FLOAT_EQ(card->Object()->position.y, m().Layout().Slot(Row::Player, 2, 8).y);
+    EXPECT_FLOAT_EQ(card->Object()->position.x, m().Layout().Slot(Row::Player, 2, 8).x);
+
+    const Vec2 pile = m().Pile().back()->Object()->position.xy();
+    f.driver.PointerDown(card->Object()->position.xy());
+    f.Frames(1);
+    f.driver.PointerMove(pile);
+    f.Frames(1);
+    f.driver.PointerUp(pile);
+    f.Frames(1);
+    EXPECT_EQ(row().size(), 7u);
+    EXPECT_EQ(m().Pile().back(), card);
 }
 
 // The window turning upright and back mid-round lays the table out again each time without
