@@ -7,14 +7,10 @@ using Row = TableLayout::Row;
 
 namespace {
 
-// The non-dealer (this device) holds positions 0-6, the opponent 7-13, 14 is the first discard
-// and the stock starts at 15.
-const std::vector<std::string> kOrder = ClientHarness::Order({
-    "1O", "2O", "3O", "5C", "8E", "10B", "12C",  // player
-    "4B", "6B", "7E", "9O", "11C", "2E", "3C",   // opponent
-    "12E",                                       // first discard
-    "6O", "7C", "9B",                            // top of the stock
-});
+// This device does not deal: it holds the first seven cards and draws 6O first.
+const std::vector<std::string> kOrder =
+    ClientHarness::Order({"2B", "4O", "5E", "7B", "9C", "10B", "11O", "1B", "3E", "6C", "8O", "12B",
+                          "4E", "1C", "2O", "6O", "8C"});
 
 bool InWindow(const Scene& scene, Vec2 world, Vec2i screen) {
     const Vec2 at = scene.WorldToScreen(world);
