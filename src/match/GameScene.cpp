@@ -4,7 +4,6 @@
 #include "cards/Constants.h"
 #include "frontend/AccessOptions.h"
 #include "frontend/HomePanel.h"
-#include "frontend/MenuCameraFit.h"
 #include "frontend/SettingsKeys.h"
 #include "match/GameSceneTemplates.h"
 #include "match/ScoreSheetPanel.h"
@@ -13,6 +12,7 @@
 #include "platform/PreferenceStore.h"
 #include "platform/Scene.h"
 #include "platform/SceneRegistry.h"
+#include "table/TableCameraFit.h"
 
 namespace {
 
@@ -130,11 +130,12 @@ SceneController& BuildGameScene(Scene& scene, SceneController::Services services
     RegisterTemplates(scene);
     GameObject& felt = CreateTable(scene);
     // With "aspectRatio" on, the table keeps its own shape between black bars; otherwise it
-    // fills the window, the whole table in view and the cloth spread under all of it.
+    // fills the window, the whole table in view and the cloth spread under all of it. A tall
+    // window gets the tall layout's view either way.
     if (services.store->GetInt(SettingsKeys::AspectRatio, 0) != 0) {
-        camera.AddBehaviour<TableLetterbox>();
+        camera.AddBehaviour<TableLetterbox>(&felt);
     } else {
-        camera.AddBehaviour<MenuCameraFit>(&felt);
+        camera.AddBehaviour<TableCameraFit>(&felt);
     }
     HomePanel& home = HomePanel::AddTo(scene, *services.store);
     // The controller is attached last so that every object it looks up exists; its Awake

@@ -28,8 +28,6 @@ namespace {
 
 constexpr int HANDSIZE = Constants::HANDSIZE;
 constexpr int NUM_CARDS = Constants::NUM_CARDS;
-constexpr float kMarkerY = -1.14f;               // posCircles
-constexpr float kRivalMarkerY = 1.14f;           // under the computer's row, as the human's above
 constexpr int kHeldCardOrder = NUM_CARDS + 200;  // above the discard pile's highest order
 constexpr float kKeyRaise = 0.3f;  // how far the keyboard's chosen card stands out of the row
 
@@ -120,6 +118,7 @@ void SceneController::Awake() {
     deck->CardPrefab = scene.GetTemplate(GameSceneTemplates::CardPrefab);
     deck->InitComponents(deckSize, typeJoker);
     InitComponents();
+    FollowShape(TableLayout::ShapeFor(scene.ScreenSize()));
     player.sortByManual = sortByManual;
     if (decided) {
         // A new match: a round kept from the decided one does not go on.
@@ -397,6 +396,7 @@ void SceneController::Update(float dt) {
     if (services_.ads != nullptr) {
         services_.ads->Poll();  // the service's callbacks run here, on the game thread
     }
+    FollowShape(TableLayout::ShapeFor(GetScene()->ScreenSize()));
     SetVisibilityButtons();
     const InputState& input = GetScene()->Input();
     const bool sheetShown = scoreSheet_ != nullptr && scoreSheet_->IsShown();
@@ -593,8 +593,14 @@ void SceneController::SetVisibilityButtons() {
         }
     }
     if (gameState == GameState::Playing) {
-        turnText->position = turnGame == TurnGame::MachinePlayer ? Vec3(-5.1f, 1.1f, 0.0f)
-                                                                 : Vec3(-5.1f, -2.55f, 0.0f);
+        const bool rival = turnGame == TurnGame::MachinePlayer;
+        if (Layout().Tall()) {
+            turnText->position = Vec3(
+                Layout().At(rival ? TableLayout::Spot::RivalTurn : TableLayout::Spot::PlayerTurn),
+                0.0f);
+        } else {
+            turnText->position = rival ? Vec3(-5.1f, 1.1f, 0.0f) : Vec3(-5.1f, -2.55f, 0.0f);
+        }
         turnText->visible = true;
     } else {
         turnText->visible = false;
@@ -651,7 +657,9 @@ void SceneController::DrawPlayCircles() {
         // Each colour has HANDSIZE markers; an eighth card of one meld goes unmarked.
         for (std::size_t k = 0; k < group.size() && k < colour.size(); ++k) {
             const GameObject* cardObject = group[k]->Object();
-            colour[k]->position = Vec3(cardObject->position.x, kMarkerY, cardObject->position.z);
+            colour[k]->position =
+                Vec3(cardObject->position.x, MarkY(TableLayout::Row::Player, group[k]),
+                     cardObject->position.z);
             colour[k]->visible = true;
         }
     }
@@ -662,9 +670,9 @@ void SceneController::DrawRoundMarks() {
     const bool scored = gameState == GameState::RoundEnd && IsVisible(scorePanel);
     // The computer's melds show once its hand is turned up; the human's own markers are
     // DrawPlayCircles', unless meld marking is off.
-    rivalMarks.Update(cpu, kRivalMarkerY, closed && !flipCpuCards,
+    rivalMarks.Update(cpu, MarkHeights(TableLayout::Row::Rival), closed && !flipCpuCards,
                       scored ? &rivalDeadwood_ : nullptr);
-    playerMarks.Update(player, kMarkerY, scored && !colorPlayCards,
+    playerMarks.Update(player, MarkHeights(TableLayout::Row::Player), scored && !colorPlayCards,
                        scored ? &playerDeadwood_ : nullptr);
 }
 
@@ -826,8 +834,10 @@ void SceneController::HandleInputManual(Vec2 pos) {
                 return;
             }
             const int i = static_cast<int>(found - hand.begin());
-            auto xAt = [&hand](int index) {
-                return hand[static_cast<std::size_t>(index)]->Object()->position.x;
+            // The row's reading order: left to right, and line after line in the tall layout.
+            auto xAt = [&hand, this](int index) {
+                return Layout().ReadingKey(
+                    hand[static_cast<std::size_t>(index)]->Object()->position.xy());
             };
             if (i < Size(hand) - 1 && xAt(i) > xAt(i + 1)) {
                 player.Swap(i, i + 1);
@@ -845,8 +855,9 @@ void SceneController::HandleInputManual(Vec2 pos) {
                 return;
             }
             const float y = touchCard->Object()->position.y;
-            if ((y >= 0.0f && Size(player.handPlayer) == HANDSIZE + 1) ||
-                (gameState == GameState::LayOff && y >= 0.0f)) {
+            const float playAbove = Layout().PlayAboveY();
+            if ((y >= playAbove && Size(player.handPlayer) == HANDSIZE + 1) ||
+                (gameState == GameState::LayOff && y >= playAbove)) {
                 PointerPlaysCard();
             }
             touchCard = nullptr;
@@ -862,9 +873,10 @@ void SceneController::ReleaseTouchOrMouse(Vec2 pos) {
         return;
     }
     const float y = touchCard->Object()->position.y;
+    const float playAbove = Layout().PlayAboveY();
     // A raised card lays off in LayOff as it does with the mouse.
-    if ((y >= 0.0f && Size(player.handPlayer) == HANDSIZE + 1) ||
-        (gameState == GameState::LayOff && y >= 0.0f)) {
+    if ((y >= playAbove && Size(player.handPlayer) == HANDSIZE + 1) ||
+        (gameState == GameState::LayOff && y >= playAbove)) {
         PointerPlaysCard();
     }
     touchCard = nullptr;
@@ -1384,6 +1396,8 @@ void SceneController::ResetGameOver() {
 // --- Ads -----------------------------------------------------------------------------------------
 
 void SceneController::Start() {
+    // The menu button and the score sheet are attached after Awake.
+    PlaceOwnObjects();
     if (services_.ads == nullptr) {
         return;
     }
@@ -1596,21 +1610,21 @@ void SceneController::PlaceKeyHighlight() {
     Card* chosen = show ? highlightCard_ : nullptr;
     // The chosen card stands raised out of the row while it rests, so it shows which card the
     // keyboard acts on; a card that is no longer chosen goes back into the row.
-    const float rowY = World(0, Constants::PLAYER_HAND_POSY).y;
+    auto rowY = [this](const Card* card) { return SlotOf(TableLayout::Row::Player, card).y; };
     auto setY = [](Card* card, float y) {
         card->Position.y = y;
         card->Object()->position.y = y;
     };
     if (raisedCard_ != nullptr && raisedCard_ != chosen) {
         if (!raisedCard_->IsAnimate() && Holds(player.handPlayer, raisedCard_)) {
-            setY(raisedCard_, rowY);
+            setY(raisedCard_, rowY(raisedCard_));
         }
         raisedCard_ = nullptr;
     }
     // A sort puts the chosen card back into the row: it is raised again where it now rests.
     if (chosen != nullptr && !chosen->IsAnimate() &&
-        std::fabs(chosen->Object()->position.y - rowY) < 1e-3f) {
-        setY(chosen, rowY + kKeyRaise);
+        std::fabs(chosen->Object()->position.y - rowY(chosen)) < 1e-3f) {
+        setY(chosen, rowY(chosen) + kKeyRaise);
         raisedCard_ = chosen;
     }
     keyHighlight->visible = show;
@@ -1661,6 +1675,15 @@ constexpr float kHintFadeSeconds = 1.0f;  // the last part of the line's time, f
 constexpr Vec3 kHintLinePosition{0.45f, 1.13f, 0.0f};
 
 }  // namespace
+
+void SceneController::PlaceOwnObjects() {
+    PlaceAt(hintButton, TableLayout::Spot::HintButton);
+    PlaceAt(sortButton, TableLayout::Spot::SortButton);
+    PlaceAt(hintText, TableLayout::Spot::HintLine);
+    if (homePanel != nullptr) {
+        PlaceAt(homePanel->backButton, TableLayout::Spot::MenuButton);
+    }
+}
 
 void SceneController::InitHint(Scene& scene) {
     hintButton = scene.Find(GameSceneTemplates::HintButton);

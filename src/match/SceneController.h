@@ -217,6 +217,7 @@ class SceneController : public Behaviour, public CardTable {
     // Called once per round when its points have been added to the totals (simulator, tests).
     std::function<void(const SceneController&)> onRoundScored;
 
+    void PlaceOwnObjects() override;
     void StepShuffling(float dt);
     void StepDealCards();
     void StepPlaying(float dt);

@@ -1,5 +1,7 @@
 #include "match/ScoreSheetPanel.h"
 
+#include <vector>
+
 #include "frontend/FrontendStyle.h"
 #include "frontend/FrontendTexts.h"
 #include "frontend/ScoreSheet.h"
@@ -57,6 +59,30 @@ void ScoreSheetPanel::Awake() {
     }
     totals_ = text("scoreSheetTotals", {kCenterX, -1.95f, 0.0f}, 24.0f, TextAlignment::Center,
                    FrontendStyle::kHeading);
+    buttonBuiltAt_ = sheetButton->position;
+    FollowScreen();
+}
+
+void ScoreSheetPanel::FollowScreen() {
+    const TableLayout layout(TableLayout::ShapeFor(GetScene()->ScreenSize()));
+    if (layout.GetShape() == shape_) {
+        return;
+    }
+    shape_ = layout.GetShape();
+    const Vec2 shift =
+        layout.Tall() ? layout.At(TableLayout::Spot::SheetCentre) - Vec2{kCenterX, 0.0f} : Vec2{};
+    const Vec3 by(shift - shift_, 0.0f);
+    shift_ = shift;
+    std::vector<GameObject*> objects = {panel_, title_, empty_, totals_};
+    objects.insert(objects.end(), header_.begin(), header_.end());
+    for (auto& row : cells_) {
+        objects.insert(objects.end(), row.begin(), row.end());
+    }
+    for (GameObject* o : objects) {
+        o->position = o->position + by;
+    }
+    sheetButton->position =
+        layout.Tall() ? Vec3(layout.At(TableLayout::Spot::ScoresButton), 0.0f) : buttonBuiltAt_;
 }
 
 void ScoreSheetPanel::Start() {
@@ -78,6 +104,7 @@ void ScoreSheetPanel::Start() {
 
 void ScoreSheetPanel::Update(float dt) {
     (void)dt;
+    FollowScreen();
     // The button's click runs before the frame's updates; P in the same frame is the same press.
     if (GetScene()->Input().GetKeyDown(Key::P) && !toggledThisFrame_) {
         Toggle();

@@ -4,6 +4,8 @@
 #include <string>
 
 #include "platform/Behaviour.h"
+#include "platform/Vec.h"
+#include "table/TableLayout.h"
 
 class GameObject;
 class PreferenceStore;
@@ -35,6 +37,8 @@ class ScoreSheetPanel : public Behaviour {
   private:
     void SetShown(bool shown);
     void Fill();
+    // Moves the sheet and its button to their places for the window's shape.
+    void FollowScreen();
 
     PreferenceStore& store_;
     GameObject* panel_ = nullptr;
@@ -45,4 +49,7 @@ class ScoreSheetPanel : public Behaviour {
     std::array<std::array<GameObject*, 4>, kVisibleRows> cells_{};
     std::string filledFrom_;  // the stored text the rows show
     bool toggledThisFrame_ = false;
+    TableLayout::Shape shape_ = TableLayout::Shape::Wide;
+    Vec3 buttonBuiltAt_;
+    Vec2 shift_;  // of the sheet from where it was built
 };

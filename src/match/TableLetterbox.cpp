@@ -6,6 +6,7 @@
 #include "platform/GameObject.h"
 #include "platform/Scene.h"
 #include "screen/Letterboxer.h"
+#include "table/TableLayout.h"
 
 void TableLetterbox::Start() {
     Fit();
@@ -28,7 +29,18 @@ void TableLetterbox::Fit() {
         return;
     }
     Camera& cam = Object()->GetCamera();
-    std::optional<Rect> bars = Letterboxer::BarsViewport(fitted_, kWantedAspectRatio);
+    const TableLayout layout(TableLayout::ShapeFor(fitted_));
+    const Vec2 view = layout.ViewSize();
+    cam.orthographicSize = view.y / 2;
+    Object()->position.x = layout.ViewCentre().x;
+    Object()->position.y = layout.ViewCentre().y;
+    if (felt_ != nullptr) {
+        felt_->size = view;
+        felt_->position.x = layout.ViewCentre().x;
+        felt_->position.y = layout.ViewCentre().y;
+    }
+    const float wanted = layout.Tall() ? view.x / view.y : kWantedAspectRatio;
+    std::optional<Rect> bars = Letterboxer::BarsViewport(fitted_, wanted);
     if (!bars) {
         cam.viewport = Rect{0.0f, 0.0f, 1.0f, 1.0f};
         if (backgroundCam_ != nullptr) {

@@ -33,9 +33,6 @@ namespace T = MultiplayerSceneTemplates;
 constexpr int HANDSIZE = Constants::HANDSIZE;
 constexpr int NUM_CARDS = Constants::NUM_CARDS;
 constexpr Color kYellow{1.0f, 0.92156863f, 0.015686275f, 1.0f};
-// World heights of the marks under the player's row and the opponent's.
-constexpr float kMarkerY = -1.14f;
-constexpr float kRivalMarkerY = 1.14f;
 // How far the card chosen to throw stands out of the row.
 constexpr float kChoiceRaise = 0.3f;
 
@@ -1133,6 +1130,7 @@ void GameClient::Update(float dt) {
     }
     StepReconnect(dt);
     StepOpponentAway(dt);
+    FollowShape(TableShape());
     SetVisibilityButtons();
     HandlePointer();
     HandleKeyboard();
@@ -1382,6 +1380,34 @@ void GameClient::RunTurnTimer(float dt) {
     Send(writer_);
 }
 
+TableLayout::Shape GameClient::TableShape() const {
+    const Scene* scene = GetScene();
+    if (scene == nullptr) {
+        return TableLayout::Shape::Wide;
+    }
+    switch (gameState) {
+        case GameState::Shuffling:
+        case GameState::DealCards:
+        case GameState::GameOver:
+            return TableLayout::ShapeFor(scene->ScreenSize());
+        default:
+            return RoundShows() ? TableLayout::ShapeFor(scene->ScreenSize())
+                                : TableLayout::Shape::Wide;
+    }
+}
+
+void GameClient::PlaceOwnObjects() {
+    using Spot = TableLayout::Spot;
+    PlaceAt(sortButton, Spot::SortButton);
+    PlaceAt(rematchButton, Spot::RematchButton);
+    PlaceAt(playerNameLabel, Spot::PlayerName);
+    PlaceAt(rivalNameLabel, Spot::RivalName);
+    PlaceAt(countdownLabel, Spot::Countdown);
+    if (homePanel != nullptr) {
+        PlaceAt(homePanel->backButton, Spot::MenuButton);
+    }
+}
+
 bool GameClient::RoundShows() const {
     switch (gameState) {
         case GameState::Playing:
@@ -1402,8 +1428,10 @@ void GameClient::DrawRoundMarks() {
                          gameState == GameState::RoundEnd);
     const bool scored = gameState == GameState::RoundEnd && roundScored && IsVisible(scorePanel);
     // Only what the server revealed is marked: the opponent's hand once it is turned up.
-    rivalMarks.Update(cpu, kRivalMarkerY, closed, scored ? &rivalDeadwood_ : nullptr);
-    playerMarks.Update(player, kMarkerY, scored, scored ? &playerDeadwood_ : nullptr);
+    rivalMarks.Update(cpu, MarkHeights(TableLayout::Row::Rival), closed,
+                      scored ? &rivalDeadwood_ : nullptr);
+    playerMarks.Update(player, MarkHeights(TableLayout::Row::Player), scored,
+                       scored ? &playerDeadwood_ : nullptr);
 }
 
 RoundSummary::Facts GameClient::SummaryFacts() const {

@@ -302,6 +302,9 @@ class GameClient : public Behaviour, public NetworkEventHandler, public CardTabl
     void SetTurnLimit(std::int32_t seconds);
     // A round stands on the table (dealt, and not yet put away).
     bool RoundShows() const;
+    // The tall layout while a match is on the table of a tall window; the lobby stays wide.
+    TableLayout::Shape TableShape() const;
+    void PlaceOwnObjects() override;
     // The meld and deadwood marks of the revealed rows.
     void DrawRoundMarks();
     RoundSummary::Facts SummaryFacts() const;

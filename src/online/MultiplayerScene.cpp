@@ -7,6 +7,7 @@
 #include "platform/GameObject.h"
 #include "platform/Scene.h"
 #include "platform/SceneRegistry.h"
+#include "table/TableCameraFit.h"
 
 namespace {
 
@@ -221,6 +222,12 @@ GameClient& BuildMultiplayerScene(Scene& scene, GameClient::Services services) {
     GameObject& root = scene.CreateObject("GameClient");
     PreferenceStore& store = *services.store;
     GameClient& client = root.AddBehaviour<GameClient>(std::move(services));
+    // The scene's view is the default camera's, but a match on a tall window gets the tall
+    // layout's.
+    GameObject& camera = scene.CreateObject("MainCamera");
+    camera.GetCamera().isMain = true;
+    camera.AddBehaviour<TableCameraFit>(
+        scene.Find("Tapete"), [&client] { return client.Layout().GetShape(); }, false);
     HomePanel& home = HomePanel::AddTo(scene, store);
     home.YieldEscapeWhile([&client] { return client.Records().BoardOpen(); });
     client.AttachHomePanel(&home);

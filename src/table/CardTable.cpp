@@ -29,27 +29,25 @@ CardTable::CardTable(RandomSource& random, Style style) : cpu(random), style_(st
 
 // --- The deal ------------------------------------------------------------------------------------
 
-void CardTable::DealRow(Player& hand, float designY, bool faceUp) {
+void CardTable::DealRow(Player& hand, TableLayout::Row row, bool faceUp) {
     for (int i = 0; i < Constants::HANDSIZE; ++i) {
         Card* card = deck->_deck[static_cast<std::size_t>(deck->deckIndex)];
         if (faceUp) {
             card->isFlipDownToUp = true;
             card->isStartedFlip = true;
         }
-        MoveCard(card, {Constants::CARD_WIDTH * 0.6f * static_cast<float>(i) +
-                            Constants::PLAYER_HAND_POSX + Constants::CARD_HEIGHT / 2,
-                        designY});
+        card->StartTransition(timeTransition, layout_.DealSlot(row, i));
         deck->deckIndex += 1;
         hand.handPlayer.push_back(card);
     }
 }
 
 void CardTable::DealToPlayer() {
-    DealRow(player, Constants::PLAYER_HAND_POSY, true);
+    DealRow(player, TableLayout::Row::Player, true);
 }
 
 void CardTable::DealToCpu() {
-    DealRow(cpu, Constants::MACHINE_HAND_POSY, false);
+    DealRow(cpu, TableLayout::Row::Rival, false);
 }
 
 void CardTable::InitDeal() {
@@ -84,17 +82,15 @@ void CardTable::AutoSortHandPlayer() {
     SortHandPlayer();
 }
 
-void CardTable::PlaceRow(const CardList& hand, float designY) {
-    for (int i = 0; i < Size(hand); ++i) {
-        MoveCard(hand[static_cast<std::size_t>(i)],
-                 {Constants::CARD_WIDTH * 0.8f * static_cast<float>(i) +
-                      Constants::PLAYER_HAND_POSX + 10 + Constants::CARD_WIDTH / 2,
-                  designY});
+void CardTable::PlaceRow(const CardList& hand, TableLayout::Row row) {
+    const int n = Size(hand);
+    for (int i = 0; i < n; ++i) {
+        hand[static_cast<std::size_t>(i)]->StartTransition(timeTransition, layout_.Slot(row, i, n));
     }
 }
 
 void CardTable::SortHandPlayer() {
-    PlaceRow(player.handPlayer, Constants::PLAYER_HAND_POSY);
+    PlaceRow(player.handPlayer, TableLayout::Row::Player);
 }
 
 void CardTable::SortHandCpu() {
@@ -103,7 +99,7 @@ void CardTable::SortHandCpu() {
 }
 
 void CardTable::PlaceHandCpu() {
-    PlaceRow(cpu.handPlayer, Constants::MACHINE_HAND_POSY);
+    PlaceRow(cpu.handPlayer, TableLayout::Row::Rival);
 }
 
 void CardTable::OrderTableCards(bool liftMovingStock) {
@@ -362,9 +358,15 @@ void CardTable::CreateTableObjects(Scene& scene, const Templates& templates, boo
     prompts.Create(scene, templates.label);
 }
 
+namespace {
+
+constexpr Vec2 kSummaryCentre{0.6f, 0.0f};
+
+}  // namespace
+
 void CardTable::CreateRoundSummary(Scene& scene, const Templates& templates, bool spanish,
                                    GameObject* panel) {
-    constexpr Vec2 centre{0.6f, 0.0f};
+    constexpr Vec2 centre = kSummaryCentre;
     if (panel != nullptr) {
         panel->position = Vec3(centre, 0.0f);
         panel->size = RoundSummary::kPanelSize;
@@ -411,11 +413,106 @@ void CardTable::OrderDeckCards() {
     }
 }
 
-// --- Helpers -------------------------------------------------------------------------------------
+// --- Layout --------------------------------------------------------------------------------------
 
-void CardTable::MoveCard(Card* card, Vec2 designPos) {
-    card->StartTransition(timeTransition, World(designPos.x, designPos.y));
+Vec3 CardTable::BuiltPosition(GameObject* object) {
+    for (const Built& b : built_) {
+        if (b.object == object) {
+            return b.position;
+        }
+    }
+    built_.push_back({object, object->position});
+    return object->position;
 }
+
+void CardTable::PlaceAt(GameObject* object, TableLayout::Spot spot) {
+    if (object == nullptr) {
+        return;
+    }
+    const Vec3 built = BuiltPosition(object);
+    object->position = layout_.Tall() ? Vec3(layout_.At(spot), built.z) : built;
+}
+
+void CardTable::PlaceOverlay(GameObject* object) {
+    if (object != nullptr) {
+        object->position = BuiltPosition(object) + Vec3(layout_.OverlayShift(), 0.0f);
+    }
+}
+
+void CardTable::ApplyLayout(TableLayout::Shape shape) {
+    using Spot = TableLayout::Spot;
+    layout_ = TableLayout(shape);
+    for (GameObject* button : {knockButton, menosDiezButton, runColorButton}) {
+        PlaceAt(button, Spot::CloseButton);
+    }
+    PlaceAt(continueButton, Spot::LowerButton);
+    PlaceAt(shuffleDiscardedCardsButton, Spot::LowerButton);
+    PlaceAt(playerIcon, Spot::PlayerIcon);
+    PlaceAt(cpuIcon, Spot::RivalIcon);
+    for (GameObject* icon : {playerIcon, cpuIcon}) {
+        if (icon != nullptr) {
+            icon->scale = Vec3(layout_.IconScale(), layout_.IconScale(), 1.0f);
+        }
+    }
+    PlaceAt(playerPointsLabel, Spot::PlayerPoints);
+    PlaceAt(cpuPointsLabel, Spot::RivalPoints);
+    PlaceAt(alertMsg, Spot::Alert);
+    for (GameObject* o : {trophyPanel, totalWinsPanel, totalWinsPlayerLabel, totalWinsCpuLabel,
+                          localizedStringWin}) {
+        PlaceOverlay(o);
+    }
+    const Vec2 summaryCentre = layout_.Tall() ? layout_.At(Spot::SummaryCentre) : kSummaryCentre;
+    if (scorePanel != nullptr) {
+        scorePanel->position = Vec3(summaryCentre, 0.0f);
+        // Across the tall table's width, over both piles whole.
+        const Vec2 wide = RoundSummary::kPanelSize;
+        scorePanel->size =
+            layout_.Tall() ? Vec2{layout_.ViewSize().x - 0.2f, wide.y + 0.25f} : wide;
+    }
+    summary.MoveTo(summaryCentre);
+    if (layout_.Tall()) {
+        const TableLayout::PromptPlaces p = layout_.Prompts();
+        prompts.MoveTo(p.x, p.turnY, p.stepY, p.refusalY, p.lastMoveY);
+    } else {
+        prompts.MoveToDesignPlaces();
+    }
+    PlaceOwnObjects();
+    if (!player.handPlayer.empty()) {
+        SortHandPlayer();
+    }
+    if (!cpu.handPlayer.empty()) {
+        PlaceHandCpu();
+    }
+}
+
+bool CardTable::FollowShape(TableLayout::Shape shape) {
+    if (shape == layout_.GetShape()) {
+        return false;
+    }
+    ApplyLayout(shape);
+    return true;
+}
+
+namespace {
+
+int IndexIn(const CardList& hand, const Card* card) {
+    auto at = std::find(hand.begin(), hand.end(), card);
+    return at == hand.end() ? 0 : static_cast<int>(at - hand.begin());
+}
+
+}  // namespace
+
+Vec2 CardTable::SlotOf(TableLayout::Row row, const Card* card) const {
+    const CardList& hand = row == TableLayout::Row::Player ? player.handPlayer : cpu.handPlayer;
+    return layout_.Slot(row, IndexIn(hand, card), Size(hand));
+}
+
+float CardTable::MarkY(TableLayout::Row row, const Card* card) const {
+    const CardList& hand = row == TableLayout::Row::Player ? player.handPlayer : cpu.handPlayer;
+    return layout_.MarkY(row, IndexIn(hand, card), Size(hand));
+}
+
+// --- Helpers -------------------------------------------------------------------------------------
 
 Vec2 CardTable::DiscardPilePosition() {
     return World(Constants::CARD_WIDTH * 1.5f + Constants::DECK_POSX, Constants::DECK_POSY);

@@ -12,6 +12,7 @@
 #include "table/RoundSummary.h"
 #include "table/TableBadges.h"
 #include "table/TableKeys.h"
+#include "table/TableLayout.h"
 #include "table/TablePrompts.h"
 
 class Card;
@@ -166,6 +167,8 @@ class CardTable {
     const HandMarks& RivalMarks() const { return rivalMarks; }
     // The stock's count and the joker ace's star.
     const TableBadges& Badges() const { return badges; }
+    // Where the table's pieces stand for the window's shape.
+    const TableLayout& Layout() const { return layout_; }
 
     Audit AuditView() const { return {*deck, cardsTable, usedCardsTable, player, cpu}; }
 
@@ -254,9 +257,25 @@ class CardTable {
     // A sprite on the UI layer.
     static GameObject* CreatePicture(Scene& scene, std::string_view name, std::string_view sprite,
                                      Vec3 at);
+    // Lays the table out for a window of `shape`: the buttons, icons, labels, prompts and
+    // panels go to their places, and cards in the rows move to theirs. Nothing else changes.
+    void ApplyLayout(TableLayout::Shape shape);
+    // Lays the table out again when the shape has changed; true when it did.
+    bool FollowShape(TableLayout::Shape shape);
+    // The objects of the deriving table, placed by ApplyLayout after the table's own.
+    virtual void PlaceOwnObjects() {}
+    // Puts `object` at its place in the tall layout, or back where it was built in the wide one.
+    void PlaceAt(GameObject* object, TableLayout::Spot spot);
+    // Moves `object` by the layout's overlay shift from where it was built.
+    void PlaceOverlay(GameObject* object);
+    // The place of `card` in `row`'s hand, and the height of its meld marks.
+    Vec2 SlotOf(TableLayout::Row row, const Card* card) const;
+    float MarkY(TableLayout::Row row, const Card* card) const;
+    HandMarks::Height MarkHeights(TableLayout::Row row) const {
+        return [this, row](const Card* card) { return MarkY(row, card); };
+    }
     // Every card of the deck drawn in deck order.
     void OrderDeckCards();
-    void MoveCard(Card* card, Vec2 designPos);
     static Vec2 DiscardPilePosition();
     static void SetCardOrder(Card* card, int order);
     static void SetVisible(GameObject* object, bool visible);
@@ -265,8 +284,16 @@ class CardTable {
 
   private:
     GameObject* ButtonObject(TableButton which) const;
-    void DealRow(Player& hand, float designY, bool faceUp);
-    void PlaceRow(const CardList& hand, float designY);
+    void DealRow(Player& hand, TableLayout::Row row, bool faceUp);
+    void PlaceRow(const CardList& hand, TableLayout::Row row);
+    // Where `object` was built, remembered the first time the layout places it.
+    Vec3 BuiltPosition(GameObject* object);
 
     Style style_;
+    TableLayout layout_;
+    struct Built {
+        GameObject* object;
+        Vec3 position;
+    };
+    std::vector<Built> built_;
 };

@@ -40,7 +40,8 @@ void HandMarks::Hide() {
     }
 }
 
-void HandMarks::Update(const Player& hand, float y, bool showMelds, const CardList* deadwood) {
+void HandMarks::Update(const Player& hand, const Height& yOf, bool showMelds,
+                       const CardList* deadwood) {
     Hide();
     if (scene_ == nullptr) {
         return;
@@ -59,7 +60,7 @@ void HandMarks::Update(const Player& hand, float y, bool showMelds, const CardLi
             for (const Card* card : hand.multiList[static_cast<std::size_t>(index)]) {
                 GameObject* circle = Pooled(circles_[colour], used[colour]++, tpl[colour]);
                 const Vec3 at = card->Object()->position;
-                circle->position = Vec3(at.x, y, at.z);
+                circle->position = Vec3(at.x, yOf(card), at.z);
                 circle->visible = true;
             }
         }
@@ -73,7 +74,7 @@ void HandMarks::Update(const Player& hand, float y, bool showMelds, const CardLi
             label->Label().size = kPointsSize;
             label->Label().color = kPointsColor;
             const Vec3 at = card->Object()->position;
-            label->position = Vec3(at.x, y, at.z);
+            label->position = Vec3(at.x, yOf(card), at.z);
             label->visible = true;
         }
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -22,8 +23,10 @@ class HandMarks {
 
     void Create(Scene& scene, const Templates& templates);
     // Shows the meld circles of the hand's last evaluation (with `showMelds`) and the points
-    // of the `deadwood` cards (none when null) at world height `y`; the rest is hidden.
-    void Update(const Player& hand, float y, bool showMelds, const CardList* deadwood);
+    // of the `deadwood` cards (none when null), each card's at the world height `yOf` gives for
+    // it; the rest is hidden.
+    using Height = std::function<float(const Card*)>;
+    void Update(const Player& hand, const Height& yOf, bool showMelds, const CardList* deadwood);
     void Hide();
 
     // The circles of the m-th colour (0 yellow, 1 white, 2 green) and the points labels.

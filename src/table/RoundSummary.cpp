@@ -99,13 +99,22 @@ void RoundSummary::Create(Scene& scene, std::string_view labelTemplate, GameObje
                             ? pointsLabel
                             : &scene.Instantiate(*scene.GetTemplate(labelTemplate));
         o->name = names[static_cast<std::size_t>(i)];
-        o->position = Vec3(centre.x, centre.y + kLineStep * (1.5f - static_cast<float>(i)), 0.0f);
         o->visible = false;
         o->sortingLayer = SortingLayer::UI;
         o->sortingOrder = kOnPanelOrder;
         o->Label().size = kLineSize[static_cast<std::size_t>(i)];
         o->Label().color = colors[static_cast<std::size_t>(i)];
         labels_[static_cast<std::size_t>(i)] = o;
+    }
+    MoveTo(centre);
+}
+
+void RoundSummary::MoveTo(Vec2 centre) {
+    for (int i = 0; i < kLineCount; ++i) {
+        if (GameObject* o = labels_[static_cast<std::size_t>(i)]) {
+            o->position =
+                Vec3(centre.x, centre.y + kLineStep * (1.5f - static_cast<float>(i)), 0.0f);
+        }
     }
 }
 

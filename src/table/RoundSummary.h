@@ -59,6 +59,8 @@ class RoundSummary {
     // Lays the lines out on the panel centred at `centre`; `pointsLabel` is the table's own
     // round-points label, which becomes the points line. The others come from the template.
     void Create(Scene& scene, std::string_view labelTemplate, GameObject* pointsLabel, Vec2 centre);
+    // Moves the lines onto the panel centred at `centre`.
+    void MoveTo(Vec2 centre);
     void Show(const Facts& facts);
     void Hide();
 

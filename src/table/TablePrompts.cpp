@@ -1,7 +1,9 @@
 #include "table/TablePrompts.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <utility>
 
 #include "cards/Card.h"
 #include "cards/Constants.h"
@@ -158,6 +160,22 @@ void TablePrompts::Create(Scene& scene, std::string_view labelTemplate) {
     stepLabel_ = make("stepPrompt", kStepY, kLineSize, Color::White());
     refusalLabel_ = make("refusalPrompt", kRefusalY, kRefusalSize, Color{1.0f, 0.55f, 0.45f, 1.0f});
     lastMoveLabel_ = make("lastMove", kLastMoveY, kLastMoveSize, Color{0.85f, 0.92f, 1.0f, 1.0f});
+}
+
+void TablePrompts::MoveTo(float x, float turnY, float stepY, float refusalY, float lastMoveY) {
+    const std::array<std::pair<GameObject*, float>, 4> lines = {{{turnLabel_, turnY},
+                                                                 {stepLabel_, stepY},
+                                                                 {refusalLabel_, refusalY},
+                                                                 {lastMoveLabel_, lastMoveY}}};
+    for (const auto& [label, y] : lines) {
+        if (label != nullptr) {
+            label->position = Vec3(x, y, 0.0f);
+        }
+    }
+}
+
+void TablePrompts::MoveToDesignPlaces() {
+    MoveTo(kCentreX, kTurnY, kStepY, kRefusalY, kLastMoveY);
 }
 
 void TablePrompts::Refuse(Refusal refusal) {

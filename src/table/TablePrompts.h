@@ -76,6 +76,10 @@ class TablePrompts {
     const GameObject* StepLabel() const { return stepLabel_; }
     const GameObject* RefusalLabel() const { return refusalLabel_; }
     const GameObject* LastMoveLabel() const { return lastMoveLabel_; }
+    // Moves the lines: centred at `x`, each at its height.
+    void MoveTo(float x, float turnY, float stepY, float refusalY, float lastMoveY);
+    // Where Create puts them.
+    void MoveToDesignPlaces();
 
   private:
     // Text sizes in design pixels; a line wider than its band is drawn smaller.

@@ -263,3 +263,40 @@ TEST(OnlineLobbyRenderTest, TheLobbysRecordAndTheLeaderboardAreDrawn) {
         }
     }
 }
+
+// The online table on an upright window: the lobby as drawn for the wide table, then the match in
+// the tall layout (written as client-shots/tall-table-<lang>.png).
+TEST(OnlineTallRenderTest, TheTableOnAnUprightWindowIsDrawnTall) {
+    const fs::path dir = fs::path(TOLVENA_BINARY_DIR) / "client-shots";
+    fs::create_directories(dir);
+    for (const char* lang : {"en", "es"}) {
+        SCOPED_TRACE(lang);
+        auto backend = MakeBackend(720, 1280);
+        ASSERT_TRUE(backend);
+        OffscreenScene scene(*backend, lang, 1);
+        ASSERT_TRUE(scene.started);
+        scene.Frames(3);
+        GameClient* client = scene.Client();
+        ASSERT_EQ(client->State(), GameClient::GameState::FindMatch);
+        EXPECT_FALSE(client->Layout().Tall());
+        NetDataWriter w;
+        w.PutInt(static_cast<std::int32_t>(NetworkTags::GameSetup));
+        w.PutBool(false);
+        (void)w.PutStringArray(ClientHarness::Order({"3B", "1O", "9E", "11E", "12C", "5C", "8O",
+                                                     "4B", "5B", "6B", "7E", "7C", "7O", "2E"}));
+        w.PutInt(258);
+        (void)w.PutString("Lucía");
+        scene.Send(w);
+        for (int i = 0; i < 2000 && (client->State() != GameClient::GameState::Playing ||
+                                     client->CheckAnimations());
+             ++i) {
+            scene.Frames(1);
+        }
+        ASSERT_TRUE(client->Layout().Tall());
+        client->HandleInputDeck();
+        client->AutoSortHandPlayer();
+        scene.Frames(40);
+        const fs::path file = dir / (std::string("tall-table-") + lang + ".png");
+        EXPECT_GT(Shoot(*backend, scene.engine, file), 10000u);
+    }
+}

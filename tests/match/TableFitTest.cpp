@@ -59,28 +59,44 @@ TEST(TableFitTest, LetterboxingRefitsWhenTheWindowChangesShape) {
     f.Frames(2);
     EXPECT_FLOAT_EQ(MainCamera(f).viewport.width, 1.0f);
     EXPECT_EQ(f.driver.Find("BackgroundCam"), nullptr);
+    f.driver.Resize({1600, 1200});
+    f.Frames(2);
+    EXPECT_NEAR(MainCamera(f).viewport.height, (1600.0f / 1200.0f) / 1.775f, 1e-4f);
+    EXPECT_NE(f.driver.Find("BackgroundCam"), nullptr);
+    // An upright window letterboxes the tall layout's view, bars left and right.
     f.driver.Resize({600, 900});
     f.Frames(2);
-    EXPECT_NEAR(MainCamera(f).viewport.height, (600.0f / 900.0f) / 1.775f, 1e-4f);
-    EXPECT_NE(f.driver.Find("BackgroundCam"), nullptr);
+    const TableLayout tall(TableLayout::Shape::Tall);
+    const float ratio = tall.ViewSize().x / tall.ViewSize().y;
+    EXPECT_NEAR(MainCamera(f).viewport.width, ratio / (600.0f / 900.0f), 1e-4f);
+    EXPECT_FLOAT_EQ(MainCamera(f).viewport.height, 1.0f);
+    EXPECT_FLOAT_EQ(MainCamera(f).orthographicSize, tall.ViewSize().y / 2);
 }
 
 TEST(TableFitTest, LetterboxingOffFillsTheWindowWithTheWholeTableInView) {
-    for (Vec2i screen : {Vec2i{600, 900}, Vec2i{2400, 1080}}) {
+    for (Vec2i screen : {Vec2i{600, 900}, Vec2i{2400, 1080}, Vec2i{1600, 1200}}) {
         MatchFixture f;
         Open(f, screen, 0);
         const Camera& cam = MainCamera(f);
         EXPECT_FLOAT_EQ(cam.viewport.width, 1.0f);
         EXPECT_FLOAT_EQ(cam.viewport.height, 1.0f);
         const float aspect = static_cast<float>(screen.x) / static_cast<float>(screen.y);
-        EXPECT_GE(cam.orthographicSize, 3.2f - 1e-4f);
-        EXPECT_GE(cam.orthographicSize * aspect, 5.68f - 1e-4f) << "the table's width is in view";
+        // The wide table on a wide window, the tall layout's view on an upright one.
+        const TableLayout layout(TableLayout::ShapeFor(screen));
+        const Vec2 half = layout.ViewSize() * 0.5f;
+        EXPECT_GE(cam.orthographicSize, half.y - 1e-4f);
+        EXPECT_GE(cam.orthographicSize * aspect, half.x - 1e-4f) << "the table's width is in view";
+        const Vec3 at = f.driver.CurrentScene()->MainCameraObject()->position;
+        EXPECT_FLOAT_EQ(at.x, layout.ViewCentre().x);
+        EXPECT_FLOAT_EQ(at.y, layout.ViewCentre().y);
         EXPECT_EQ(f.driver.Find("BackgroundCam"), nullptr);
         // The cloth lies under everything the camera sees.
         const GameObject* felt = f.driver.Find("Tapete");
         ASSERT_NE(felt, nullptr);
         EXPECT_GE(felt->size.x, 2 * cam.orthographicSize * aspect);
         EXPECT_GE(felt->size.y, 2 * cam.orthographicSize);
+        EXPECT_FLOAT_EQ(felt->position.x, at.x);
+        EXPECT_FLOAT_EQ(felt->position.y, at.y);
     }
 }
 

@@ -1,0 +1,59 @@
+#include "ClientHarness.h"
+#include "table/TableLayout.h"
+
+using GS = GameClient::GameState;
+using TG = GameClient::TurnGame;
+using Row = TableLayout::Row;
+
+namespace {
+
+// This device does not deal: it holds the first seven cards and draws 6O first.
+const std::vector<std::string> kOrder =
+    ClientHarness::Order({"2B", "4O", "5E", "7B", "9C", "10B", "11O", "1B", "3E", "6C", "8O", "12B",
+                          "4E", "1C", "2O", "6O", "8C"});
+
+bool InWindow(const Scene& scene, Vec2 world, Vec2i screen) {
+    const Vec2 at = scene.WorldToScreen(world);
+    return at.x >= 0 && at.y >= 0 && at.x <= static_cast<float>(screen.x) &&
+           at.y <= static_cast<float>(screen.y);
+}
+
+// The online table on an upright phone takes the tall layout of the match against the computer;
+// the lobby keeps the wide view it was drawn for.
+TEST(TallTableOnlineTest, AMatchOnAnUprightPhoneIsLaidOutTallAndPlayedByTaps) {
+    const Vec2i phone{720, 1280};
+    ClientHarness h;
+    h.driver.Resize(phone);
+    h.Step(ClientHarness::kDt, 2);
+    EXPECT_FALSE(h.client->Layout().Tall()) << "the lobby";
+    const Scene& scene = *h.driver.CurrentScene();
+    EXPECT_FLOAT_EQ(scene.MainCameraObject()->position.x, 0.0f);
+
+    h.StartMatch(false, kOrder);
+    ASSERT_TRUE(h.client->Layout().Tall());
+    h.Step();
+    const TableLayout tall(TableLayout::Shape::Tall);
+    EXPECT_FLOAT_EQ(scene.MainCameraObject()->position.x, tall.ViewCentre().x);
+    EXPECT_FLOAT_EQ(scene.MainCameraObject()->position.y, tall.ViewCentre().y);
+    const CardList& row = h.client->PlayerHand().handPlayer;
+    for (std::size_t i = 0; i < row.size(); ++i) {
+        const Vec2 slot = tall.Slot(Row::Player, static_cast<int>(i), 7);
+        EXPECT_FLOAT_EQ(row[i]->Object()->position.x, slot.x);
+        EXPECT_FLOAT_EQ(row[i]->Object()->position.y, slot.y);
+    }
+    for (const Card* card : h.client->RivalHand().handPlayer) {
+        EXPECT_TRUE(InWindow(scene, card->Object()->position.xy(), phone)) << card->CardID;
+    }
+    EXPECT_TRUE(InWindow(scene, h.client->SortButton()->position.xy(), phone));
+    EXPECT_TRUE(InWindow(scene, h.client->Stock().front()->Object()->position.xy(), phone));
+
+    // A draw and a throw by taps where the cards are drawn.
+    ASSERT_EQ(h.client->Turn(), TG::SinglePlayer);
+    h.PlayerTurn("10B");
+    EXPECT_EQ(h.server.LastText(NetworkTags::PickDeckCard), "6O");
+    EXPECT_EQ(h.server.LastText(NetworkTags::PlayCard), "10B");
+    EXPECT_EQ(h.client->Pile().back()->CardID, "10B");
+    EXPECT_EQ(h.client->State(), GS::Playing);
+}
+
+}  // namespace

@@ -1,0 +1,310 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "frontend/HomePanel.h"
+#include "frontend/MenuCameraFit.h"
+#include "match/MatchFixture.h"
+#include "platform/Log.h"
+#include "platform/Scene.h"
+#include "tools/AutoPlayer.h"
+#include "tools/MatchAudit.h"
+
+namespace {
+
+using GameState = SceneController::GameState;
+using TableButton = CardTable::TableButton;
+using Row = TableLayout::Row;
+
+const std::vector<std::string> kHand = {"2O", "4C", "6E", "8B", "10O", "12C", "1E"};
+const std::vector<std::string> kCpu = {"3O", "5C", "7E", "9B", "11O", "3C", "5E"};
+constexpr Vec2i kPhone{720, 1280};
+
+// An object's drawn rectangle in screen pixels.
+struct Box {
+    float x0, y0, x1, y1;
+    float Width() const { return x1 - x0; }
+    bool Overlaps(const Box& o) const { return x0 < o.x1 && o.x0 < x1 && y0 < o.y1 && o.y0 < y1; }
+    bool Inside(Vec2i screen) const {
+        return x0 >= 0 && y0 >= 0 && x1 <= static_cast<float>(screen.x) &&
+               y1 <= static_cast<float>(screen.y);
+    }
+    Box Union(const Box& o) const {
+        return {std::min(x0, o.x0), std::min(y0, o.y0), std::max(x1, o.x1), std::max(y1, o.y1)};
+    }
+};
+
+Box ScreenBox(const Scene& scene, const GameObject& o) {
+    const Vec2 half{o.size.x * o.scale.x / 2, o.size.y * o.scale.y / 2};
+    const Vec2 a = scene.WorldToScreen(o.position.xy() - half);
+    const Vec2 b = scene.WorldToScreen(o.position.xy() + half);
+    return {std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
+}
+
+class TallLayoutTest : public ::testing::Test {
+  protected:
+    // A table on a window of `screen`, the human to throw from eight cards.
+    void Start(Vec2i screen, std::initializer_list<std::string_view> on = {}) {
+        f.store.SetInt(SettingsKeys::TypeJoker, 0);
+        for (std::string_view key : on) {
+            f.store.SetInt(key, 1);
+        }
+        f.driver.Resize(screen);
+        f.Open();
+        ASSERT_TRUE(f.UntilPlaying());
+        f.Arrange(kHand, kCpu, {"10E"}, {"9C"});
+        // Pressed and released in two frames, as the free order reads a tap.
+        const Vec2 stock = m().Stock().front()->Object()->position.xy();
+        f.driver.PointerDown(stock);
+        f.Frames(1);
+        f.driver.PointerUp(stock);
+        f.Frames(1);
+        ASSERT_TRUE(f.UntilIdle());
+        ASSERT_EQ(row().size(), 8u);
+    }
+    SceneController& m() { return *f.match; }
+    const Scene& scene() { return *f.driver.CurrentScene(); }
+    const std::vector<Card*>& row() { return m().PlayerHand().handPlayer; }
+    Box BoxOf(const GameObject* o) { return ScreenBox(scene(), *o); }
+
+    MatchFixture f;
+};
+
+struct Named {
+    std::string name;
+    Box box;
+};
+
+class TallWindowTest : public TallLayoutTest, public ::testing::WithParamInterface<Vec2i> {};
+
+// Every card of both rows, the piles and the buttons (one of each group sharing a place: the
+// three close buttons, and continue with shuffle) lie inside the window and clear of each other.
+TEST_P(TallWindowTest, EveryCardPileAndButtonLiesInsideTheWindowClearOfTheOthers) {
+    const Vec2i screen = GetParam();
+    {
+        Start(screen);
+        ASSERT_TRUE(m().Layout().Tall());
+        std::vector<Named> pieces;
+        for (std::size_t i = 0; i < row().size(); ++i) {
+            pieces.push_back({"card " + row()[i]->CardID, BoxOf(row()[i]->Object())});
+        }
+        const CardList& rival = m().RivalHand().handPlayer;
+        Box rivalRow = BoxOf(rival.front()->Object());
+        for (const Card* card : rival) {
+            rivalRow = rivalRow.Union(BoxOf(card->Object()));
+            EXPECT_TRUE(BoxOf(card->Object()).Inside(screen)) << card->CardID;
+        }
+        pieces.push_back({"the opponent's row", rivalRow});
+        pieces.push_back({"stock", BoxOf(m().Stock().front()->Object())});
+        pieces.push_back({"pile", BoxOf(m().Pile().back()->Object())});
+        const Box close = BoxOf(m().ButtonOf(TableButton::Knock));
+        const Box lower = BoxOf(m().ButtonOf(TableButton::Continue));
+        pieces.push_back({"close button", close});
+        pieces.push_back({"continue button", lower});
+        pieces.push_back({"hint button", BoxOf(m().HintButton())});
+        pieces.push_back({"sort button", BoxOf(m().SortButton())});
+        pieces.push_back({"menu button", BoxOf(m().Home()->backButton)});
+        pieces.push_back({"scores button", BoxOf(f.driver.Find("scoreSheetButton"))});
+        for (TableButton same : {TableButton::MenosDiez, TableButton::RunColor}) {
+            EXPECT_EQ(BoxOf(m().ButtonOf(same)).x0, close.x0);
+            EXPECT_EQ(BoxOf(m().ButtonOf(same)).y0, close.y0);
+        }
+        EXPECT_EQ(BoxOf(m().ButtonOf(TableButton::Shuffle)).y0, lower.y0);
+        for (std::size_t a = 0; a < pieces.size(); ++a) {
+            EXPECT_TRUE(pieces[a].box.Inside(screen)) << pieces[a].name;
+            for (std::size_t b = a + 1; b < pieces.size(); ++b) {
+                EXPECT_FALSE(pieces[a].box.Overlaps(pieces[b].box))
+                    << pieces[a].name << " and " << pieces[b].name;
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, TallWindowTest,
+                         ::testing::Values(kPhone, Vec2i{1080, 2400}, Vec2i{900, 1000},
+                                           Vec2i{600, 900}),
+                         [](const ::testing::TestParamInfo<Vec2i>& info) {
+                             return std::to_string(info.param.x) + "x" +
+                                    std::to_string(info.param.y);
+                         });
+
+// On a phone held upright the wide table shrinks to the window's width; the tall layout's
+// cards are far wider.
+TEST_F(TallLayoutTest, CardsAreFarWiderThanOnTheWideTableShrunkToThePhone) {
+    Start(kPhone);
+    const float tall = BoxOf(row().front()->Object()).Width();
+    // The wide table with its whole width in view, as it was fitted to this window.
+    const float pixelsPerUnit =
+        static_cast<float>(kPhone.y) / (2.0f * MenuCameraFit::OrthographicSizeFor(kPhone));
+    const float strip = 1.23f * pixelsPerUnit;
+    std::cout << "card width at 720x1280: tall " << tall << " px, wide strip " << strip
+              << " px, ratio " << tall / strip << "\n";
+    EXPECT_GE(tall / strip, 1.6f);
+    for (const Card* card : row()) {
+        EXPECT_NEAR(BoxOf(card->Object()).Width(), tall, 0.01f) << "every card alike";
+    }
+}
+
+// Input follows the layout: a click where a card is drawn, near its top-left corner or its
+// middle, chooses that card (confirm discard asks for a second tap before the throw).
+TEST_F(TallLayoutTest, AClickOnEachCardOfTheTallRowsChoosesThatCard) {
+    Start(kPhone, {SettingsKeys::ConfirmDiscardValue});
+    const std::vector<Card*> cards = row();
+    for (Vec2 within : {Vec2{0.0f, 0.0f}, Vec2{-0.5f, 0.8f}, Vec2{0.5f, -0.8f}}) {
+        for (Card* card : cards) {
+            f.TapAt(card->Object()->position.xy() + within);
+            EXPECT_EQ(m().DiscardChoice(), card) << card->CardID;
+            EXPECT_EQ(row().size(), 8u);
+        }
+    }
+    // The second tap throws it.
+    Card* last = cards.back();
+    f.TapAt(last->Object()->position.xy());
+    EXPECT_EQ(m().Pile().back(), last);
+}
+
+// The row reads left to right, line after line: the first four cards stand on the upper line.
+TEST_F(TallLayoutTest, TheHumansRowWrapsIntoTwoLinesInHandOrder) {
+    Start(kPhone);
+    for (std::size_t i = 0; i < row().size(); ++i) {
+        const Vec2 at = row()[i]->Object()->position.xy();
+        const Vec2 slot = m().Layout().Slot(Row::Player, static_cast<int>(i), 8);
+        EXPECT_FLOAT_EQ(at.x, slot.x);
+        EXPECT_FLOAT_EQ(at.y, slot.y);
+        if (i % 4 != 0) {
+            EXPECT_GT(at.x, row()[i - 1]->Object()->position.x);
+        }
+        EXPECT_EQ(at.y, row()[i < 4 ? 0 : 4]->Object()->position.y);
+    }
+    EXPECT_GT(row()[0]->Object()->position.y, row()[4]->Object()->position.y);
+    // The meld markers stand above the line of the card they mark.
+    for (const GameObject* marker : m().Markers(CardTable::MeldMarker::Yellow)) {
+        if (marker->visible) {
+            const auto near = std::min_element(row().begin(), row().end(), [&](Card* a, Card* b) {
+                return std::abs(a->Object()->position.x - marker->position.x) +
+                           std::abs(a->Object()->position.y - marker->position.y) <
+                       std::abs(b->Object()->position.x - marker->position.x) +
+                           std::abs(b->Object()->position.y - marker->position.y);
+            });
+            EXPECT_GT(marker->position.y, (*near)->Object()->position.y + 0.93f);
+        }
+    }
+}
+
+// In the free order a card dragged from the lower line into the upper one takes its place there
+// in reading order; let go over the row it stays in the hand, let go above it it is thrown.
+TEST_F(TallLayoutTest, ADragReordersAcrossTheLinesAndAThrowNeedsTheCardAboveTheRow) {
+    Start(kPhone, {SettingsKeys::FreeValue});
+    ASSERT_TRUE(m().ManualOrder());
+    Card* card = row()[5];
+    const Vec2 from = card->Object()->position.xy();
+    const Vec2 between{(row()[1]->Object()->position.x + row()[2]->Object()->position.x) / 2,
+                       row()[1]->Object()->position.y};
+    f.driver.PointerDown(from);
+    f.Frames(1);
+    ASSERT_EQ(m().TouchCard(), card);
+    for (int i = 0; i < 6; ++i) {
+        f.driver.PointerMove(between);
+        f.Frames(1);
+    }
+    EXPECT_EQ(row()[2], card);
+    f.driver.PointerUp(between);
+    f.Frames(1);
+    ASSERT_TRUE(f.UntilIdle());
+    EXPECT_EQ(row().size(), 8u);
+    EXPECT_FLOAT_EQ(card->Object()->position.y, m().Layout().Slot(Row::Player, 2, 8).y);
+    EXPECT_FLOAT_EQ(card->Object()->position.x, m().Layout().Slot(Row::Player, 2, 8).x);
+
+    const Vec2 pile = m().Pile().back()->Object()->position.xy();
+    f.driver.PointerDown(card->Object()->position.xy());
+    f.Frames(1);
+    f.driver.PointerMove(pile);
+    f.Frames(1);
+    f.driver.PointerUp(pile);
+    f.Frames(1);
+    EXPECT_EQ(row().size(), 7u);
+    EXPECT_EQ(m().Pile().back(), card);
+}
+
+// The window turning upright and back mid-round lays the table out again each time without
+// touching the round, and the wide table comes back exactly as it was.
+TEST_F(TallLayoutTest, TurningTheWindowMidRoundKeepsTheRoundAndRestoresTheWideTable) {
+    Start({1136, 640});
+    ASSERT_FALSE(m().Layout().Tall());
+    const std::string wide = f.driver.DumpObjects();
+    const auto hand = MatchFixture::Ids(row());
+    const auto rival = MatchFixture::Ids(m().RivalHand().handPlayer);
+    const auto stock = MatchFixture::Ids(m().Stock());
+    const auto pile = MatchFixture::Ids(m().Pile());
+
+    f.driver.Resize(kPhone);
+    f.Frames(1);
+    ASSERT_TRUE(f.UntilIdle());
+    EXPECT_TRUE(m().Layout().Tall());
+    EXPECT_NE(f.driver.DumpObjects(), wide);
+    for (std::size_t i = 0; i < row().size(); ++i) {
+        EXPECT_FLOAT_EQ(row()[i]->Object()->position.y,
+                        m().Layout().Slot(Row::Player, static_cast<int>(i), 8).y);
+    }
+    EXPECT_EQ(MatchFixture::Ids(row()), hand);
+    EXPECT_EQ(MatchFixture::Ids(m().RivalHand().handPlayer), rival);
+    EXPECT_EQ(MatchFixture::Ids(m().Stock()), stock);
+    EXPECT_EQ(MatchFixture::Ids(m().Pile()), pile);
+    EXPECT_EQ(m().State(), GameState::Playing);
+
+    f.driver.Resize({1136, 640});
+    f.Frames(1);
+    ASSERT_TRUE(f.UntilIdle());
+    EXPECT_FALSE(m().Layout().Tall());
+    EXPECT_EQ(f.driver.DumpObjects(), wide);
+    EXPECT_EQ(MatchFixture::Ids(row()), hand);
+    // And the round goes on: the throw still works.
+    Card* card = row()[3];
+    f.TapAt(card->Object()->position.xy());
+    EXPECT_EQ(m().Pile().back(), card);
+}
+
+// The human's seat played through the pointer on an upright phone, to the round's end, the
+// table's invariants checked every frame.
+TEST_F(TallLayoutTest, ARoundPlaysToItsEndOnAnUprightPhone) {
+    int errors = 0;
+    Log::SetSink([&errors](LogLevel level, std::string_view) {
+        errors += level >= LogLevel::Error ? 1 : 0;
+    });
+    f.store.SetFloat(SettingsKeys::Difficulty, 0.4f);
+    f.driver.Resize(kPhone);
+    f.Open();
+    SeededRandom humanRandom(7);
+    AutoPlayer human(*f.match, f.driver, 4, humanRandom);
+    MatchAudit audit(*f.match);
+    int scored = 0;
+    f.match->OnRoundScored([&](const SceneController&) {
+        audit.RoundScored();
+        ++scored;
+    });
+    int frames = 0;
+    while (scored == 0 && frames < 200000) {
+        human.Act();
+        f.Frames(1);
+        ++frames;
+        ASSERT_TRUE(m().Layout().Tall());
+        ASSERT_EQ(audit.Check(), "") << "frame " << frames;
+    }
+    Log::SetSink({});
+    EXPECT_EQ(scored, 1);
+    EXPECT_GT(human.Taps(), 2) << "the human's seat played through the pointer";
+    EXPECT_EQ(errors, 0);
+    // The round's summary shows on its panel, inside the window, with the continue button clear.
+    ASSERT_TRUE(f.Until([&] { return m().Shows(TableButton::Continue); }, 2000));
+    const Box panel = BoxOf(m().ObjectOf(CardTable::TableObject::ScorePanel));
+    EXPECT_TRUE(panel.Inside(kPhone));
+    EXPECT_FALSE(panel.Overlaps(BoxOf(m().ButtonOf(TableButton::Continue))));
+    ASSERT_TRUE(m().Press(TableButton::Continue));
+    f.Frames(2);
+    EXPECT_NE(m().State(), GameState::RoundEnd);
+}
+
+}  // namespace
