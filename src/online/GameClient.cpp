@@ -203,7 +203,8 @@ void GameClient::Awake() {
     ConnectToServer();
 
     // 8. Name, record and the lobby's controls.
-    playerName = services_.store->GetString(SettingsKeys::PlayerName, "Jugador");
+    // A player who never chose a name is called by the default of their language.
+    playerName = services_.store->GetString(SettingsKeys::PlayerName, texts_.PlayerName());
     LoadDataWinner();
     nameLabel = scene.Find(T::NameLabel);
     inputField = scene.Find(T::InputField);

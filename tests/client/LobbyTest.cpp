@@ -40,7 +40,12 @@ TEST(LobbyTest, ConnectsAndShowsTheLobby) {
     EXPECT_TRUE(h.driver.IsVisible("inputField"));
     EXPECT_TRUE(h.driver.IsVisible("findMatchButton"));
     EXPECT_FALSE(h.driver.IsVisible("connectButton"));
-    EXPECT_EQ(h.driver.TextOf("inputField"), "Jugador");
+    EXPECT_EQ(h.driver.TextOf("inputField"), "Player");
+}
+
+TEST(LobbyTest, TheDefaultNameFollowsTheLanguage) {
+    ClientHarness spanish("es");
+    EXPECT_EQ(spanish.driver.TextOf("inputField"), "Jugador");
 }
 
 TEST(LobbyTest, AcceptedNameIsSentStoredAndQueued) {

@@ -27,7 +27,7 @@ TEST(SessionTest, GameSetupStartsTheMatchWithTheCoin) {
     EXPECT_EQ(h.client->GameId(), 77);
     EXPECT_TRUE(h.client->PlayerDeals());
     EXPECT_EQ(h.client->OpponentName(), "Rival");
-    EXPECT_EQ(h.driver.TextOf("playerNameLabel"), "Jugador");
+    EXPECT_EQ(h.driver.TextOf("playerNameLabel"), "Player");
     EXPECT_EQ(h.driver.TextOf("rivalNameLabel"), "Rival");
     // The coin shows this player's deal.
     GameObject* coin = h.driver.Find("coin");
