@@ -32,7 +32,7 @@ class QueuedRecordStore : public RecordStore {
   public:
     struct Options {
         std::chrono::milliseconds retryInterval{1000};  // wait after a failed open or write
-        std::size_t batch = 64;                         // results written between trims
+        std::size_t batch = 64;  // results written before the journal may be trimmed
     };
     using Opener = std::function<std::unique_ptr<RecordStore>()>;
 
