@@ -91,7 +91,8 @@ void BM_QueuedRecordMatchCaller(benchmark::State& state) {
     // After the timed loop: the writer catches up before the folder goes.
     queued.Flush(std::chrono::minutes(5));
 }
-BENCHMARK(BM_QueuedRecordMatchCaller)->Unit(benchmark::kMicrosecond);
+// Bounded: the caller is much faster than the writer, whose backlog the benchmark waits for.
+BENCHMARK(BM_QueuedRecordMatchCaller)->Iterations(2000)->Unit(benchmark::kMicrosecond);
 
 // The writer's group commit: state.range(0) results in one write and one sync.
 void BM_JournalAppend(benchmark::State& state) {
