@@ -1,5 +1,6 @@
 // Cost of keeping records: a decided match written to SQLite (one transaction, synced), the
-// caller's share of a queued write (journal line, synced), and the metrics' hot paths.
+// caller's share of a queued write (into memory: the writer thread journals it), the journal's
+// synced appends of one or several lines, and the metrics' hot paths.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -12,6 +13,7 @@
 #include "records/IdentityToken.h"
 #include "records/QueuedRecordStore.h"
 #include "records/RecordStore.h"
+#include "records/ResultJournal.h"
 
 namespace {
 
@@ -74,7 +76,7 @@ void BM_SqliteRecordMatch(benchmark::State& state) {
 }
 BENCHMARK(BM_SqliteRecordMatch)->Unit(benchmark::kMicrosecond);
 
-// What the server's thread waits for when a match ends: the journal's synced line.
+// What the server's thread waits for when a match ends.
 void BM_QueuedRecordMatchCaller(benchmark::State& state) {
     BenchFolder folder;
     auto store =
@@ -89,7 +91,24 @@ void BM_QueuedRecordMatchCaller(benchmark::State& state) {
     // After the timed loop: the writer catches up before the folder goes.
     queued.Flush(std::chrono::minutes(5));
 }
-BENCHMARK(BM_QueuedRecordMatchCaller)->Unit(benchmark::kMicrosecond);
+// Bounded: the caller is much faster than the writer, whose backlog the benchmark waits for.
+BENCHMARK(BM_QueuedRecordMatchCaller)->Iterations(2000)->Unit(benchmark::kMicrosecond);
+
+// The writer's group commit: state.range(0) results in one write and one sync.
+void BM_JournalAppend(benchmark::State& state) {
+    BenchFolder folder;
+    const std::vector<PlayerId> ids = {1, 2, 3};
+    std::vector<MatchRecord> matches;
+    for (std::int64_t i = 0; i < state.range(0); ++i) {
+        matches.push_back(Match(i, ids));
+    }
+    ResultJournal journal(folder / "results.journal");
+    for (auto _ : state) {
+        journal.Append(matches);
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_JournalAppend)->Arg(1)->Arg(16)->Unit(benchmark::kMicrosecond);
 
 void BM_MetricsRelay(benchmark::State& state) {
     ServerMetrics metrics;

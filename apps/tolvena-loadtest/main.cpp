@@ -5,13 +5,16 @@
 //   tolvena-loadtest --server 127.0.0.1 --port 15500 --key KEY --server-pid PID --clients 200
 //   tolvena-loadtest --flood --port 15500 --seconds 10 --rate 20000
 //   tolvena-loadtest --spawn build/tolvena-server --clients 2000 --flood half-open --rate 2000
+//   tolvena-loadtest --spawn build/tolvena-server --clients 2000 --identity --data-dir DIR
 //
 // In a load test, protocol-level bots (LoadTestBot, one UDP socket each) connect over ENet, are
 // paired and play whole matches at a human pace; the run reports relay times measured with the
 // bots' own steady clock, checks that every relayed move arrived once and in order, and reads
 // the server's CPU time and memory from /proc; a fresh client logs in every half second to time
 // honest logins. Exit status: 0 when every bot connected, no move was refused, lost or out of
-// order and every honest login succeeded, 1 otherwise, 2 on a bad command line.
+// order and every honest login succeeded (with --identity: every bot identified; with
+// --data-dir: the spawned server left no result in its journal), 1 otherwise, 2 on a bad
+// command line.
 
 #include <sys/epoll.h>
 #include <sys/prctl.h>
@@ -25,6 +28,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -41,6 +45,8 @@
 #include "platform/ConnectionKey.h"
 #include "platform/DeploymentConfig.h"
 #include "platform/Log.h"
+#include "server/ServerStorage.h"
+#include "tools/BotRunner.h"
 #include "tools/LoadTestBot.h"
 
 namespace {
@@ -64,13 +70,16 @@ struct Options {
     int floodRate = 20000;
     int floodAddresses = 400;
     int protocol = 2;
+    bool identity = false;
+    std::string dataDir;
 };
 
 const char* kUsage =
     "Usage: tolvena-loadtest [--spawn SERVER-PROGRAM | --server ADDRESS --key KEY [--server-pid "
     "PID]]\n"
     "                        [--port N] [--clients N] [--seconds N] [--warmup-seconds N]\n"
-    "                        [--pace-ms MIN-MAX] [--connect-rate N]\n"
+    "                        [--pace-ms MIN-MAX] [--connect-rate N] [--identity]\n"
+    "                        [--data-dir DIR]\n"
     "       tolvena-loadtest --flood [half-open] [--server ADDRESS] [--port N] [--seconds N]\n"
     "                        [--rate N] [--flood-addresses N]\n"
     "  --spawn PROGRAM     start PROGRAM (tolvena-server) on 127.0.0.1:PORT with room for the "
@@ -86,6 +95,10 @@ const char* kUsage =
     "  --protocol 1|2      what the bots speak (default 2); protocol-1 bots connect as old\n"
     "                      clients do (the key's hash, no cookie) and a spawned server is\n"
     "                      started with --protocol-1\n"
+    "  --identity          protocol-2 bots present identities: each gets a token at its first\n"
+    "                      connect (kept in memory for the run) and a name of its own, so the\n"
+    "                      server records and rates every decided match\n"
+    "  --data-dir DIR      the data folder of a spawned server (its database and journal)\n"
     "  --flood             send junk datagrams and connect requests with a wrong key or none to a\n"
     "                      server on a loopback address (127.0.0.0/8), --rate a second (default\n"
     "                      20000), for --seconds\n"
@@ -151,7 +164,12 @@ CommandLine::Outcome Parse(int argc, char** argv, CommandLine& line, Options& o)
     add("--rate", within(o.floodRate, 1, 1000000));
     add("--flood-addresses", within(o.floodAddresses, 1, 254 * 254));
     add("--protocol", within(o.protocol, 1, 2));
+    add("--data-dir", [&o](const std::string& value) {
+        o.dataDir = value;
+        return !value.empty();
+    });
     line.AddFlag("--flood", [&o] { o.flood = true; });
+    line.AddFlag("--identity", [&o] { o.identity = true; });
     std::string floodKind;
     line.AddArguments([&floodKind](const std::string& value) -> std::string {
         if (!floodKind.empty() || (value != "half-open" && value != "garbage")) {
@@ -173,6 +191,12 @@ CommandLine::Outcome Parse(int argc, char** argv, CommandLine& line, Options& o)
     }
     if (!o.spawn.empty() && o.serverPid != 0) {
         return line.Fail("--spawn and --server-pid exclude each other");
+    }
+    if (o.identity && o.protocol != 2) {
+        return line.Fail("--identity needs --protocol 2");
+    }
+    if (!o.dataDir.empty() && o.spawn.empty()) {
+        return line.Fail("--data-dir needs --spawn");
     }
     return outcome;
 }
@@ -221,6 +245,9 @@ pid_t SpawnServer(const Options& o, const std::string& key) {
                                      std::to_string(4 * o.clients + 1000)};
     if (o.protocol == 1) {
         args.push_back("--protocol-1");
+    }
+    if (!o.dataDir.empty()) {
+        args.insert(args.end(), {"--data-dir", o.dataDir});
     }
     const pid_t pid = fork();
     if (pid == 0) {
@@ -361,13 +388,23 @@ class Crowd {
         const LoadTestPace pace{std::chrono::milliseconds(o.paceMinMs),
                                 std::chrono::milliseconds(o.paceMaxMs)};
         std::random_device seeds;
+        // Names are reserved to identities: each bot gets its own, with a tag of this run so
+        // that a database kept from an earlier run does not refuse it.
+        std::string runTag;
+        for (int i = 0; i < 4; ++i) {
+            runTag += static_cast<char>('a' + seeds() % 26);
+        }
         for (int i = 0; i < o.clients; ++i) {
             auto endpoint = std::make_unique<EnetClientEndpoint>();
             endpoint->SetLegacyConnect(o.protocol == 1);
             endpoints_.push_back(endpoint.get());
+            const std::string name = o.identity ? BotRunner::BotName(i) + " " + runTag : "Bot";
             bots_.push_back(
-                std::make_unique<LoadTestBot>(std::move(endpoint), "Bot", pace, seeds(), stats));
+                std::make_unique<LoadTestBot>(std::move(endpoint), name, pace, seeds(), stats));
             bots_.back()->SetProtocol(o.protocol);
+            if (o.identity) {
+                bots_.back()->PresentIdentity();
+            }
         }
     }
     ~Crowd() {
@@ -387,8 +424,9 @@ class Crowd {
     }
 
     // Drives the bots until `until`, or until `done` says so. False when a bot cannot start.
+    // With `act` false the bots only take in what arrives (no moves, no new matches).
     template <typename Done>
-    bool Run(Clock::time_point until, Done done) {
+    bool Run(Clock::time_point until, Done done, bool act = true) {
         epoll_event events[512];
         if (!rampStart_) {
             rampStart_ = Clock::now();
@@ -414,7 +452,7 @@ class Crowd {
                 bots_[static_cast<std::size_t>(sweepAt_)]->Poll(now);
             }
             now = Clock::now();
-            for (int i = 0; i < started_; ++i) {
+            for (int i = 0; i < started_ && act; ++i) {
                 LoadTestBot& bot = *bots_[static_cast<std::size_t>(i)];
                 if (bot.NextMove() <= now) {
                     bot.Act(now);
@@ -594,8 +632,14 @@ int RunLoad(const Options& o) {
             std::printf("server cpu: /proc/%d cannot be read\n", serverPid);
         }
         std::printf("load average %s\n", LoadAverage().c_str());
+        // The ends of matches decided by the window's last moves are still on their way.
+        crowd.Run(
+            Clock::now() + std::chrono::seconds(1), [] { return false; }, false);
+        std::printf("whole run: matches finished %d, bots identified %d\n",
+                    stats.matchesFinished / 2, stats.identified);
         if (stats.connected < o.clients || stats.errors != 0 || stats.outOfSequence != 0 ||
-            lost != 0 || stats.disconnects != 0 || probes.Failed() != 0) {
+            lost != 0 || stats.disconnects != 0 || probes.Failed() != 0 ||
+            (o.identity && stats.identified < o.clients)) {
             result = 1;
         }
     }
@@ -604,6 +648,16 @@ int RunLoad(const Options& o) {
         if (code != 0) {
             std::printf("server exit status %d\n", code);
             result = 1;
+        }
+    }
+    if (!o.dataDir.empty()) {
+        const std::filesystem::path journal = std::filesystem::path(o.dataDir) / kServerJournalFile;
+        std::error_code ec;
+        if (std::filesystem::exists(journal, ec)) {
+            std::printf("results left unwritten in %s\n", journal.c_str());
+            result = 1;
+        } else {
+            std::printf("journal: every result written\n");
         }
     }
     return result;

@@ -24,6 +24,7 @@ QueuedRecordStore::QueuedRecordStore(std::shared_ptr<RecordStore> store, Opener 
     for (MatchRecord& match : left.matches) {
         queue_.push_back(std::move(match));
     }
+    journalled_ = queue_.size();
     if (!queue_.empty()) {
         Log::Info("records: " + std::to_string(queue_.size()) + " results from " +
                   journal_.Path().string() + " to write");
@@ -55,16 +56,50 @@ RecordOutcome QueuedRecordStore::RecordMatch(const MatchRecord& match) {
     }
     {
         std::lock_guard lock(mutex_);
-        try {
-            journal_.Append(match);
-        } catch (const std::exception& e) {
-            Log::Error(std::string("records: the journal cannot be written, the result of match ") +
-                       match.id + " is held in memory only: " + e.what());
-        }
         queue_.push_back(match);
     }
     changed_.notify_all();
     return RecordOutcome::Queued;
+}
+
+void QueuedRecordStore::JournalNew(std::unique_lock<std::mutex>& lock) {
+    if (journalled_ == queue_.size()) {
+        return;
+    }
+    // Only this thread takes results off the queue, so these stay where they are.
+    const std::vector<MatchRecord> fresh(queue_.begin() + static_cast<std::ptrdiff_t>(journalled_),
+                                         queue_.end());
+    lock.unlock();
+    try {
+        journal_.Append(fresh);
+    } catch (const std::exception& e) {
+        Log::Error("records: the journal cannot be written, " + std::to_string(fresh.size()) +
+                   " results are held in memory only: " + e.what());
+    }
+    lock.lock();
+    journalled_ += fresh.size();
+}
+
+void QueuedRecordStore::TrimJournal(std::unique_lock<std::mutex>& lock) {
+    // Rewriting costs the whole journal: wait until the written lines are half of it.
+    if (stale_ == 0 || stale_ < journalled_) {
+        return;
+    }
+    const std::vector<MatchRecord> pending(
+        queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(journalled_));
+    lock.unlock();
+    bool trimmed = true;
+    try {
+        journal_.Rewrite(pending);
+    } catch (const std::exception& e) {
+        // The written results stay in the journal and are skipped as duplicates later.
+        Log::Error(std::string("records: ") + e.what());
+        trimmed = false;
+    }
+    lock.lock();
+    if (trimmed) {
+        stale_ = 0;
+    }
 }
 
 bool QueuedRecordStore::TryOpen(std::unique_lock<std::mutex>& lock) {
@@ -90,39 +125,52 @@ bool QueuedRecordStore::TryOpen(std::unique_lock<std::mutex>& lock) {
 }
 
 void QueuedRecordStore::WriterLoop() {
+    using Clock = std::chrono::steady_clock;
     std::unique_lock lock(mutex_);
+    Clock::time_point retryAt{};  // after a failure: no database work before
     for (;;) {
-        changed_.wait(lock, [this] { return stopping_ || !queue_.empty() || !store_; });
+        JournalNew(lock);
         if (stopping_) {
+            // What came while the last append ran.
+            JournalNew(lock);
             return;
         }
-        if (!store_ && !TryOpen(lock)) {
-            changed_.wait_for(lock, options_.retryInterval, [this] { return stopping_; });
+        const bool waiting = Clock::now() < retryAt;
+        if (!waiting && !store_ && !TryOpen(lock)) {
+            retryAt = Clock::now() + options_.retryInterval;
             continue;
         }
-        const std::shared_ptr<RecordStore> store = store_;
-        const std::size_t count = std::min(options_.batch, queue_.size());
-        const std::vector<MatchRecord> batch(queue_.begin(),
-                                             queue_.begin() + static_cast<std::ptrdiff_t>(count));
-        lock.unlock();
-        std::vector<std::string> rejected;
-        const std::size_t done = WriteBatch(*store, batch, rejected);
-        lock.lock();
-        queue_.erase(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(done));
-        for (const std::string& line : rejected) {
-            Reject(line, "refused by the database");
-        }
-        if (done > 0) {
-            try {
-                journal_.Rewrite({queue_.begin(), queue_.end()});
-            } catch (const std::exception& e) {
-                // The written results stay in the journal and are skipped as duplicates later.
-                Log::Error(std::string("records: ") + e.what());
+        if (!waiting && !queue_.empty()) {
+            const std::shared_ptr<RecordStore> store = store_;
+            const std::size_t count = std::min(options_.batch, journalled_);
+            const std::vector<MatchRecord> batch(
+                queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(count));
+            lock.unlock();
+            std::vector<std::string> rejected;
+            const std::size_t done = WriteBatch(*store, batch, rejected);
+            lock.lock();
+            queue_.erase(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(done));
+            journalled_ -= done;
+            stale_ += done;
+            for (const std::string& line : rejected) {
+                Reject(line, "refused by the database");
             }
+            TrimJournal(lock);
+            changed_.notify_all();
+            if (done < batch.size()) {
+                retryAt = Clock::now() + options_.retryInterval;
+            }
+            continue;
         }
-        changed_.notify_all();
-        if (done < batch.size()) {
-            changed_.wait_for(lock, options_.retryInterval, [this] { return stopping_; });
+        // New results are journalled at once, even while a retry waits.
+        const auto ready = [this, waiting] {
+            return stopping_ || journalled_ < queue_.size() ||
+                   (!waiting && (!store_ || !queue_.empty()));
+        };
+        if (waiting) {
+            changed_.wait_until(lock, retryAt, ready);
+        } else {
+            changed_.wait(lock, ready);
         }
     }
 }
@@ -131,6 +179,10 @@ std::size_t QueuedRecordStore::WriteBatch(RecordStore& store, const std::vector<
                                           std::vector<std::string>& rejected) {
     std::size_t done = 0;
     for (const MatchRecord& match : batch) {
+        {
+            std::unique_lock lock(mutex_);
+            JournalNew(lock);
+        }
         try {
             store.RecordMatch(match);
         } catch (const RecordStoreError& e) {
@@ -180,7 +232,7 @@ std::size_t QueuedRecordStore::QueueDepth() const {
 
 bool QueuedRecordStore::Flush(std::chrono::milliseconds timeout) {
     std::unique_lock lock(mutex_);
-    return changed_.wait_for(lock, timeout, [this] { return queue_.empty(); });
+    return changed_.wait_for(lock, timeout, [this] { return queue_.empty() && stale_ == 0; });
 }
 
 std::shared_ptr<RecordStore> QueuedRecordStore::Store() const {

@@ -74,15 +74,25 @@ void ResultJournal::Close() {
 }
 
 void ResultJournal::Append(const MatchRecord& match) {
-    std::string line = ToJson(match) + "\n";
+    Append(std::span<const MatchRecord>(&match, 1));
+}
+
+void ResultJournal::Append(std::span<const MatchRecord> matches) {
+    if (matches.empty()) {
+        return;
+    }
+    std::string lines;
+    for (const MatchRecord& match : matches) {
+        lines += ToJson(match) + "\n";
+    }
     if (fd_ < 0) {
         if (!EndsALine(path_)) {
-            line.insert(line.begin(), '\n');
+            lines.insert(lines.begin(), '\n');
         }
         fd_ = OpenForAppend(path_);
         SyncFolder(path_);
     }
-    WriteAll(fd_, line, path_);
+    WriteAll(fd_, lines, path_);
     if (::fsync(fd_) != 0) {
         Fail("cannot sync", path_);
     }

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,8 @@ class ResultJournal {
 
     // Throws std::runtime_error when the line cannot be written and synced.
     void Append(const MatchRecord& match);
+    // Several lines in one write and one sync.
+    void Append(std::span<const MatchRecord> matches);
 
     struct Contents {
         std::vector<MatchRecord> matches;

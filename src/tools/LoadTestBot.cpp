@@ -95,6 +95,10 @@ void LoadTestBot::OnPeerConnected(NetPeerId) {
         state_ = State::Greeting;
         return;
     }
+    EnterLobby();
+}
+
+void LoadTestBot::EnterLobby() {
     state_ = State::Lobby;
     wantsMatch_ = true;
     nextMove_ = now_;
@@ -190,12 +194,29 @@ void LoadTestBot::ReadMessage(std::int32_t tag, NetDataReader& reader) {
     switch (static_cast<NetworkTags>(tag)) {
         case NetworkTags::Hello:
             reader.GetInt();
-            if (!reader.Failed() && state_ == State::Greeting) {
-                state_ = State::Lobby;
-                wantsMatch_ = true;
-                nextMove_ = now_;
+            if (reader.Failed() || state_ != State::Greeting) {
+                break;
             }
+            if (presentsIdentity_) {
+                Send(Message(NetworkTags::Identity, &token_));
+                state_ = State::Identifying;
+                break;
+            }
+            EnterLobby();
             break;
+        case NetworkTags::Identity: {
+            // A new token when one was issued now, then the rating and record (not needed).
+            const std::string token = reader.GetString();
+            if (reader.Failed() || state_ != State::Identifying) {
+                break;
+            }
+            if (!token.empty()) {
+                token_ = token;
+            }
+            ++stats_.identified;
+            EnterLobby();
+            break;
+        }
         case NetworkTags::GameSetup: {
             const bool deals = reader.GetBool();
             if (two) {
@@ -285,16 +306,12 @@ void LoadTestBot::ReadMessage(std::int32_t tag, NetDataReader& reader) {
         case NetworkTags::TimeExceeded:
         case NetworkTags::On_Player_Disconnected:
             ++stats_.matchesFinished;
-            state_ = State::Lobby;
-            wantsMatch_ = true;
-            nextMove_ = now_;
+            EnterLobby();
             break;
         case NetworkTags::ErrorMatch:
         case NetworkTags::Refused:
             ++stats_.errors;
-            state_ = State::Lobby;
-            wantsMatch_ = true;
-            nextMove_ = now_;
+            EnterLobby();
             break;
         default:
             break;

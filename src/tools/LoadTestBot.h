@@ -37,6 +37,7 @@ struct LoadTestStats {
     int errors = 0;         // ErrorMatch received: the server refused a bot's move
     int disconnects = 0;    // connections lost or refused
     int outOfSequence = 0;  // a relayed move that was not the next one sent (lost, doubled, late)
+    int identified = 0;     // protocol 2: Identity answers received
     // Time from a bot's draw or discard to its opponent's receipt, in milliseconds.
     std::vector<double> relayMilliseconds;
     std::map<MoveKey, SentMove> inFlight;
@@ -56,8 +57,10 @@ struct LoadTestPace {
 // "a card", reshuffles as a count), asks for matches again and again, and
 // plays legal moves at a jittered pace: it draws from the stock, discards the card its
 // evaluation would lay down to close (its highest unmelded card), closes when its hand allows,
-// never lays off, and acknowledges every round. It keeps its own copy of the table from the
-// messages, and checks that its opponent's moves arrive exactly once and in the order sent.
+// never lays off, and acknowledges every round. In protocol 2 it may present an identity: it
+// asks for a token at its first connect and keeps it in memory, so its matches are recorded. It
+// keeps its own copy of the table from the messages, and checks that its opponent's moves arrive
+// exactly once and in the order sent.
 class LoadTestBot final : public NetworkEventHandler {
   public:
     using Clock = std::chrono::steady_clock;
@@ -69,6 +72,9 @@ class LoadTestBot final : public NetworkEventHandler {
     bool Connect(const std::string& address, int port, const std::string& key);
     // 1 or 2 (the default is 1); set before Connect.
     void SetProtocol(int version) { protocol_ = version; }
+    // Protocol 2: sends Identity after the version exchange (set before Connect). The name
+    // must then be the bot's own: the server reserves it to the token.
+    void PresentIdentity() { presentsIdentity_ = true; }
     // Delivers the endpoint's events, then makes the next move if it is due.
     void Update(Clock::time_point now);
     // The two halves of Update, for drivers that poll only the endpoints with traffic.
@@ -77,7 +83,8 @@ class LoadTestBot final : public NetworkEventHandler {
     // When the bot next wants to act (a move or a match request).
     Clock::time_point NextMove() const { return nextMove_; }
     bool InMatch() const {
-        return state_ != State::Offline && state_ != State::Greeting && state_ != State::Lobby;
+        return state_ != State::Offline && state_ != State::Greeting &&
+               state_ != State::Identifying && state_ != State::Lobby;
     }
     void Stop() { endpoint_->Stop(); }
 
@@ -86,7 +93,7 @@ class LoadTestBot final : public NetworkEventHandler {
     void OnNetworkReceive(NetPeerId peer, std::span<const std::uint8_t> message) override;
 
   private:
-    enum class State { Offline, Greeting, Lobby, Playing, Closing, RoundOver };
+    enum class State { Offline, Greeting, Identifying, Lobby, Playing, Closing, RoundOver };
 
     void HandleSetup(const std::vector<std::string>& order, bool deals, std::int32_t gameId,
                      std::int32_t round);
@@ -96,6 +103,7 @@ class LoadTestBot final : public NetworkEventHandler {
     void TakeIntoHand(const std::string& card);
     void ReadMessage(std::int32_t tag, NetDataReader& reader);
     void HandleRelayed(std::int32_t tag, const std::string& card);
+    void EnterLobby();
     void MakeMove();
     void SendMove(std::int32_t tag, const std::string& card);
     void Send(const std::vector<std::uint8_t>& bytes);
@@ -119,6 +127,8 @@ class LoadTestBot final : public NetworkEventHandler {
     std::int32_t round_ = 0;
     int tableMoves_ = 0;  // draws and discards of both players this round
     int protocol_ = 1;
+    bool presentsIdentity_ = false;
+    std::string token_;               // the identity token the server issued; empty until then
     std::vector<std::string> stock_;  // protocol 1: the stock's order
     int stockCount_ = 0;
     bool awaitingDraw_ = false;  // protocol 2: the server names the card drawn

@@ -153,6 +153,28 @@ TEST_F(QueuedStoreTest, ResultsWaitForTheDatabaseAndArriveOnce) {
     EXPECT_EQ(store_->GetPlayer(a_)->wins, 5);
 }
 
+// The caller does not wait for the disk: the writer journals what comes, also while it waits
+// to try the database again, and before it stops.
+TEST_F(QueuedStoreTest, ResultsReachTheJournalWhileTheWriterWaitsAndWhenItStops) {
+    store_->down = true;
+    {
+        QueuedRecordStore queued(store_, JournalPath(), {std::chrono::minutes(10), 4});
+        queued.RecordMatch(Match("first", a_, b_, MatchResult::FirstWon));
+        ASSERT_TRUE(WaitFor([&] { return store_->attempts > 0; }));
+        queued.RecordMatch(Match("second", b_, a_, MatchResult::FirstWon));
+        EXPECT_TRUE(
+            WaitFor([&] { return ResultJournal(JournalPath()).Read().matches.size() == 2u; }));
+        for (int i = 0; i < 50; ++i) {
+            queued.RecordMatch(Match("late" + std::to_string(i), a_, b_, MatchResult::SecondWon));
+        }
+    }
+    const auto contents = ResultJournal(JournalPath()).Read();
+    ASSERT_EQ(contents.matches.size(), 52u);
+    EXPECT_EQ(contents.matches[1].id, "second");
+    EXPECT_EQ(contents.matches[51].id, "late49");
+    EXPECT_EQ(store_->attempts, 1);
+}
+
 TEST_F(QueuedStoreTest, JournalOfAnEarlierRunIsReplayedWithoutDuplicates) {
     // m1 reached the database before the earlier run stopped; its journal was not trimmed yet.
     store_->RecordMatch(Match("m1", a_, b_, MatchResult::FirstWon));

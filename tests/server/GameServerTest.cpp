@@ -3,31 +3,11 @@
 #include <set>
 
 #include "protocol/ServerError.h"
-#include "server/ServerHarness.h"
+#include "server/MatchSetups.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-
-struct SetupMessage {
-    bool deals = false;
-    std::vector<std::string> order;
-    std::int32_t gameId = 0;
-    std::string opponent;
-    std::int32_t round = 0;
-};
-
-SetupMessage ReadSetup(const Received& r) {
-    NetDataReader reader = r.Fields();
-    SetupMessage s;
-    s.deals = reader.GetBool();
-    s.order = reader.GetStringArray();
-    s.gameId = reader.GetInt();
-    s.opponent = reader.GetString();
-    s.round = reader.GetInt();
-    EXPECT_FALSE(reader.Failed());
-    return s;
-}
 
 std::int32_t ErrorCode(const TestClient& client) {
     const Received* r = client.Last(NetworkTags::ErrorMatch);
@@ -37,37 +17,17 @@ std::int32_t ErrorCode(const TestClient& client) {
     return r->Fields().GetInt();
 }
 
-// Two clients in one match; `first` is seat 0. The dealer is seat 1 (the scripted source
-// answers the coin with its top value) unless the script says otherwise.
-struct Pair {
-    TestClient* seat0;
-    TestClient* seat1;
-    std::int32_t gameId;
-};
-
-Pair StartMatch(ServerHarness& h, const std::string& name0 = "Ana",
-                const std::string& name1 = "Luis") {
-    TestClient& a = h.Connect();
-    TestClient& b = h.Connect();
-    a.Send(Msg(NetworkTags::Player_Ready).Text(name0));
-    h.Pump();
-    b.Send(Msg(NetworkTags::Player_Ready).Text(name1));
-    h.Pump();
-    const Received* setup = a.Last(NetworkTags::GameSetup);
-    return {&a, &b, setup ? ReadSetup(*setup).gameId : 0};
-}
-
 TEST(GameServer, WelcomesPairsAndSendsMirroredSetups) {
     ServerHarness h;
     h.random.script = {258, 0};  // game id, then seat 0 deals
-    Pair p = StartMatch(h, "Ana María", "Ñandú");
+    Pair p = StartMatch(h, 1, "Ana María", "Ñandú");
     ASSERT_TRUE(p.seat0->connected);
     ASSERT_GE(p.seat0->inbox.size(), 3u);
     EXPECT_EQ(p.seat0->inbox[0].tag, NetworkTags::Welcome);
     EXPECT_EQ(p.seat0->inbox[1].tag, NetworkTags::Player_Ready);
 
-    const SetupMessage s0 = ReadSetup(*p.seat0->Last(NetworkTags::GameSetup));
-    const SetupMessage s1 = ReadSetup(*p.seat1->Last(NetworkTags::GameSetup));
+    const Protocol1Setup s0 = ReadProtocol1Setup(*p.seat0->Last(NetworkTags::GameSetup));
+    const Protocol1Setup s1 = ReadProtocol1Setup(*p.seat1->Last(NetworkTags::GameSetup));
     EXPECT_TRUE(s0.deals);
     EXPECT_FALSE(s1.deals);
     EXPECT_EQ(s0.order, s1.order);
@@ -97,7 +57,7 @@ TEST(GameServer, PairsFirstComeFirstServed) {
     fourth.Send(Msg(NetworkTags::Player_Ready).Text("Otro"));
     h.Pump();
     ASSERT_NE(clients[2]->Last(NetworkTags::GameSetup), nullptr);
-    EXPECT_EQ(ReadSetup(*clients[2]->Last(NetworkTags::GameSetup)).opponent, "Otro");
+    EXPECT_EQ(ReadProtocol1Setup(*clients[2]->Last(NetworkTags::GameSetup)).opponent, "Otro");
     EXPECT_EQ(h.Server().MatchCount(), 2);
 }
 
@@ -123,7 +83,7 @@ TEST(GameServer, RefusesInvalidNames) {
 // 8O-12O 1C 2C, 3C is the first discard and the stock starts 4C 5C.
 TEST(GameServer, RelaysLegalMovesToTheOpponent) {
     ServerHarness h;
-    Pair p = StartMatch(h);
+    Pair p = StartMatch(h, 1);
     const std::size_t before = p.seat1->inbox.size();
     p.seat0->Send(Msg(NetworkTags::PickDeckCard).Text("4C"));
     p.seat0->Send(Msg(NetworkTags::PlayCard).Text("1O"));
@@ -156,8 +116,8 @@ class GameServerBadMove : public ::testing::TestWithParam<BadMove> {};
 TEST_P(GameServerBadMove, AbandonsOnlyThatMatch) {
     const BadMove& m = GetParam();
     ServerHarness h;
-    Pair p = StartMatch(h);
-    Pair other = StartMatch(h);
+    Pair p = StartMatch(h, 1);
+    Pair other = StartMatch(h, 1);
     const MatchTable* table = h.Server().FindTable(p.gameId);
     ASSERT_NE(table, nullptr);
     const auto stock = table->StockIds();
@@ -199,7 +159,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(GameServer, CloseBeforeBothHaveDiscardedIsRefused) {
     ServerHarness h;
-    Pair p = StartMatch(h);  // seat 0 holds 1O-7O, a Tolvena close
+    Pair p = StartMatch(h, 1);  // seat 0 holds 1O-7O, a Tolvena close
     p.seat0->Send(Msg(NetworkTags::Close).Int(2));
     h.Pump();
     EXPECT_EQ(ErrorCode(*p.seat1), static_cast<int>(ServerError::CloseNotAllowed));
@@ -207,7 +167,7 @@ TEST(GameServer, CloseBeforeBothHaveDiscardedIsRefused) {
 
 TEST(GameServer, DiscardOfACardNotHeldIsRefused) {
     ServerHarness h;
-    Pair p = StartMatch(h);
+    Pair p = StartMatch(h, 1);
     p.seat0->Send(Msg(NetworkTags::PickDeckCard).Text("4C"));
     p.seat0->Send(Msg(NetworkTags::PlayCard).Text("8O"));  // seat 1 holds it
     h.Pump();
@@ -219,7 +179,7 @@ TEST(GameServer, MalformedPacketsChangeNothingAndRepeatOffendersAreDropped) {
     GameServerSettings settings = ServerHarness::Protocol1();
     settings.maxViolations = 7;
     ServerHarness h(settings);
-    Pair p = StartMatch(h);
+    Pair p = StartMatch(h, 1);
     const MatchTable* table = h.Server().FindTable(p.gameId);
     const auto hand0 = table->HandIds(0);
     const auto stock = table->StockIds();
@@ -255,8 +215,8 @@ TEST(GameServer, MalformedPacketsChangeNothingAndRepeatOffendersAreDropped) {
 
 TEST(GameServer, FloodingPeerIsDisconnectedWhileOtherMatchesGoOn) {
     ServerHarness h;
-    Pair flooder = StartMatch(h);
-    Pair calm = StartMatch(h);
+    Pair flooder = StartMatch(h, 1);
+    Pair calm = StartMatch(h, 1);
     for (int i = 0; i < 200; ++i) {
         flooder.seat0->Send(Msg(NetworkTags::InfoServer));
     }
@@ -282,7 +242,7 @@ TEST(GameServer, TurnLimitEndsTheMatchAgainstThePlayerToMove) {
     settings.graceMilliseconds = 3000;
     settings.dealMilliseconds = 15000;
     ServerHarness h(settings);
-    Pair p = StartMatch(h);
+    Pair p = StartMatch(h, 1);
     h.Advance(77s);
     EXPECT_NE(h.Server().FindTable(p.gameId), nullptr) << "the first turn has the deal's time";
 
@@ -309,9 +269,9 @@ TEST(GameServer, EachMatchKeepsItsOwnTurnLimit) {
     settings.dealMilliseconds = 15000;
     ServerHarness h(settings);
     const auto start = h.now;
-    Pair first = StartMatch(h, "Ana", "Luis");
+    Pair first = StartMatch(h, 1, "Ana", "Luis");
     h.Advance(10s);
-    Pair second = StartMatch(h, "Eva", "Juan");
+    Pair second = StartMatch(h, 1, "Eva", "Juan");
     ASSERT_NE(first.gameId, second.gameId);
     EXPECT_EQ(h.Server().NextDeadline(), std::optional(start + 78s));
 
@@ -332,7 +292,7 @@ TEST(GameServer, EachMatchKeepsItsOwnTurnLimit) {
 
 TEST(GameServer, TimeExceededFromAPlayerEndsItsMatchOnlyWithTheRightId) {
     ServerHarness h;
-    Pair p = StartMatch(h);
+    Pair p = StartMatch(h, 1);
     p.seat0->Send(Msg(NetworkTags::TimeExceeded).Int(p.gameId + 1));
     h.Pump();
     EXPECT_NE(h.Server().FindTable(p.gameId), nullptr);
@@ -345,7 +305,7 @@ TEST(GameServer, TimeExceededFromAPlayerEndsItsMatchOnlyWithTheRightId) {
 
 TEST(GameServer, DepartureMakesTheOpponentWinAndFreesBoth) {
     ServerHarness h;
-    Pair p = StartMatch(h);
+    Pair p = StartMatch(h, 1);
     p.seat1->endpoint->Stop();
     h.Pump();
     EXPECT_EQ(p.seat0->Tags().back(), NetworkTags::On_Player_Disconnected);
@@ -359,7 +319,7 @@ TEST(GameServer, DepartureMakesTheOpponentWinAndFreesBoth) {
 
 TEST(GameServer, AskingForAMatchDuringOneLeavesIt) {
     ServerHarness h;
-    Pair p = StartMatch(h);
+    Pair p = StartMatch(h, 1);
     p.seat0->Send(Msg(NetworkTags::Player_Ready).Text("Ana"));
     h.Pump();
     EXPECT_EQ(p.seat1->Tags().back(), NetworkTags::On_Player_Disconnected);
@@ -376,7 +336,7 @@ TEST(GameServer, NextRoundStartsWhenTheRoundEndWaitRunsOut) {
     h.random.ScriptDeck(DeckWith({"1O", "2O", "3O", "4C", "4E", "4B", "3B"},
                                  {"4O", "12C", "11E", "10B", "9C", "6C", "7E"}, "12E",
                                  {"8O", "1C"}));
-    Pair p = StartMatch(h);
+    Pair p = StartMatch(h, 1);
     p.seat0->Send(Msg(NetworkTags::PickDeckCard).Text("8O"));
     p.seat0->Send(Msg(NetworkTags::PlayCard).Text("8O"));
     p.seat1->Send(Msg(NetworkTags::PickDeckCard).Text("1C"));
@@ -387,14 +347,14 @@ TEST(GameServer, NextRoundStartsWhenTheRoundEndWaitRunsOut) {
     h.Pump();
     ASSERT_NE(p.seat1->Last(NetworkTags::RoundEnd), nullptr);
     h.Advance(std::chrono::seconds(59));
-    EXPECT_EQ(ReadSetup(*p.seat1->Last(NetworkTags::GameSetup)).round, 1);
+    EXPECT_EQ(ReadProtocol1Setup(*p.seat1->Last(NetworkTags::GameSetup)).round, 1);
     h.Advance(std::chrono::seconds(2));
-    EXPECT_EQ(ReadSetup(*p.seat1->Last(NetworkTags::GameSetup)).round, 2);
+    EXPECT_EQ(ReadProtocol1Setup(*p.seat1->Last(NetworkTags::GameSetup)).round, 2);
 }
 
 TEST(GameServer, ClientErrorMatchAbandonsWithCodeZero) {
     ServerHarness h;
-    Pair p = StartMatch(h);
+    Pair p = StartMatch(h, 1);
     p.seat1->Send(Msg(NetworkTags::ErrorMatch));
     h.Pump();
     EXPECT_EQ(ErrorCode(*p.seat0), 0);
@@ -406,7 +366,7 @@ TEST(GameServer, ClientErrorMatchAbandonsWithCodeZero) {
 // gives the opponent 101 points and the match.
 TEST(GameServer, TolvenaCloseEndsTheMatchOnBothDevices) {
     ServerHarness h;
-    Pair p = StartMatch(h);
+    Pair p = StartMatch(h, 1);
     p.seat0->Send(Msg(NetworkTags::PickDeckCard).Text("4C"));
     p.seat0->Send(Msg(NetworkTags::PlayCard).Text("4C"));
     p.seat1->Send(Msg(NetworkTags::PickDeckCard).Text("5C"));
@@ -458,7 +418,7 @@ TEST(GameServer, KnockLayoffRoundPointsAndNextRound) {
     h.random.ScriptDeck(DeckWith({"1O", "2O", "3O", "4C", "4E", "4B", "3B"},
                                  {"4O", "12C", "11E", "10B", "9C", "6C", "7E"}, "12E",
                                  {"8O", "1C"}));
-    Pair p = StartMatch(h);
+    Pair p = StartMatch(h, 1);
     p.seat0->Send(Msg(NetworkTags::PickDeckCard).Text("8O"));
     p.seat0->Send(Msg(NetworkTags::PlayCard).Text("8O"));
     p.seat1->Send(Msg(NetworkTags::PickDeckCard).Text("1C"));
@@ -498,8 +458,8 @@ TEST(GameServer, KnockLayoffRoundPointsAndNextRound) {
     EXPECT_EQ(p.seat0->inbox.size(), setups) << "waits for both players";
     p.seat1->Send(Msg(NetworkTags::RoundEnd));
     h.Pump();
-    const SetupMessage next0 = ReadSetup(*p.seat0->Last(NetworkTags::GameSetup));
-    const SetupMessage next1 = ReadSetup(*p.seat1->Last(NetworkTags::GameSetup));
+    const Protocol1Setup next0 = ReadProtocol1Setup(*p.seat0->Last(NetworkTags::GameSetup));
+    const Protocol1Setup next1 = ReadProtocol1Setup(*p.seat1->Last(NetworkTags::GameSetup));
     EXPECT_TRUE(next0.deals) << "the deal alternates";
     EXPECT_FALSE(next1.deals);
     EXPECT_EQ(next0.round, 2);
@@ -510,7 +470,7 @@ TEST(GameServer, KnockLayoffRoundPointsAndNextRound) {
 
 TEST(GameServer, ClosingPhaseIsBoundedByTheTurnLimit) {
     ServerHarness h;
-    Pair p = StartMatch(h);
+    Pair p = StartMatch(h, 1);
     p.seat0->Send(Msg(NetworkTags::PickDeckCard).Text("4C"));
     p.seat0->Send(Msg(NetworkTags::PlayCard).Text("4C"));
     p.seat1->Send(Msg(NetworkTags::PickDeckCard).Text("5C"));
@@ -525,7 +485,7 @@ TEST(GameServer, ClosingPhaseIsBoundedByTheTurnLimit) {
 
 TEST(GameServer, ReshuffleNeedsAnEmptyStockAndTheServersPile) {
     ServerHarness h;
-    Pair p = StartMatch(h);
+    Pair p = StartMatch(h, 1);
     p.seat0->Send(Msg(NetworkTags::ShuffleDiscardedCards).Texts({"3C"}));
     h.Pump();
     EXPECT_EQ(ErrorCode(*p.seat1), static_cast<int>(ServerError::ReshuffleNotAllowed));
@@ -533,7 +493,7 @@ TEST(GameServer, ReshuffleNeedsAnEmptyStockAndTheServersPile) {
 
 TEST(GameServer, AnswersInfoServer) {
     ServerHarness h;
-    StartMatch(h);
+    StartMatch(h, 1);
     TestClient& c = h.Connect();
     c.Send(Msg(NetworkTags::InfoServer));
     h.Pump();

@@ -1,29 +1,41 @@
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "server/ServerHarness.h"
+#include "server/ServerStorage.h"
 #include "shuffle/ChaCha20Random.h"
+#include "store/TempFolder.h"
+#include "tools/BotRunner.h"
 #include "tools/LoadTestBot.h"
 
 namespace {
 
 struct BotTable {
-    explicit BotTable(bool closes, int protocol = 1) : h(Settings()) {
+    // With `records`, protocol-2 bots of their own names present identities.
+    explicit BotTable(bool closes, int protocol = 1,
+                      std::shared_ptr<ServerRecords> records = nullptr)
+        : h(Settings(records)) {
         ChaCha20Random noise = ChaCha20Random::FromSeed(2024);
         for (int i = 0; i < 200000; ++i) {
             h.random.script.push_back(noise.Range(0, 50));
         }
         for (int i = 0; i < 4; ++i) {
-            bots.push_back(std::make_unique<LoadTestBot>(h.NewEndpoint(), "Bot", LoadTestPace{},
-                                                         static_cast<std::uint64_t>(i), stats,
-                                                         closes));
+            bots.push_back(std::make_unique<LoadTestBot>(
+                h.NewEndpoint(), records ? BotRunner::BotName(i) : "Bot", LoadTestPace{},
+                static_cast<std::uint64_t>(i), stats, closes));
             bots.back()->SetProtocol(protocol);
+            if (records) {
+                bots.back()->PresentIdentity();
+            }
             bots.back()->Connect("127.0.0.1", 15500, ServerHarness::Key);
         }
     }
-    static GameServerSettings Settings() {
+    static GameServerSettings Settings(std::shared_ptr<ServerRecords> records) {
         GameServerSettings settings = ServerHarness::Protocol1();
         settings.messagesPerSecond = 1e6;
         settings.messageBurst = 1e6;
+        settings.records = std::move(records);
         return settings;
     }
     template <typename Done>
@@ -69,6 +81,40 @@ TEST(LoadTestBot, BotsPlayWholeMatchesWithoutARefusedMove) {
         EXPECT_EQ(stats.outOfSequence, 0) << "protocol " << protocol;
         EXPECT_FALSE(stats.relayMilliseconds.empty()) << "protocol " << protocol;
     }
+}
+
+// With identities every decided match is recorded: the store ends up with exactly the matches
+// whose ends the bots saw (each match counts once for each of its two players).
+TEST(LoadTestBot, BotsWithIdentitiesHaveEveryFinishedMatchRecorded) {
+    TempFolder folder;
+    const auto store = OpenServerStore(folder.Path(), std::nullopt);
+    // The database opens on the store's writer thread.
+    bool open = false;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!open && std::chrono::steady_clock::now() < until) {
+        try {
+            open = store->SchemaVersion() > 0;
+        } catch (const RecordStoreError&) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+    ASSERT_TRUE(open);
+    BotTable table(true, 2, std::make_shared<ServerRecords>(store));
+    LoadTestStats& stats = table.stats;
+    table.Run([&] { return stats.matchesFinished >= 8; });
+    // The ends of matches the last pass decided.
+    for (auto& bot : table.bots) {
+        bot->Poll(table.h.now);
+    }
+    EXPECT_EQ(stats.identified, 4);
+    EXPECT_EQ(stats.errors, 0);
+    ASSERT_GE(stats.matchesFinished, 8);
+    ASSERT_TRUE(store->Flush(std::chrono::seconds(10)));
+    int recorded = 0;
+    for (const LeaderboardEntry& entry : store->Leaderboard(10)) {
+        recorded += entry.player.matches;
+    }
+    EXPECT_EQ(recorded, stats.matchesFinished);
 }
 
 // The sequence check: the opponent sent a draw then a discard (as the shared ledger records);

@@ -8,7 +8,7 @@
 #include "hand/Player.h"
 #include "platform/Log.h"
 #include "protocol/ServerError.h"
-#include "server/ServerHarness.h"
+#include "server/MatchSetups.h"
 #include "shuffle/ChaCha20Random.h"
 #include "shuffle/DeckSeed.h"
 #include "table/TableRules.h"
@@ -18,38 +18,6 @@ namespace {
 
 using namespace std::chrono_literals;
 using Ids = std::vector<std::string>;
-
-struct SetupView {
-    bool deals = false;
-    Ids hand;
-    std::string discard;
-    std::int32_t stock = 0;
-    std::int32_t gameId = 0;
-    std::string opponent;
-    std::int32_t round = 0;
-    std::int32_t total = 0;
-    std::int32_t opponentTotal = 0;
-    std::string commitment;
-    std::int32_t turnSeconds = 0;
-};
-
-SetupView ReadSetup(const Received& r) {
-    NetDataReader reader = r.Fields();
-    SetupView s;
-    s.deals = reader.GetBool();
-    s.hand = reader.GetStringArray();
-    s.discard = reader.GetString();
-    s.stock = reader.GetInt();
-    s.gameId = reader.GetInt();
-    s.opponent = reader.GetString();
-    s.round = reader.GetInt();
-    s.total = reader.GetInt();
-    s.opponentTotal = reader.GetInt();
-    s.commitment = reader.GetString();
-    s.turnSeconds = reader.GetInt();
-    EXPECT_FALSE(reader.Failed());
-    return s;
-}
 
 struct EndView {
     bool won = false;
@@ -89,26 +57,6 @@ bool IsHex(const std::string& text, std::size_t digits) {
     return text.size() == digits && std::all_of(text.begin(), text.end(), [](char c) {
                return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
            });
-}
-
-struct Pair {
-    TestClient* seat0;
-    TestClient* seat1;
-    std::int32_t gameId;
-};
-
-// Two protocol-2 players in one match. With the scripted source the decks are in build order
-// and seat 1 deals: seat 0 holds 1O-7O, seat 1 8O-12O 1C 2C, 3C is face up, the stock starts
-// 4C 5C 6C.
-Pair StartMatch(ServerHarness& h) {
-    TestClient& a = h.ConnectVersion2();
-    TestClient& b = h.ConnectVersion2();
-    a.Send(Msg(NetworkTags::Player_Ready).Text("Ana"));
-    h.Pump();
-    b.Send(Msg(NetworkTags::Player_Ready).Text("Luis"));
-    h.Pump();
-    const Received* setup = a.Last(NetworkTags::GameSetup);
-    return {&a, &b, setup ? ReadSetup(*setup).gameId : 0};
 }
 
 GameServerSettings Version2Only() {
@@ -214,7 +162,7 @@ TEST(Protocol2, PlayersArePairedOnlyWithTheirOwnVersion) {
     new2.Send(Msg(NetworkTags::Player_Ready).Text("Juan"));
     h.Pump();
     ASSERT_NE(new1.Last(NetworkTags::GameSetup), nullptr);
-    EXPECT_EQ(ReadSetup(*new1.Last(NetworkTags::GameSetup)).opponent, "Juan");
+    EXPECT_EQ(ReadProtocol2Setup(*new1.Last(NetworkTags::GameSetup)).opponent, "Juan");
     EXPECT_EQ(old1.Last(NetworkTags::GameSetup), nullptr);
 
     TestClient& old2 = h.Connect();
@@ -232,7 +180,7 @@ TEST(Protocol2, PlayersArePairedOnlyWithTheirOwnVersion) {
 
 TEST(Protocol2, EachSeatGetsItsOwnDealAndOnlyItsOwnDraws) {
     ServerHarness h(Version2Only());
-    Pair p = StartMatch(h);
+    Pair p = StartMatch(h, 2);
     for (TestClient* c : {p.seat0, p.seat1}) {
         const auto tags = c->Tags();
         ASSERT_GE(tags.size(), 5u);
@@ -243,8 +191,8 @@ TEST(Protocol2, EachSeatGetsItsOwnDealAndOnlyItsOwnDraws) {
     EXPECT_NE(p.seat0->Last(NetworkTags::ResumeToken)->Fields().GetString(),
               p.seat1->Last(NetworkTags::ResumeToken)->Fields().GetString());
 
-    const SetupView s0 = ReadSetup(*p.seat0->Last(NetworkTags::GameSetup));
-    const SetupView s1 = ReadSetup(*p.seat1->Last(NetworkTags::GameSetup));
+    const Protocol2Setup s0 = ReadProtocol2Setup(*p.seat0->Last(NetworkTags::GameSetup));
+    const Protocol2Setup s1 = ReadProtocol2Setup(*p.seat1->Last(NetworkTags::GameSetup));
     EXPECT_FALSE(s0.deals);
     EXPECT_TRUE(s1.deals);
     EXPECT_EQ(s0.hand, (Ids{"1O", "2O", "3O", "4O", "5O", "6O", "7O"}));
@@ -287,8 +235,8 @@ TEST(Protocol2, EachSeatGetsItsOwnDealAndOnlyItsOwnDraws) {
 // on points for both.
 TEST(Protocol2, CloseHidesTheCloseCardAndRoundEndRevealsTheSeed) {
     ServerHarness h(Version2Only());
-    Pair p = StartMatch(h);
-    const SetupView setup = ReadSetup(*p.seat0->Last(NetworkTags::GameSetup));
+    Pair p = StartMatch(h, 2);
+    const Protocol2Setup setup = ReadProtocol2Setup(*p.seat0->Last(NetworkTags::GameSetup));
     p.seat0->Send(Msg(NetworkTags::PickDeckCard));
     p.seat0->Send(Msg(NetworkTags::PlayCard).Text("4C"));
     p.seat1->Send(Msg(NetworkTags::PickDeckCard));
@@ -342,7 +290,7 @@ TEST(Protocol2, CloseHidesTheCloseCardAndRoundEndRevealsTheSeed) {
 
 TEST(Protocol2, ReshuffleSendsTheFaceUpCardAndACount) {
     ServerHarness h(Version2Only());
-    Pair p = StartMatch(h);
+    Pair p = StartMatch(h, 2);
     // Draw the whole stock, each player throwing back what it drew.
     for (int turn = 0; turn < 35; ++turn) {
         const MatchTable* table = h.Server().FindTable(p.gameId);
@@ -386,7 +334,7 @@ class Protocol2Decision : public ::testing::TestWithParam<DecisionCase> {};
 TEST_P(Protocol2Decision, DecidesAgainstTheOneWhoCausedIt) {
     const DecisionCase& c = GetParam();
     ServerHarness h(Version2Only());
-    Pair p = StartMatch(h);
+    Pair p = StartMatch(h, 2);
     ASSERT_NE(p.gameId, 0);
     c.act(h, p);
     h.Pump();
@@ -528,8 +476,8 @@ void ExpectResumed(const TestClient& client, bool resumed) {
 
 TEST(Reconnect, PlayerToMoveDropsItsClockPausesAndRunsOnWithTheTimeItHad) {
     ServerHarness h(Version2Only());
-    Pair p = StartMatch(h);
-    const SetupView setup = ReadSetup(*p.seat0->Last(NetworkTags::GameSetup));
+    Pair p = StartMatch(h, 2);
+    const Protocol2Setup setup = ReadProtocol2Setup(*p.seat0->Last(NetworkTags::GameSetup));
     const std::string token = TokenOf(*p.seat0);
     h.Advance(10s);  // of the first turn's 78 s
     p.seat0->endpoint->Stop();
@@ -572,7 +520,7 @@ TEST(Reconnect, PlayerToMoveDropsItsClockPausesAndRunsOnWithTheTimeItHad) {
 
 TEST(Reconnect, OpponentPlaysOnAndTheViewHoldsWhatTheDroppedSeatMissed) {
     ServerHarness h(Version2Only());
-    Pair p = StartMatch(h);
+    Pair p = StartMatch(h, 2);
     const std::string token = TokenOf(*p.seat1);
     p.seat1->endpoint->Stop();
     h.Pump();
@@ -602,7 +550,7 @@ TEST(Reconnect, OpponentPlaysOnAndTheViewHoldsWhatTheDroppedSeatMissed) {
 
 TEST(Reconnect, NewConnectionTakesTheSeatOverFromTheOldOne) {
     ServerHarness h(Version2Only());
-    Pair p = StartMatch(h);
+    Pair p = StartMatch(h, 2);
     TestClient& second = Resume(h, TokenOf(*p.seat0));
     ExpectResumed(second, true);
     ASSERT_FALSE(p.seat0->disconnects.empty());
@@ -616,7 +564,7 @@ TEST(Reconnect, NewConnectionTakesTheSeatOverFromTheOldOne) {
 
 TEST(Reconnect, UnknownOrSpentTokensAreRefusedAndThePlayerStaysInTheLobby) {
     ServerHarness h(Version2Only());
-    Pair p = StartMatch(h);
+    Pair p = StartMatch(h, 2);
     const std::string token = TokenOf(*p.seat0);
     TestClient& stranger = Resume(h, std::string(32, 'a'));
     ExpectResumed(stranger, false);
@@ -662,7 +610,7 @@ TEST(Reconnect, AfterACloseTheViewIsFromBeforeItAndTheCloseIsSentAgain) {
     h.random.ScriptDeck(DeckWith({"1O", "2O", "3O", "4C", "4E", "4B", "3B"},
                                  {"4O", "12C", "11E", "10B", "9C", "6C", "7E"}, "12E",
                                  {"8O", "1C"}));
-    Pair p = StartMatch(h);
+    Pair p = StartMatch(h, 2);
     const std::string token = CloseWhileSeat1IsAway(h, p, "8O", "1C", 0);
     ASSERT_EQ(p.seat0->Last(NetworkTags::RoundEnd), nullptr) << "waits for the lay-offs";
 
@@ -696,7 +644,7 @@ TEST(Reconnect, TokensNeverReachTheLog) {
     Log::SetLevel(LogLevel::Debug);
     {
         ServerHarness h(Version2Only());
-        Pair p = StartMatch(h);
+        Pair p = StartMatch(h, 2);
         const std::string token = TokenOf(*p.seat0);
         p.seat0->endpoint->Stop();
         h.Pump();
@@ -726,7 +674,7 @@ std::int32_t RematchState(const TestClient& client) {
 
 // A match decided at once: seat 1 concedes.
 Pair DecidedMatch(ServerHarness& h) {
-    Pair p = StartMatch(h);
+    Pair p = StartMatch(h, 2);
     p.seat1->Send(Msg(NetworkTags::ErrorMatch));
     h.Pump();
     return p;
@@ -750,7 +698,7 @@ TEST(Rematch, BothAskingWithinTheLimitStartsANewMatch) {
         ASSERT_GE(tags.size(), 2u);
         EXPECT_EQ(tags[tags.size() - 2], NetworkTags::ResumeToken);
         EXPECT_EQ(tags.back(), NetworkTags::GameSetup);
-        const SetupView s = ReadSetup(c->inbox.back());
+        const Protocol2Setup s = ReadProtocol2Setup(c->inbox.back());
         EXPECT_EQ(s.round, 1);
         EXPECT_NE(s.gameId, p.gameId);
         EXPECT_EQ(s.total, 0);
@@ -797,7 +745,7 @@ TEST(Reconnect, AMatchThatEndedAfterACloseIsReplayedToTheSeatThatWasAway) {
     for (const bool late : {false, true}) {
         SCOPED_TRACE(late ? "past the grace" : "within the grace");
         ServerHarness h(Version2Only());
-        Pair p = StartMatch(h);
+        Pair p = StartMatch(h, 2);
         const std::string token = CloseWhileSeat1IsAway(h, p, "4C", "5C", 2);
         ASSERT_EQ(h.Server().MatchCount(), 0);
         h.Advance(late ? 61s : 59s);
