@@ -20,7 +20,7 @@ namespace {
 constexpr const char* kUsage =
     "usage: tolvena-cli bot --server HOST --port P --count N --matches M [--level L] [--seed S]\n"
     "                       [--config FILE] [--protocol 1|2] [--think-ms N] [--drop-after N]\n"
-    "                       [--record DIR] [--data-dir DIR] [--identity DIR]\n"
+    "                       [--record DIR] [--data-dir DIR] [--identity DIR] [--first-name K]\n"
     "\n"
     "Starts N headless online players, each the game's own online match scene on the headless\n"
     "engine, connected to the game server at HOST:P. Each asks for matches and plays M whole\n"
@@ -50,6 +50,8 @@ constexpr const char* kUsage =
     "  --identity DIR  each player keeps its lasting identity in DIR/<name>/, so that repeated\n"
     "                  runs are the same players with their names and ratings (default: the\n"
     "                  players present none and play unrated)\n"
+    "  --first-name K  the players take the names from the K-th on (0 to 100000; default 0:\n"
+    "                  Bot A, Bot B, ...), so that runs side by side keep apart names\n"
     "\n"
     "All players connect from this machine's address: a server admits 4 connections per\n"
     "address unless started with a larger --peers-per-address. With an odd count the last\n"
@@ -84,6 +86,7 @@ struct Parsed {
     std::string record;
     std::string dataDir;
     std::string identityDir;
+    int firstName = 0;
 };
 
 CommandLine::Outcome ParseOptions(int argc, char** argv, CommandLine& line, Parsed& out) {
@@ -132,6 +135,7 @@ CommandLine::Outcome ParseOptions(int argc, char** argv, CommandLine& line, Pars
         out.dataDir = v;
         return !v.empty();
     });
+    add("--first-name", within(out.firstName, 0, 100000));
     add("--identity", [&out](const std::string& v) {
         out.identityDir = v;
         return !v.empty();
@@ -177,6 +181,7 @@ int RunBotCommand(int argc, char** argv) {
     run.dropAfter = options.dropAfter;
     run.dataDir = options.dataDir;
     run.identityDir = options.identityDir;
+    run.firstName = options.firstName;
     if (!options.record.empty()) {
         std::error_code error;
         std::filesystem::create_directories(options.record, error);
