@@ -1347,11 +1347,18 @@ void GameServer::AttachCrossPairing() {
             SendTicketAnswer(guest, TicketRefusal::OpponentGone);
             return false;
         }
+        // The ticket's player comes from the database: checked as a client's would be.
+        const bool rated = player.player && *player.player > 0;
+        const bool rating = player.rating && std::isfinite(*player.rating);
+        const auto hash = player.tokenHash ? ::TokenHash::FromHex(*player.tokenHash) : std::nullopt;
+        if (!PlayerNameRule::IsValid(player.name) || (player.tokenHash && !hash)) {
+            SendTicketAnswer(guest, TicketRefusal::Invalid);
+            return false;
+        }
         arriving->second.name = player.name;
-        if (settings_.records && player.tokenHash) {
-            if (const auto hash = ::TokenHash::FromHex(*player.tokenHash)) {
-                settings_.records->Adopt(guest, *hash, player.player, player.rating);
-            }
+        if (settings_.records && hash) {
+            settings_.records->Adopt(guest, *hash, rated ? player.player : std::nullopt,
+                                     rated && rating ? player.rating : std::nullopt);
         }
         SendTicketAnswer(guest, TicketRefusal::None);
         std::erase(queues_[At(waiting->second.version)], host);
