@@ -74,6 +74,8 @@ class CrossPairing {
     // A ticket presented by a new session.
     void Redeem(NetPeerId peer, const std::string& ticket);
     bool Pending() const { return work_.Running() > 0; }
+    // This process's name on the shared list (random, made at start).
+    const std::string& Process() const { return process_; }
 
   private:
     struct Entry {
