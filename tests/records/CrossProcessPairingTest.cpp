@@ -168,6 +168,27 @@ class CrossProcessPairing : public ::testing::Test {
         return port;
     }
 
+    // Players who come before a server has opened its database play unrated: waits until
+    // every server holds its two sessions (records, waiting list) and none waits for a lock.
+    void WaitForDatabaseSessions() {
+        auto db = ConnectPostgres(database_);
+        const auto until = Clock::now() + 20s;
+        while (Clock::now() < until) {
+            const auto rows = db->Query(
+                "SELECT COUNT(*), COUNT(*) FILTER (WHERE wait_event_type = 'Lock') "
+                "FROM pg_stat_activity WHERE datname = current_database() AND "
+                "pid <> pg_backend_pid()",
+                {});
+            if (SqlInt(rows.at(0).at(0)) >= 2 * static_cast<std::int64_t>(servers_.size()) &&
+                SqlInt(rows.at(0).at(1)) == 0) {
+                break;
+            }
+            std::this_thread::sleep_for(100ms);
+        }
+        // The migrations of a session just connected.
+        std::this_thread::sleep_for(500ms);
+    }
+
     // `count` bots named from the `first`-th name on, each with its lasting identity.
     std::unique_ptr<Program> StartBots(int port, int count, int first, int matches = 1) {
         const std::string name = "bots" + std::to_string(first);
@@ -200,6 +221,15 @@ class CrossProcessPairing : public ::testing::Test {
     // rating to the one stored: each match starts from the rating the last one left.
     void ExpectConsistentRecords(int expectedMatches) {
         auto db = ConnectPostgres(database_);
+        // Results reach the database from each server's journal a moment after the match.
+        const auto until = Clock::now() + 20s;
+        while (SqlInt(db->Query("SELECT COUNT(*) FROM matches", {}).at(0).at(0)) <
+                   expectedMatches &&
+               Clock::now() < until) {
+            std::this_thread::sleep_for(50ms);
+        }
+        // Anything late would be a result written twice.
+        std::this_thread::sleep_for(1500ms);
         const auto matches = db->Query("SELECT COUNT(*), COUNT(DISTINCT id) FROM matches", {});
         EXPECT_EQ(SqlInt(matches.at(0).at(0)), expectedMatches);
         EXPECT_EQ(SqlInt(matches.at(0).at(1)), expectedMatches);
@@ -247,6 +277,7 @@ TEST_F(CrossProcessPairing, OneBotOnEachProcessPlayTheirMatchAcrossThem) {
     }
     const int first = StartServer(database_);
     const int second = StartServer(database_);
+    WaitForDatabaseSessions();
     auto early = StartBots(first, 1, 0);
     // The first bot waits alone long enough to be on the shared list.
     std::this_thread::sleep_for(2500ms);
@@ -294,6 +325,7 @@ TEST_F(CrossProcessPairing, ManyBotsOnBothProcessesRecordEveryMatchOnce) {
     }
     const int first = StartServer(database_);
     const int second = StartServer(database_);
+    WaitForDatabaseSessions();
     std::vector<std::unique_ptr<Program>> bots;
     // Odd crowds on each process, some joining later: the lone ones meet across.
     // Two matches each, so that ratings are carried from match to match, across processes.
