@@ -5,8 +5,11 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <thread>
+#include <vector>
 
+#include "platform/Log.h"
 #include "records/IdentityToken.h"
 #include "records/PairingBoard.h"
 #include "records/PostgresCluster.h"
@@ -147,6 +150,10 @@ TEST_F(CrossPairingServerTest, TicketWithAPlayerTheRulesRefuseSeatsNobody) {
 }
 
 TEST_F(CrossPairingServerTest, ClaimedPlayerIsRedirectedWithATicketOnlyTheHostCanUse) {
+    std::vector<std::string> lines;
+    const LogLevel level = Log::Level();
+    Log::SetLevel(LogLevel::Debug);
+    Log::SetSink([&lines](LogLevel, std::string_view line) { lines.emplace_back(line); });
     TestClient& ana = Waiting("Ana");
     ASSERT_TRUE(PumpUntil([&] { return Rows("name = 'Ana'") == 1; }, 100ms));
     // The other process's lone player, newer, claims Ana.
@@ -170,6 +177,12 @@ TEST_F(CrossPairingServerTest, ClaimedPlayerIsRedirectedWithATicketOnlyTheHostCa
     EXPECT_EQ(taken.outcome, TicketRedemption::Outcome::Accepted);
     EXPECT_EQ(taken.slot, 42);
     EXPECT_EQ(taken.player.name, "Ana");
+    Log::SetSink({});
+    Log::SetLevel(level);
+    ASSERT_FALSE(lines.empty());
+    for (const std::string& line : lines) {
+        EXPECT_EQ(line.find(ticket), std::string::npos) << line;
+    }
 }
 
 TEST_F(CrossPairingServerTest, ClaimWithAnUnusableAddressRedirectsNobody) {

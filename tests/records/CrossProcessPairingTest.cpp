@@ -307,8 +307,8 @@ TEST_F(CrossProcessPairing, OneBotOnEachProcessPlayTheirMatchAcrossThem) {
     EXPECT_EQ(Count(logs, "sent to its match on 127.0.0.1:"), 1) << logs;
     EXPECT_EQ(Count(logs, "hosting a match with a player from another process"), 1) << logs;
     EXPECT_TRUE(AnyRedirectRecorded());
-    // The ticket is never logged: the recorded Redirect hides it, the servers never name it.
-    EXPECT_EQ(Count(logs, "ticket refused"), 0) << logs;
+    // No ticket (nor any other 256-bit secret) in the servers' logs.
+    EXPECT_FALSE(std::regex_search(logs, std::regex("[0-9a-f]{64}"))) << logs;
     ExpectConsistentRecords(1);
     auto db = ConnectPostgres(database_);
     const auto rated = db->Query("SELECT matches, rating FROM ratings ORDER BY player_id", {});
