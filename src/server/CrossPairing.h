@@ -49,8 +49,8 @@ class CrossPairing {
         std::function<void(NetPeerId, const std::string& host, int port, const std::string& ticket)>
             redirect;
         // The ticket of `guest` is good: start its match with `host`, the player waiting for
-        // it. False when it cannot start (the guest is gone).
-        std::function<bool(NetPeerId host, NetPeerId guest, const WaitingPlayer& player)> seat;
+        // it (unless the guest is gone or the ticket's player does not pass the rules).
+        std::function<void(NetPeerId host, NetPeerId guest, const WaitingPlayer& player)> seat;
         // The answer to a ticket that was refused (the reason is shown to the player).
         std::function<void(NetPeerId, TicketRefusal)> refuse;
     };

@@ -1341,11 +1341,11 @@ void GameServer::AttachCrossPairing() {
         auto waiting = sessions_.find(host);
         auto arriving = sessions_.find(guest);
         if (arriving == sessions_.end() || arriving->second.state != Session::State::Lobby) {
-            return false;
+            return;
         }
         if (waiting == sessions_.end() || waiting->second.state != Session::State::Queued) {
             SendTicketAnswer(guest, TicketRefusal::OpponentGone);
-            return false;
+            return;
         }
         // The ticket's player comes from the database: checked as a client's would be.
         const bool rated = player.player && *player.player > 0;
@@ -1353,7 +1353,7 @@ void GameServer::AttachCrossPairing() {
         const auto hash = player.tokenHash ? ::TokenHash::FromHex(*player.tokenHash) : std::nullopt;
         if (!PlayerNameRule::IsValid(player.name) || (player.tokenHash && !hash)) {
             SendTicketAnswer(guest, TicketRefusal::Invalid);
-            return false;
+            return;
         }
         arriving->second.name = player.name;
         if (settings_.records && hash) {
@@ -1363,7 +1363,6 @@ void GameServer::AttachCrossPairing() {
         SendTicketAnswer(guest, TicketRefusal::None);
         std::erase(queues_[At(waiting->second.version)], host);
         StartMatch(host, guest, ProtocolVersionLatest);
-        return true;
     };
     hooks.refuse = [this](NetPeerId peer, TicketRefusal refusal) {
         SendTicketAnswer(peer, refusal);
