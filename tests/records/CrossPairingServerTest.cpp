@@ -81,6 +81,17 @@ class CrossPairingServerTest : public ::testing::Test {
         return claims.empty() ? ClaimNotice{} : claims[0];
     }
 
+    // Ana, waiting here, goes on the list; the other process's lone player, newer, claims her
+    // for a match it hosts at `address` (slot 42).
+    void ClaimedByOther(const std::string& address) {
+        ASSERT_TRUE(PumpUntil([&] { return Rows("name = 'Ana'") == 1; }, 100ms));
+        SharedWaitingList other(*db_, kOther);
+        WaitingPlayer berta;
+        berta.name = "Berta";
+        const std::int64_t own = other.Publish(berta, "127.0.0.1:15600");
+        ASSERT_TRUE(other.Claim(own, 2, address, 42).has_value());
+    }
+
     std::unique_ptr<SqlConnection> db_;
     std::shared_ptr<CrossPairing> pairing_;
     std::unique_ptr<ServerHarness> h_;
@@ -155,13 +166,7 @@ TEST_F(CrossPairingServerTest, ClaimedPlayerIsRedirectedWithATicketOnlyTheHostCa
     Log::SetLevel(LogLevel::Debug);
     Log::SetSink([&lines](LogLevel, std::string_view line) { lines.emplace_back(line); });
     TestClient& ana = Waiting("Ana");
-    ASSERT_TRUE(PumpUntil([&] { return Rows("name = 'Ana'") == 1; }, 100ms));
-    // The other process's lone player, newer, claims Ana.
-    SharedWaitingList other(*db_, kOther);
-    WaitingPlayer berta;
-    berta.name = "Berta";
-    const std::int64_t own = other.Publish(berta, "127.0.0.1:15600");
-    ASSERT_TRUE(other.Claim(own, 2, "127.0.0.1:15600", 42).has_value());
+    ClaimedByOther("127.0.0.1:15600");
     ASSERT_TRUE(PumpUntil([&] { return ana.Last(NetworkTags::Redirect) != nullptr; }, 100ms));
     NetDataReader redirect = ana.Last(NetworkTags::Redirect)->Fields();
     EXPECT_EQ(redirect.GetString(), "127.0.0.1");
@@ -187,12 +192,7 @@ TEST_F(CrossPairingServerTest, ClaimedPlayerIsRedirectedWithATicketOnlyTheHostCa
 
 TEST_F(CrossPairingServerTest, ClaimWithAnUnusableAddressRedirectsNobody) {
     TestClient& ana = Waiting("Ana");
-    ASSERT_TRUE(PumpUntil([&] { return Rows("name = 'Ana'") == 1; }, 100ms));
-    SharedWaitingList other(*db_, kOther);
-    WaitingPlayer berta;
-    berta.name = "Berta";
-    const std::int64_t own = other.Publish(berta, "127.0.0.1:15600");
-    ASSERT_TRUE(other.Claim(own, 2, "0.0.0.0:15600", 42).has_value());
+    ClaimedByOther("0.0.0.0:15600");
     // The claimed row is dropped; Ana waits on, back on the list unclaimed.
     ASSERT_TRUE(PumpUntil([&] { return Rows("claimed_by IS NOT NULL") == 0; }, 100ms));
     ASSERT_TRUE(PumpUntil([&] { return Rows("name = 'Ana'") == 1; }, 100ms));
