@@ -20,7 +20,8 @@ namespace {
 constexpr const char* kUsage =
     "usage: tolvena-cli bot --server HOST --port P --count N --matches M [--level L] [--seed S]\n"
     "                       [--config FILE] [--protocol 1|2] [--think-ms N] [--drop-after N]\n"
-    "                       [--record DIR] [--data-dir DIR] [--identity DIR]\n"
+    "                       [--record DIR] [--data-dir DIR] [--identity DIR] [--first-name K]\n"
+    "                       [--speed X]\n"
     "\n"
     "Starts N headless online players, each the game's own online match scene on the headless\n"
     "engine, connected to the game server at HOST:P. Each asks for matches and plays M whole\n"
@@ -50,6 +51,10 @@ constexpr const char* kUsage =
     "  --identity DIR  each player keeps its lasting identity in DIR/<name>/, so that repeated\n"
     "                  runs are the same players with their names and ratings (default: the\n"
     "                  players present none and play unrated)\n"
+    "  --speed X       the players' clock runs X times as fast as the wall clock (1 to 20;\n"
+    "                  default 1: a person's pace)\n"
+    "  --first-name K  the players take the names from the K-th on (0 to 100000; default 0:\n"
+    "                  Bot A, Bot B, ...), so that runs side by side keep apart names\n"
     "\n"
     "All players connect from this machine's address: a server admits 4 connections per\n"
     "address unless started with a larger --peers-per-address. With an odd count the last\n"
@@ -84,6 +89,8 @@ struct Parsed {
     std::string record;
     std::string dataDir;
     std::string identityDir;
+    int firstName = 0;
+    int speed = 1;
 };
 
 CommandLine::Outcome ParseOptions(int argc, char** argv, CommandLine& line, Parsed& out) {
@@ -132,6 +139,8 @@ CommandLine::Outcome ParseOptions(int argc, char** argv, CommandLine& line, Pars
         out.dataDir = v;
         return !v.empty();
     });
+    add("--first-name", within(out.firstName, 0, 100000));
+    add("--speed", within(out.speed, 1, 20));
     add("--identity", [&out](const std::string& v) {
         out.identityDir = v;
         return !v.empty();
@@ -171,12 +180,13 @@ int RunBotCommand(int argc, char** argv) {
     run.matches = options.matches;
     run.level = options.level;
     run.seed = options.seed;
-    run.timeScale = 1.0;
+    run.timeScale = options.speed;
     run.protocol = options.protocol;
     run.thinkMs = options.thinkMs;
     run.dropAfter = options.dropAfter;
     run.dataDir = options.dataDir;
     run.identityDir = options.identityDir;
+    run.firstName = options.firstName;
     if (!options.record.empty()) {
         std::error_code error;
         std::filesystem::create_directories(options.record, error);
@@ -189,7 +199,8 @@ int RunBotCommand(int argc, char** argv) {
     }
     BotRunner runner(run, [] { return std::make_unique<EnetClientEndpoint>(); });
     // A match at a person's pace lasts a few minutes; a generous bound keeps a stuck run finite.
-    runner.Run(std::chrono::minutes(15) * options.matches + std::chrono::minutes(1));
+    runner.Run(std::chrono::minutes(15) * options.matches / options.speed +
+               std::chrono::minutes(1));
 
     const BotRunner::Report report = runner.Result();
     std::printf("matches finished: %d\n", report.matchesFinished);

@@ -36,8 +36,9 @@ constexpr int kIdleWaitMs = 50;
 // Answers from the records are sent at the next pass.
 constexpr int kRecordsWaitMs = 5;
 
-int WaitMilliseconds(const GameServer& server, const ServerRecords& records) {
-    if (records.Pending()) {
+int WaitMilliseconds(const GameServer& server, const ServerRecords& records,
+                     const CrossPairing* pairing) {
+    if (records.Pending() || (pairing != nullptr && pairing->Pending())) {
         return kRecordsWaitMs;
     }
     const auto next = server.NextDeadline();
@@ -152,6 +153,20 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
+    if (options.database && !options.database->starts_with("sqlite:")) {
+        if (const auto address = options.PairingAddress(transport.BoundPort())) {
+            CrossPairing::Settings pairing;
+            pairing.database = *options.database;
+            pairing.publicAddress = *address;
+            settings.crossPairing = std::make_shared<CrossPairing>(pairing);
+            Log::Info(
+                "server: pairs with the other processes of the database; clients reach "
+                "this one at " +
+                *address);
+        } else {
+            Log::Warning("server: no pairing with other processes: give --public-address");
+        }
+    }
     GameServer server(transport, settings, *random);
 
     std::signal(SIGINT, OnSignal);
@@ -167,7 +182,8 @@ int main(int argc, char** argv) {
     auto nextStats = GameServer::Clock::now() + statsEvery;
     EnetServerHost::Counters last = transport.Stats();
     while (gStop == 0) {
-        transport.Poll(server, WaitMilliseconds(server, *settings.records));
+        transport.Poll(server,
+                       WaitMilliseconds(server, *settings.records, settings.crossPairing.get()));
         server.Tick();
         if (options.statsSeconds > 0 && GameServer::Clock::now() >= nextStats) {
             nextStats += statsEvery;

@@ -20,6 +20,7 @@
 #include "platform/Scene.h"
 #include "protocol/NetDataReader.h"
 #include "protocol/OnlineNameRule.h"
+#include "protocol/PairingAddress.h"
 #include "protocol/ServerError.h"
 #include "table/RoundFacts.h"
 #include "table/SuitMarks.h"
@@ -97,6 +98,9 @@ namespace {
 
 // The hands above the discard pile; a stock card that moves is lifted above both.
 constexpr CardTable::Style kTableStyle{NUM_CARDS + 20, 0, NUM_CARDS, NUM_CARDS + 20, true};
+
+// A lobby alert stays long enough to be read.
+constexpr float kLobbyAlertSeconds = 3.0f;
 
 }  // namespace
 
@@ -368,9 +372,11 @@ void GameClient::OnDestroy() {
 // --- Connection ----------------------------------------------------------------------------------
 
 void GameClient::ConnectToServer() {
+    serverAddress_ = config_.Serv_Address;
+    serverPort_ = services_.deployment->serverPort;
+    ticket_.reset();
     if (endpoint_ != nullptr && endpoint_->IsRunning()) {
-        if (!endpoint_->Connect(config_.Serv_Address, services_.deployment->serverPort,
-                                config_.Serv_Key)) {
+        if (!endpoint_->Connect(serverAddress_, serverPort_, config_.Serv_Key)) {
             Log::Warning("online: the server address is not usable");
             SetStatus(texts_.ConnectionFailure());
             gameState = GameState::Disconnected;
@@ -422,6 +428,15 @@ void GameClient::ReceiveHello(NetDataReader& reader) {
 }
 
 void GameClient::AfterHello() {
+    if (protocol2_ && ticket_) {
+        // The ticket names the player: no identity is presented to the host.
+        writer_.Reset();
+        writer_.PutInt(Tag(NetworkTags::Ticket));
+        (void)writer_.PutString(*ticket_);
+        Send(writer_);
+        gameState = GameState::waitingMatch;
+        return;
+    }
     if (protocol2_) {
         SendIdentity();
     }
@@ -444,6 +459,67 @@ void GameClient::AfterHello() {
     SetVisible(softSpikes, false);
     gameState = GameState::FindMatch;
     SetStatus(texts_.Connected());
+    if (searchOnConnect_) {
+        searchOnConnect_ = false;
+        PlayerIsReady();
+    }
+}
+
+void GameClient::ReceiveRedirect(NetDataReader& reader) {
+    const std::string host = reader.GetString();
+    const std::int32_t port = reader.GetInt();
+    const std::string ticket = reader.GetString();
+    std::string address;
+    int checkedPort = 0;
+    if (reader.Failed() || !protocol2_ || gameState != GameState::waitingMatch || matchUnderWay_ ||
+        !IsWellFormedTicket(ticket) ||
+        !ParsePairingAddress(host + ":" + std::to_string(port), address, checkedPort)) {
+        Log::Debug("Redirect inesperado");
+        return;
+    }
+    Log::Info("online: the match is on another server, " + address + ":" +
+              std::to_string(checkedPort));
+    ticket_ = ticket;
+    SwitchServer(address, checkedPort);
+}
+
+void GameClient::ReceiveTicketAnswer(NetDataReader& reader) {
+    const bool accepted = reader.GetBool();
+    const std::int32_t reason = reader.GetInt();
+    const std::string detail = reader.GetString();
+    if (reader.Failed() || !ticket_) {
+        Log::Debug("Respuesta Ticket inesperada");
+        return;
+    }
+    ticket_.reset();
+    if (accepted) {
+        return;  // the match starts
+    }
+    Log::Info("online: the other server refused the ticket (" + std::to_string(reason) +
+              "): " + detail + "; searching again");
+    StartAlert(texts_.TicketRefused(reason), {}, kLobbyAlertSeconds);
+    searchOnConnect_ = true;
+    SwitchServer(config_.Serv_Address, services_.deployment->serverPort);
+}
+
+void GameClient::SwitchServer(const std::string& address, int port) {
+    serverAddress_ = address;
+    serverPort_ = port;
+    connected = false;
+    serverPeerKnown_ = false;
+    helloPending_ = false;
+    protocol2_ = false;
+    if (endpoint_ == nullptr) {
+        return;
+    }
+    endpoint_->Stop();
+    if (!endpoint_->Start() || !endpoint_->Connect(serverAddress_, serverPort_, config_.Serv_Key)) {
+        ticket_.reset();
+        searchOnConnect_ = false;
+        OnPeerDisconnected(0, DisconnectReason::ConnectFailed);
+        return;
+    }
+    gameState = GameState::Connecting;
 }
 
 void GameClient::DropConnection() {
@@ -473,8 +549,7 @@ void GameClient::StepReconnect(float dt) {
     }
     retryIn_ = retryPause_;
     if (endpoint_ == nullptr || !endpoint_->IsRunning() ||
-        !endpoint_->Connect(config_.Serv_Address, services_.deployment->serverPort,
-                            config_.Serv_Key)) {
+        !endpoint_->Connect(serverAddress_, serverPort_, config_.Serv_Key)) {
         retryPause_ = std::min(retryPause_ * 2.0f, kLastRetrySeconds);
     }
 }
@@ -753,6 +828,14 @@ void GameClient::OnPeerDisconnected(NetPeerId /*peer*/, DisconnectReason reason)
         gameState = GameState::WaitingServer;
         return;
     }
+    if (ticket_) {
+        // The host could not be reached: search again at home.
+        ticket_.reset();
+        searchOnConnect_ = true;
+        SwitchServer(config_.Serv_Address, services_.deployment->serverPort);
+        return;
+    }
+    searchOnConnect_ = false;
     reconnecting_ = false;
     protocol2_ = false;
     if (softSpikes->visible) {
@@ -870,6 +953,12 @@ void GameClient::Dispatch(NetDataReader& reader, std::span<const std::uint8_t> m
             break;
         case NetworkTags::Leaderboard:
             ReceiveLeaderboard(reader);
+            break;
+        case NetworkTags::Redirect:
+            ReceiveRedirect(reader);
+            break;
+        case NetworkTags::Ticket:
+            ReceiveTicketAnswer(reader);
             break;
         case NetworkTags::Rematch: {
             const std::int32_t state = reader.GetInt();
@@ -1472,9 +1561,6 @@ void GameClient::StepRoundEnd() {
     }
     SetVisible(continueButton, true);
 }
-
-// A lobby alert stays long enough to be read.
-constexpr float kLobbyAlertSeconds = 3.0f;
 
 // --- Lobby and alerts ----------------------------------------------------------------------------
 

@@ -234,6 +234,9 @@ class GameClient : public Behaviour, public NetworkEventHandler, public CardTabl
     const std::optional<std::string>& ResumeTokenHeld() const { return resumeToken_; }
     // Drops the connection as a network fault would (tools and tests).
     void DropConnection();
+    // The server this client is connected to (another process after a redirect).
+    const std::string& ServerAddress() const { return serverAddress_; }
+    int ServerPort() const { return serverPort_; }
     // The lasting player's rating as the server last told it (none: unrated or not yet told).
     const std::optional<OnlineRecords::Rating>& KnownRating() const { return rating_; }
     const RecordsView& Records() const { return *records_; }
@@ -360,6 +363,11 @@ class GameClient : public Behaviour, public NetworkEventHandler, public CardTabl
     // After the Hello answer: Resume with the token held for this server, or the lobby.
     void AfterHello();
     void StepReconnect(float dt);
+    // Pairing across server processes: a Redirect sends this player to the server that hosts
+    // its match, with a ticket; a refused ticket brings it back here to search again.
+    void ReceiveRedirect(NetDataReader& reader);
+    void ReceiveTicketAnswer(NetDataReader& reader);
+    void SwitchServer(const std::string& address, int port);
     void StepOpponentAway(float dt);
     // Puts the card named `cardId` at the place of the stand-in `place` and the stand-in where
     // the card was, both in their lists and on the table; false when the card is not hidden.
@@ -450,6 +458,12 @@ class GameClient : public Behaviour, public NetworkEventHandler, public CardTabl
     // The game-over ribbon offers a rematch until it is asked for or off.
     bool rematchOffered_ = false;
     GameObject* rematchButton = nullptr;
+    std::string serverAddress_;
+    int serverPort_ = 0;
+    // The ticket to present to the server this client is being sent to.
+    std::optional<std::string> ticket_;
+    // Ask for a match as soon as the lobby opens (back after a refused ticket).
+    bool searchOnConnect_ = false;
     // Null when the player plays unrated.
     std::unique_ptr<OnlineIdentity> identity_;
     std::unique_ptr<RecordsView> records_;

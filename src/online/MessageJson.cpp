@@ -76,6 +76,10 @@ const char* TagName(NetworkTags tag) {
             return "Leaderboard";
         case NetworkTags::LastMatches:
             return "LastMatches";
+        case NetworkTags::Redirect:
+            return "Redirect";
+        case NetworkTags::Ticket:
+            return "Ticket";
     }
     return nullptr;
 }
@@ -240,6 +244,12 @@ void Decode(NetworkTags tag, Fields& f, bool p2) {
                 row.Text("opponent").Bool("youWon").Int("ending").Int("ownTotal");
                 row.Int("opponentTotal").Int("ratingAfter");
             });
+            break;
+        case NetworkTags::Redirect:
+            f.Text("host").Int("port").Secret("ticket");
+            break;
+        case NetworkTags::Ticket:
+            f.Bool("accepted").Int("reason").Text("detail");
             break;
         default:
             break;  // no fields

@@ -169,3 +169,20 @@ std::string OnlineTexts::OwnPlace(int place, int rating) const {
     return std::string(spanish_ ? "Tu puesto: " : "Your place: ") + std::to_string(place) + " · " +
            Rating(rating, std::nullopt);
 }
+
+const char* OnlineTexts::TicketRefused(int reason) const {
+    switch (static_cast<TicketRefusal>(reason)) {
+        case TicketRefusal::Expired:
+            return spanish_ ? "La invitación a la partida caducó; buscando otra vez"
+                            : "The invitation to the match expired; searching again";
+        case TicketRefusal::Used:
+            return spanish_ ? "La invitación a la partida ya se usó; buscando otra vez"
+                            : "The invitation to the match was already used; searching again";
+        case TicketRefusal::OpponentGone:
+            return spanish_ ? "El rival ya no espera; buscando otra vez"
+                            : "The opponent is no longer waiting; searching again";
+        default:
+            return spanish_ ? "No se pudo entrar en la partida; buscando otra vez"
+                            : "Could not join the match; searching again";
+    }
+}

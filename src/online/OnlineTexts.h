@@ -88,6 +88,8 @@ class OnlineTexts {
     const char* NameTaken() const {
         return spanish_ ? "Ese nombre ya está en uso" : "That name is taken";
     }
+    // The server that was to host the match refused its ticket (`reason`: TicketRefusal).
+    const char* TicketRefused(int reason) const;
     const char* LastMatchesTitle() const { return spanish_ ? "Últimas partidas" : "Last matches"; }
     const char* NoMatchesYet() const { return spanish_ ? "Aún no hay partidas" : "No matches yet"; }
     // "Won · Ana · on points · 45 : 102" (own total first); `ending` as in EndMatch.

@@ -39,10 +39,13 @@ enum class NetworkTags : std::int32_t {
     Identity = 29,
     Leaderboard = 30,
     LastMatches = 31,
+    // Pairing across server processes (protocol 2).
+    Redirect = 32,
+    Ticket = 33,
 };
 
 // Number of tags; values from 0 to NetworkTagsCount - 1 are known.
-inline constexpr std::int32_t NetworkTagsCount = 32;
+inline constexpr std::int32_t NetworkTagsCount = 34;
 
 // The protocol version the server names in its Welcome (what a protocol-1 client reads).
 inline constexpr std::int32_t ProtocolVersion = 1;
@@ -64,4 +67,14 @@ enum class MatchEnd : std::int32_t {
     Violation = 2,
     Departure = 3,
     Concession = 4,
+};
+
+// Why a server refuses a pairing ticket (Ticket).
+enum class TicketRefusal : std::int32_t {
+    None = 0,
+    Invalid = 1,  // malformed, unknown or for another server
+    Expired = 2,
+    Used = 3,
+    OpponentGone = 4,  // the player it was to meet is no longer waiting
+    Unavailable = 5,   // the server cannot check tickets now
 };

@@ -200,3 +200,7 @@ class PostgresConnection : public SqlConnection {
 PostgresRecordStore::PostgresRecordStore(const std::string& connection,
                                          const RecordStoreOptions& options)
     : SqlRecordStore(std::make_unique<PostgresConnection>(connection), options) {}
+
+std::unique_ptr<SqlConnection> ConnectPostgres(const std::string& connection) {
+    return std::make_unique<PostgresConnection>(connection);
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "records/SqlRecordStore.h"
@@ -12,3 +13,6 @@ class PostgresRecordStore : public SqlRecordStore {
     explicit PostgresRecordStore(const std::string& connection,
                                  const RecordStoreOptions& options = {});
 };
+
+// One connection to PostgreSQL, for the server's other shared tables (the waiting list).
+std::unique_ptr<SqlConnection> ConnectPostgres(const std::string& connection);

@@ -13,6 +13,7 @@
 #include "protocol/NetDataReader.h"
 #include "protocol/NetDataWriter.h"
 #include "protocol/NetworkTags.h"
+#include "protocol/PairingAddress.h"
 #include "server/PlayerNameRule.h"
 
 namespace {
@@ -116,11 +117,15 @@ GameServer::GameServer(NetworkHost& host, GameServerSettings settings, RandomSou
     if (!settings_.decks) {
         settings_.decks = std::make_shared<DeckSource>();
     }
+    AttachCrossPairing();
 }
 
 GameServer::~GameServer() {
     if (settings_.records) {
         settings_.records->DropAnswers();
+    }
+    if (settings_.crossPairing) {
+        settings_.crossPairing->Attach({});
     }
 }
 
@@ -267,6 +272,9 @@ void GameServer::Leave(NetPeerId peer, bool dropped) {
     CloseRematch(peer, left->second);
     std::erase(queues_[At(left->second.version)], peer);
     sessions_.erase(left);
+    if (settings_.crossPairing) {
+        settings_.crossPairing->Forget(peer);
+    }
     if (settings_.records) {
         settings_.records->Forget(peer);
     }
@@ -525,6 +533,9 @@ void GameServer::Dispatch(NetPeerId peer, Session& session, NetDataReader& reade
         case NetworkTags::Leaderboard:
         case NetworkTags::LastMatches:
             HandleRecordsQuery(peer, session, static_cast<NetworkTags>(tag));
+            return;
+        case NetworkTags::Ticket:
+            HandleTicket(peer, session, reader);
             return;
         case NetworkTags::InfoServer: {
             NetDataWriter info = Message(NetworkTags::InfoServer);
@@ -810,6 +821,26 @@ void GameServer::HandleRematch(NetPeerId peer, Session& session) {
 // --- Matches ----------------------------------------------------------------------------------
 
 void GameServer::TryPair() {
+    // Players promised to a match of another process sit out, in their places.
+    std::deque<NetPeerId> promised;
+    auto& latest = queues_[At(ProtocolVersionLatest)];
+    if (settings_.crossPairing) {
+        std::deque<NetPeerId> open;
+        for (NetPeerId peer : latest) {
+            (settings_.crossPairing->Free(peer) ? open : promised).push_back(peer);
+        }
+        latest.swap(open);
+    }
+    PairQueues();
+    if (!promised.empty()) {
+        latest.insert(latest.end(), promised.begin(), promised.end());
+        std::stable_sort(latest.begin(), latest.end(), [this](NetPeerId a, NetPeerId b) {
+            return sessions_[a].queuedAt < sessions_[b].queuedAt;
+        });
+    }
+}
+
+void GameServer::PairQueues() {
     if (settings_.records) {
         auto& queue = queues_[At(ProtocolVersionLatest)];
         while (auto pair = RatedPair(queue)) {
@@ -1091,6 +1122,13 @@ void GameServer::EndMatch(std::int32_t gameId) {
 void GameServer::Tick() {
     if (settings_.records) {
         settings_.records->Poll();
+    }
+    if (settings_.crossPairing) {
+        settings_.crossPairing->Update(
+            queues_[At(ProtocolVersionLatest)],
+            [this](NetPeerId peer) { return sessions_[peer].queuedAt; }, now_());
+    }
+    if (settings_.records || settings_.crossPairing) {
         TryPair();
     }
     const Clock::time_point now = now_();
@@ -1256,4 +1294,114 @@ void GameServer::UpdateGauges() {
         settings_.metrics->databaseQueueDepth.Set(
             static_cast<std::int64_t>(settings_.records->QueueDepth()));
     }
+}
+
+// --- Pairing across processes ------------------------------------------------------------------
+
+void GameServer::AttachCrossPairing() {
+    if (!settings_.crossPairing) {
+        return;
+    }
+    CrossPairing::Hooks hooks;
+    hooks.describe = [this](NetPeerId peer) -> std::optional<WaitingPlayer> {
+        auto it = sessions_.find(peer);
+        if (it == sessions_.end() || it->second.state != Session::State::Queued ||
+            it->second.version != ProtocolVersionLatest) {
+            return std::nullopt;
+        }
+        WaitingPlayer player;
+        player.name = it->second.name;
+        player.protocol = it->second.version;
+        if (settings_.records) {
+            if (const auto hash = settings_.records->TokenOf(peer)) {
+                player.tokenHash = hash->Hex();
+            }
+            player.player = settings_.records->PlayerOf(peer);
+            player.rating = settings_.records->RatingOf(peer);
+        }
+        return player;
+    };
+    hooks.redirect = [this](NetPeerId peer, const std::string& host, int port,
+                            const std::string& ticket) {
+        auto it = sessions_.find(peer);
+        if (it == sessions_.end() || it->second.state != Session::State::Queued) {
+            return;
+        }
+        std::erase(queues_[At(it->second.version)], peer);
+        it->second.state = Session::State::Lobby;
+        NetDataWriter redirect = Message(NetworkTags::Redirect);
+        (void)redirect.PutString(host);
+        redirect.PutInt(port);
+        (void)redirect.PutString(ticket);
+        Send(peer, redirect);
+        Log::Info("server: " + PeerText(peer) + " sent to its match on " + host + ":" +
+                  std::to_string(port));
+    };
+    hooks.seat = [this](NetPeerId host, NetPeerId guest, const WaitingPlayer& player) {
+        auto waiting = sessions_.find(host);
+        auto arriving = sessions_.find(guest);
+        if (arriving == sessions_.end() || arriving->second.state != Session::State::Lobby) {
+            return;
+        }
+        if (waiting == sessions_.end() || waiting->second.state != Session::State::Queued) {
+            SendTicketAnswer(guest, TicketRefusal::OpponentGone);
+            return;
+        }
+        // The ticket's player comes from the database: checked as a client's would be.
+        const bool rated = player.player && *player.player > 0;
+        const bool rating = player.rating && std::isfinite(*player.rating);
+        const auto hash = player.tokenHash ? ::TokenHash::FromHex(*player.tokenHash) : std::nullopt;
+        if (!PlayerNameRule::IsValid(player.name) || (player.tokenHash && !hash)) {
+            SendTicketAnswer(guest, TicketRefusal::Invalid);
+            return;
+        }
+        arriving->second.name = player.name;
+        if (settings_.records && hash) {
+            settings_.records->Adopt(guest, *hash, rated ? player.player : std::nullopt,
+                                     rated && rating ? player.rating : std::nullopt);
+        }
+        SendTicketAnswer(guest, TicketRefusal::None);
+        std::erase(queues_[At(waiting->second.version)], host);
+        StartMatch(host, guest, ProtocolVersionLatest);
+    };
+    hooks.refuse = [this](NetPeerId peer, TicketRefusal refusal) {
+        SendTicketAnswer(peer, refusal);
+    };
+    settings_.crossPairing->Attach(std::move(hooks));
+}
+
+void GameServer::HandleTicket(NetPeerId peer, Session& session, NetDataReader& reader) {
+    const std::string ticket = reader.GetString();
+    if (reader.Failed() || session.version < 2 || session.state != Session::State::Lobby ||
+        session.ticketPresented) {
+        Violation(peer, session, "an unexpected Ticket");
+        return;
+    }
+    session.ticketPresented = true;
+    if (!settings_.crossPairing) {
+        SendTicketAnswer(peer, TicketRefusal::Invalid);
+        return;
+    }
+    if (!IsWellFormedTicket(ticket)) {
+        SendTicketAnswer(peer, TicketRefusal::Invalid);
+        return;
+    }
+    settings_.crossPairing->Redeem(peer, ticket);
+}
+
+void GameServer::SendTicketAnswer(NetPeerId peer, TicketRefusal refusal) {
+    if (sessions_.count(peer) == 0) {
+        return;
+    }
+    const bool accepted = refusal == TicketRefusal::None;
+    if (!accepted) {
+        Refusal("bad_ticket");
+        Log::Info("server: " + PeerText(peer) +
+                  "'s ticket refused: " + TicketRefusalDetail(refusal));
+    }
+    NetDataWriter answer = Message(NetworkTags::Ticket);
+    answer.PutBool(accepted);
+    answer.PutInt(static_cast<std::int32_t>(refusal));
+    (void)answer.PutString(TicketRefusalDetail(refusal));
+    Send(peer, answer);
 }

@@ -19,6 +19,7 @@
 #include "platform/RateLimiter.h"
 #include "protocol/NetworkTags.h"
 #include "protocol/ServerError.h"
+#include "server/CrossPairing.h"
 #include "server/MatchTable.h"
 #include "server/ServerRecords.h"
 #include "shuffle/DeckSeed.h"
@@ -70,6 +71,9 @@ struct GameServerSettings {
     int ratingWaitMilliseconds = 3000;
     // Rated players whose ratings differ by at most this are paired at once.
     double ratingCloseEnough = 100.0;
+    // Pairing with the players of other processes on the same PostgreSQL; none: players are
+    // paired only with those of this process.
+    std::shared_ptr<CrossPairing> crossPairing;
     // What the server counts; none: nothing is counted.
     std::shared_ptr<ServerMetrics> metrics;
 };
@@ -127,6 +131,8 @@ class GameServer final : public NetworkEventHandler {
         Clock::time_point rematchUntil;
         bool rematchAsked = false;
         Clock::time_point queuedAt;
+        // A ticket from another process was presented (its answer may be pending).
+        bool ticketPresented = false;
     };
     struct Seat {
         NetPeerId peer = 0;  // 0 while the player is away
@@ -185,8 +191,13 @@ class GameServer final : public NetworkEventHandler {
     void HandleResume(NetPeerId peer, Session& session, const std::string& token);
     bool ResumeFinished(NetPeerId peer, const TokenHash& token);
     void HandleRematch(NetPeerId peer, Session& session);
+    // Pairing across processes: the hooks of the shared waiting list and a ticket.
+    void AttachCrossPairing();
+    void HandleTicket(NetPeerId peer, Session& session, NetDataReader& reader);
+    void SendTicketAnswer(NetPeerId peer, TicketRefusal refusal);
 
     void TryPair();
+    void PairQueues();
     // A rematch passes the last match's id, which the new one does not take.
     void StartMatch(NetPeerId first, NetPeerId second, int version, std::int32_t previousId = 0);
     void StartRound(Match& match, int dealer);

@@ -7,6 +7,7 @@
 #include <type_traits>
 
 #include "platform/CommandLine.h"
+#include "protocol/PairingAddress.h"
 
 namespace {
 
@@ -46,6 +47,9 @@ const char* ServerOptions::Usage() {
            "                       the data folder)\n"
            "  --data-dir DIR       the server's data folder (default $STATE_DIRECTORY, else\n"
            "                       ./tolvena-server-data)\n"
+           "  --public-address HOST:PORT  where clients reach this process, for pairing with\n"
+           "                       other processes on the same PostgreSQL (default: --bind and\n"
+           "                       --port)\n"
            "  --metrics-port N     serve /metrics and /health over HTTP, 0-65535 (default 0: off)\n"
            "  --metrics-address A  address of the metrics port (default 127.0.0.1)\n"
            "  --help               this text\n"
@@ -136,6 +140,16 @@ ServerOptions::Parse ServerOptions::FromArguments(const std::vector<std::string>
         options.dataDir = text;
         return "";
     });
+    line.AddValue("--public-address", [&options](const std::string& text) -> std::string {
+        std::string host;
+        int port = 0;
+        if (!ParsePairingAddress(text, host, port)) {
+            return "--public-address must be HOST:PORT with an IPv4 address such as "
+                   "192.0.2.7:15500";
+        }
+        options.publicAddress = text;
+        return "";
+    });
     number("--metrics-port", 0, 65535, options.metricsPort,
            "--metrics-port must be a number from 0 to 65535");
     line.AddValue("--metrics-address", [&options](const std::string& text) -> std::string {
@@ -175,4 +189,17 @@ std::string ServerOptions::DataFolder() const {
         return folders.substr(0, folders.find(':'));
     }
     return DefaultDataDir;
+}
+
+std::optional<std::string> ServerOptions::PairingAddress(int boundPort) const {
+    if (publicAddress) {
+        return publicAddress;
+    }
+    const std::string bound = bindAddress + ":" + std::to_string(boundPort);
+    std::string host;
+    int port = 0;
+    if (!ParsePairingAddress(bound, host, port)) {
+        return std::nullopt;  // 0.0.0.0 names no address a client can reach
+    }
+    return bound;
 }

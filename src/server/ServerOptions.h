@@ -35,9 +35,15 @@ struct ServerOptions {
     std::optional<std::string> database;
     // The server's data folder (--data-dir, else $STATE_DIRECTORY, else DefaultDataDir).
     std::optional<std::string> dataDir;
+    // "HOST:PORT" where clients reach this process (--public-address).
+    std::optional<std::string> publicAddress;
     // The HTTP port of /metrics and /health; 0 serves none.
     int metricsPort = 0;
     std::string metricsAddress = "127.0.0.1";
+
+    // Where other processes send the players of matches this one hosts: --public-address, else
+    // the bound address and port; none when that is 0.0.0.0.
+    std::optional<std::string> PairingAddress(int boundPort) const;
 
     static constexpr const char* DefaultDataDir = "tolvena-server-data";
     // The data folder to use: --data-dir, else the first folder of $STATE_DIRECTORY (set by

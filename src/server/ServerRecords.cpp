@@ -213,6 +213,16 @@ void ServerRecords::Forget(NetPeerId peer) {
     peers_.erase(peer);
 }
 
+std::optional<TokenHash> ServerRecords::TokenOf(NetPeerId peer) const {
+    auto it = peers_.find(peer);
+    return it == peers_.end() ? std::nullopt : std::optional<TokenHash>(it->second.hash);
+}
+
+void ServerRecords::Adopt(NetPeerId peer, const TokenHash& hash, std::optional<PlayerId> player,
+                          std::optional<double> rating) {
+    peers_.insert_or_assign(peer, PeerIdentity{hash, nextGeneration_++, player, rating});
+}
+
 void ServerRecords::Leaderboard(NetPeerId peer, Reply reply) {
     const std::optional<PlayerId> player = PlayerOf(peer);
     Submit([this, player, reply = std::move(reply)] {

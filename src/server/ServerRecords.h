@@ -51,6 +51,11 @@ class ServerRecords {
     // The peer's rating, or none while it is unrated.
     std::optional<double> RatingOf(NetPeerId peer) const;
     void Forget(NetPeerId peer);
+    // The hash of the peer's identity token, when it sent one.
+    std::optional<TokenHash> TokenOf(NetPeerId peer) const;
+    // The peer plays as a player another process identified (it came with a ticket).
+    void Adopt(NetPeerId peer, const TokenHash& hash, std::optional<PlayerId> player,
+               std::optional<double> rating);
 
     // Hands a decided match to the store (logged, not thrown, when the store refuses it).
     void RecordMatch(const MatchRecord& match);

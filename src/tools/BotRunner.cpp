@@ -74,7 +74,8 @@ BotRunner::BotRunner(Options options, EndpointFactory makeEndpoint) : options_(s
         services.makeEndpoint = makeEndpoint;
         services.protocol = options_.protocol;
         if (!options_.dataDir.empty()) {
-            services.dataFolder = std::filesystem::path(options_.dataDir) / FileName(BotName(i));
+            services.dataFolder =
+                std::filesystem::path(options_.dataDir) / FileName(BotName(options_.firstName + i));
             std::error_code error;
             std::filesystem::create_directories(services.dataFolder, error);
         }
@@ -89,7 +90,7 @@ BotRunner::BotRunner(Options options, EndpointFactory makeEndpoint) : options_(s
         seat->driver.Step(options_.frameSeconds);
         seat->client = seat->driver.Find("GameClient")->GetBehaviour<GameClient>();
         seat->bot = std::make_unique<OnlineBot>(*seat->client, seat->driver, options_.level,
-                                                seat->random, BotName(i));
+                                                seat->random, BotName(options_.firstName + i));
         seat->bot->frameSeconds = options_.frameSeconds;
         seat->bot->thinkSeconds = static_cast<float>(options_.thinkMs) / 1000.0f;
         seat->bot->dropAfter = options_.dropAfter;
@@ -125,14 +126,16 @@ BotRunner::BotRunner(Options options, EndpointFactory makeEndpoint) : options_(s
 BotRunner::~BotRunner() = default;
 
 std::filesystem::path BotRunner::RecordPath(int index) const {
-    return std::filesystem::path(options_.recordDir) / (FileName(BotName(index)) + ".jsonl");
+    return std::filesystem::path(options_.recordDir) /
+           (FileName(BotName(options_.firstName + index)) + ".jsonl");
 }
 
 std::filesystem::path BotRunner::IdentityFolder(int index) const {
     if (options_.identityDir.empty()) {
         return {};
     }
-    return std::filesystem::path(options_.identityDir) / FileName(BotName(index));
+    return std::filesystem::path(options_.identityDir) /
+           FileName(BotName(options_.firstName + index));
 }
 
 GameClient& BotRunner::Client(int i) const {

@@ -48,6 +48,9 @@ class BotRunner {
         // Each bot keeps its lasting identity in a folder of its own here, so that repeated
         // runs are the same players (empty: the bots play unrated).
         std::string identityDir;
+        // The bots take the names from this index on (BotName), so that runs side by side
+        // against one service keep apart names.
+        int firstName = 0;
     };
 
     struct Report {

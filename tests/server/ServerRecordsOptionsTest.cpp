@@ -86,6 +86,27 @@ TEST(ServerRecordsOptions, RefusesBadValuesWithoutEchoingThem) {
     }
 }
 
+TEST(ServerRecordsOptions, PairingAddressIsThePublicAddressElseTheBoundOne) {
+    ServerOptions options;
+    std::string error;
+    ASSERT_EQ(ParseArgs({"--public-address", "192.0.2.7:15501"}, options, error),
+              ServerOptions::Parse::Run)
+        << error;
+    EXPECT_EQ(options.PairingAddress(15500), "192.0.2.7:15501");
+
+    ServerOptions bound;
+    ASSERT_EQ(ParseArgs({"--bind", "127.0.0.1"}, bound, error), ServerOptions::Parse::Run);
+    EXPECT_EQ(bound.PairingAddress(15502), "127.0.0.1:15502");
+    // 0.0.0.0 names no address a client could be sent to.
+    EXPECT_FALSE(ServerOptions{}.PairingAddress(15500).has_value());
+
+    for (const char* bad : {"0.0.0.0:15500", "192.0.2.7", "host:15500", "192.0.2.7:0"}) {
+        ServerOptions refused;
+        EXPECT_EQ(ParseArgs({"--public-address", bad}, refused, error), ServerOptions::Parse::Error)
+            << bad;
+    }
+}
+
 TEST(ServerRecordsOptions, DataFolderComesFromTheFlagThenSystemdThenTheWorkingFolder) {
     const char* saved = std::getenv("STATE_DIRECTORY");
     const std::string restore = saved != nullptr ? saved : "";
