@@ -249,6 +249,9 @@ NameClaim QueuedRecordStore::ClaimName(const TokenHash& tokenHash, const std::st
 std::optional<PlayerRecord> QueuedRecordStore::FindPlayer(const TokenHash& tokenHash) {
     return Store()->FindPlayer(tokenHash);
 }
+bool QueuedRecordStore::IsNameHeld(const std::string& name) {
+    return Store()->IsNameHeld(name);
+}
 std::optional<PlayerRecord> QueuedRecordStore::GetPlayer(PlayerId id) {
     return Store()->GetPlayer(id);
 }

@@ -55,6 +55,7 @@ class QueuedRecordStore : public RecordStore {
     RecordOutcome RecordMatch(const MatchRecord& match) override;
 
     NameClaim ClaimName(const TokenHash& tokenHash, const std::string& name) override;
+    bool IsNameHeld(const std::string& name) override;
     std::optional<PlayerRecord> FindPlayer(const TokenHash& tokenHash) override;
     std::optional<PlayerRecord> GetPlayer(PlayerId id) override;
     std::vector<LeaderboardEntry> Leaderboard(int top) override;

@@ -41,6 +41,8 @@ class RecordStore {
     // takes a new name gives up the old one.
     virtual NameClaim ClaimName(const TokenHash& tokenHash, const std::string& name) = 0;
     virtual std::optional<PlayerRecord> FindPlayer(const TokenHash& tokenHash) = 0;
+    // Whether a token holds `name`.
+    virtual bool IsNameHeld(const std::string& name) = 0;
     virtual std::optional<PlayerRecord> GetPlayer(PlayerId id) = 0;
 
     // Stores a decided match and both players' new ratings in one transaction. A match whose

@@ -263,6 +263,13 @@ std::optional<PlayerRecord> SqlRecordStore::FindPlayer(const TokenHash& tokenHas
                     [&] { return SelectPlayer("WHERE p.token_hash = $1", tokenHash.Hex()); });
 }
 
+bool SqlRecordStore::IsNameHeld(const std::string& name) {
+    std::lock_guard lock(mutex_);
+    return Transact(false, [&] {
+        return !db_->Query("SELECT 1 FROM players WHERE name = $1", {name}).empty();
+    });
+}
+
 std::optional<PlayerRecord> SqlRecordStore::GetPlayer(PlayerId id) {
     std::lock_guard lock(mutex_);
     return Transact(false, [&] { return SelectPlayer("WHERE p.id = $1", Int(id)); });

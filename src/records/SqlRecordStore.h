@@ -16,6 +16,7 @@ class SqlRecordStore : public RecordStore {
 
     NameClaim ClaimName(const TokenHash& tokenHash, const std::string& name) override;
     std::optional<PlayerRecord> FindPlayer(const TokenHash& tokenHash) override;
+    bool IsNameHeld(const std::string& name) override;
     std::optional<PlayerRecord> GetPlayer(PlayerId id) override;
     RecordOutcome RecordMatch(const MatchRecord& match) override;
     std::vector<LeaderboardEntry> Leaderboard(int top) override;

@@ -558,9 +558,9 @@ void GameServer::HandlePlayerReady(NetPeerId peer, Session& session, const std::
         SendError(peer, ServerError::InvalidName);
         return;
     }
-    if (settings_.records && settings_.records->IsIdentified(peer)) {
+    if (settings_.records) {
         // The name is the token's own or free: asked off the game thread.
-        settings_.records->ClaimName(peer, name, [this, peer, name](bool accepted) {
+        auto done = [this, peer, name](bool accepted) {
             auto it = sessions_.find(peer);
             if (it == sessions_.end()) {
                 return;
@@ -571,7 +571,12 @@ void GameServer::HandlePlayerReady(NetPeerId peer, Session& session, const std::
                 return;
             }
             JoinQueue(peer, it->second, name);
-        });
+        };
+        if (settings_.records->IsIdentified(peer)) {
+            settings_.records->ClaimName(peer, name, std::move(done));
+        } else {
+            settings_.records->CheckNameFree(name, std::move(done));
+        }
         return;
     }
     JoinQueue(peer, session, name);

@@ -150,6 +150,8 @@ bool ServerRecords::Identify(NetPeerId peer, const std::string& token, Reply rep
             }
             const PlayerRecord player = found.value_or(PlayerRecord{});
             if (found) {
+                // Known from an earlier session: its matches can be asked for at once.
+                identity->player = player.id;
                 identity->rating = player.rating.rating;
             }
             NetDataWriter answer = Message(NetworkTags::Identity);
@@ -196,6 +198,14 @@ void ServerRecords::ClaimName(NetPeerId peer, const std::string& name, NameDone 
             }
             done(!claim || claim->Accepted());
         });
+    });
+}
+
+void ServerRecords::CheckNameFree(const std::string& name, NameDone done) {
+    Submit([this, name, done = std::move(done)] {
+        const bool held =
+            Guarded("a name's look-up", false, [&] { return store_->IsNameHeld(name); });
+        return std::function<void()>([held, done] { done(!held); });
     });
 }
 

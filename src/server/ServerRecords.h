@@ -44,6 +44,9 @@ class ServerRecords {
     // Reserves `name` for the identified peer's token. A database that cannot be reached
     // accepts the name and leaves the peer unrated.
     void ClaimName(NetPeerId peer, const std::string& name, NameDone done);
+    // Whether a session without identity may use `name`: not when a token holds it. A database
+    // that cannot be reached accepts it.
+    void CheckNameFree(const std::string& name, NameDone done);
     void Leaderboard(NetPeerId peer, Reply reply);
     void LastMatches(NetPeerId peer, Reply reply);
     // The rated player the peer plays as (identified and its name claimed), or none.

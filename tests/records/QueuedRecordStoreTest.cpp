@@ -39,6 +39,7 @@ class SwitchableStore : public RecordStore {
     std::optional<PlayerRecord> FindPlayer(const TokenHash& hash) override {
         return inner_->FindPlayer(hash);
     }
+    bool IsNameHeld(const std::string& name) override { return inner_->IsNameHeld(name); }
     std::optional<PlayerRecord> GetPlayer(PlayerId id) override { return inner_->GetPlayer(id); }
     std::vector<LeaderboardEntry> Leaderboard(int top) override { return inner_->Leaderboard(top); }
     std::optional<LeaderboardEntry> PlaceOf(PlayerId id) override { return inner_->PlaceOf(id); }

@@ -28,9 +28,12 @@ TYPED_TEST(RecordStoreTest, NameBelongsToOneToken) {
     EXPECT_FALSE(store->FindPlayer(other).has_value());
     // Names are exact text.
     EXPECT_TRUE(store->ClaimName(other, "ana").Accepted());
+    EXPECT_TRUE(store->IsNameHeld("Ana"));
     // A new name frees the old one.
     EXPECT_EQ(store->ClaimName(ana, "Ana María").player, first.player);
     EXPECT_EQ(store->GetPlayer(first.player)->name, "Ana María");
+    EXPECT_FALSE(store->IsNameHeld("Ana"));
+    EXPECT_TRUE(store->IsNameHeld("Ana María"));
     const NameClaim freed = store->ClaimName(IdentityToken::Hash(IdentityToken::Generate()), "Ana");
     EXPECT_TRUE(freed.Accepted());
     EXPECT_NE(freed.player, first.player);

@@ -45,6 +45,7 @@ class FlakyStore final : public RecordStore {
     std::optional<PlayerRecord> FindPlayer(const TokenHash& hash) override {
         return store_->FindPlayer(hash);
     }
+    bool IsNameHeld(const std::string& name) override { return store_->IsNameHeld(name); }
     std::optional<PlayerRecord> GetPlayer(PlayerId id) override { return store_->GetPlayer(id); }
     RecordOutcome RecordMatch(const MatchRecord& match) override {
         if (down) {
@@ -232,6 +233,11 @@ TEST(ServerRecords, IdentifiedPlayerKeepsTokenRatingAndHistoryAcrossARestart) {
     EXPECT_EQ(back.deviation, static_cast<int>(std::lround(expected[0].deviation)));
     EXPECT_EQ(back.matches, 1);
     EXPECT_EQ(back.wins, 0);
+    // Her matches are known from the token alone, before she asks for a match.
+    ana.Send(Msg(NetworkTags::LastMatches));
+    server.Pump();
+    ASSERT_NE(ana.Last(NetworkTags::LastMatches), nullptr);
+    EXPECT_EQ(ana.Last(NetworkTags::LastMatches)->Fields().GetInt(), 1);
 
     server.Ready(ana, "Ana");
     EXPECT_EQ(LastError(ana), -1);  // her own name
@@ -326,10 +332,14 @@ TEST(ServerRecords, ANameBelongsToOneTokenAndTheRefusedPlayerStays) {
     server.Ready(other, "Otra");
     EXPECT_EQ(server.harness.Server().MatchCount(), 1);
 
-    // An unidentified session is not held to reserved names, but plays unrated.
+    // A session without identity cannot take a reserved name either; a free one it may use,
+    // unrated.
     TestClient& anonymous = server.harness.ConnectVersion2();
     server.Ready(anonymous, "Ana");
-    EXPECT_EQ(LastError(anonymous), -1);
+    EXPECT_EQ(LastError(anonymous), static_cast<int>(ServerError::NameTaken));
+    EXPECT_TRUE(anonymous.connected);
+    EXPECT_EQ(server.harness.Server().WaitingCount(), 0);
+    server.Ready(anonymous, "Nadie");
     EXPECT_EQ(server.harness.Server().WaitingCount(), 1);
 }
 
