@@ -139,6 +139,10 @@ int main(int argc, char** argv) {
               (options.database && !options.database->starts_with("sqlite:")
                    ? "PostgreSQL"
                    : "SQLite, data folder " + options.DataFolder()));
+    // Players who connect before the database is open play unrated: give it a moment.
+    if (!store->WaitOpen(std::chrono::seconds(3))) {
+        Log::Warning("server: the database is not open yet; players play unrated until it is");
+    }
     settings.records = std::make_shared<ServerRecords>(store);
     settings.metrics = std::make_shared<ServerMetrics>();
     MetricsHttpServer metricsHttp([metrics = settings.metrics] { return metrics->Render(); });

@@ -121,6 +121,9 @@ bool QueuedRecordStore::TryOpen(std::unique_lock<std::mutex>& lock) {
         failing_ = false;
     }
     store_ = std::move(opened);
+    if (store_) {
+        changed_.notify_all();
+    }
     return store_ != nullptr;
 }
 
@@ -228,6 +231,11 @@ std::filesystem::path QueuedRecordStore::RejectedPath() const {
 std::size_t QueuedRecordStore::QueueDepth() const {
     std::lock_guard lock(mutex_);
     return queue_.size();
+}
+
+bool QueuedRecordStore::WaitOpen(std::chrono::milliseconds timeout) {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, timeout, [this] { return store_ != nullptr; });
 }
 
 bool QueuedRecordStore::Flush(std::chrono::milliseconds timeout) {

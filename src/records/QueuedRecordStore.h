@@ -63,6 +63,8 @@ class QueuedRecordStore : public RecordStore {
     std::vector<StoredMatch> LastMatches(PlayerId id, int count) override;
     int SchemaVersion() override;
 
+    // Waits until the database is open, or `timeout` has passed; true when it is.
+    bool WaitOpen(std::chrono::milliseconds timeout);
     // Results queued and not yet in the database.
     std::size_t QueueDepth() const;
     // Waits until the queue is empty and the journal trimmed, or `timeout` has passed; true

@@ -222,8 +222,11 @@ TEST_F(QueuedStoreTest, DatabaseOpenedLaterGetsTheResults) {
     queued.RecordMatch(Match("early", a_, b_, MatchResult::FirstWon));
     ASSERT_TRUE(WaitFor([&] { return opens > 2; }));
     EXPECT_THROW(queued.Leaderboard(5), RecordStoreError);
+    EXPECT_FALSE(queued.WaitOpen(20ms));
     EXPECT_EQ(queued.QueueDepth(), 1u);
     reachable = true;
+    EXPECT_TRUE(queued.WaitOpen(kWait));
+    EXPECT_NO_THROW(queued.Leaderboard(5));
     ASSERT_TRUE(queued.Flush(kWait));
     EXPECT_EQ(queued.GetPlayer(a_)->matches, 1);
     EXPECT_EQ(queued.Leaderboard(5).size(), 2u);
