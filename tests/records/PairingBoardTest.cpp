@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <latch>
 #include <memory>
 #include <set>
 #include <string>
@@ -194,12 +195,16 @@ TEST_F(PairingBoardTest, TwoClaimersInParallelNeverTakeTheSameRow) {
     }
     std::vector<std::int64_t> taken[2];
     std::vector<std::thread> claimers;
+    // Both connect first, then claim at a pace that lets the other in between.
+    std::latch connected(2);
     for (int c = 0; c < 2; ++c) {
-        claimers.emplace_back([this, c, &taken] {
+        claimers.emplace_back([this, c, &taken, &connected] {
             auto db = Connect();
             SharedWaitingList list(*db, c == 0 ? "A" : "C");
+            connected.arrive_and_wait();
             while (auto claimed = list.Claim(std::nullopt, 2, "127.0.0.1:1", c)) {
                 taken[c].push_back(claimed->row);
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
             }
         });
     }
