@@ -36,7 +36,9 @@ class TweenEngine final : public Tweener {
     // Advances every running tween by dt, then runs the completion callbacks of the frame.
     void Advance(float dt);
 
-    static constexpr float kPulseSteps = 32.0f;
+    // 16 steps keep a one-second leg smooth to the eye (each a few grey levels of the tint) while
+    // a window at rest draws about 16 frames a second for it.
+    static constexpr float kPulseSteps = 16.0f;
 
   private:
     enum class Kind : std::uint8_t { Move, Scale, Color, Sequence };
