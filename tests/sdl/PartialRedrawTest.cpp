@@ -202,7 +202,7 @@ TEST_F(PartialRedrawTest, RecurringGlowStepsAreCopiedFromKeptPictures) {
         ASSERT_TRUE(areas) << "frame " << frame_ << " was drawn whole";
         areasDrawn += areas->size();
     }
-    ASSERT_GT(areasDrawn, 100u) << "the glows change about 16 times a second";
+    ASSERT_GT(areasDrawn, 100u) << "the glows change about 12 times a second";
     EXPECT_GT((partial_->Drawer().KeptAreasUsed() - before) * 10, areasDrawn * 9)
         << "most of the glows' areas come from kept pictures";
 
