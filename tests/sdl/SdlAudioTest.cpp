@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
 
 #include "backends/sdl/AssetResolver.h"
 #include "backends/sdl/SdlAudio.h"
@@ -22,14 +23,38 @@ SDL_AudioStatus DeviceStatus() {
     return SDL_AUDIO_STOPPED;
 }
 
-TEST(SdlAudioTest, TheDevicePausesWhileNoSoundPlays) {
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    SdlSystem sdl;
-    ASSERT_TRUE(sdl.Ok()) << sdl.Error();
-    AssetResolver assets(TOLVENA_SOURCE_DIR "/assets");
-    SdlAudio audio(assets);
-    ASSERT_TRUE(audio.Start());
+// Waits until no sound plays: the sounds last a fraction of a second, and the dummy driver plays
+// them in real time.
+bool SoundsEnd() {
+    Uint64 deadline = SDL_GetTicks64() + 3000;
+    while (Mix_Playing(-1) != 0 && SDL_GetTicks64() < deadline) {
+        SDL_Delay(10);
+    }
+    return Mix_Playing(-1) == 0;
+}
+
+class SdlAudioTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        sdl_ = std::make_unique<SdlSystem>();
+        ASSERT_TRUE(sdl_->Ok()) << sdl_->Error();
+        audio_ = std::make_unique<SdlAudio>(assets_);
+        ASSERT_TRUE(audio_->Start());
+    }
+    void TearDown() override {
+        audio_.reset();
+        sdl_.reset();
+    }
+
+    AssetResolver assets_{TOLVENA_SOURCE_DIR "/assets"};
+    std::unique_ptr<SdlSystem> sdl_;
+    std::unique_ptr<SdlAudio> audio_;
+};
+
+TEST_F(SdlAudioTest, TheDevicePausesWhileNoSoundPlays) {
+    SdlAudio& audio = *audio_;
     EXPECT_TRUE(audio.Paused()) << "nothing plays yet";
     EXPECT_EQ(DeviceStatus(), SDL_AUDIO_PAUSED);
 
@@ -39,12 +64,7 @@ TEST(SdlAudioTest, TheDevicePausesWhileNoSoundPlays) {
     audio.Update(0.0);
     EXPECT_FALSE(audio.Paused()) << "the sound is still playing";
 
-    // The flip is a fraction of a second; the dummy driver plays it in real time.
-    Uint64 deadline = SDL_GetTicks64() + 3000;
-    while (Mix_Playing(-1) != 0 && SDL_GetTicks64() < deadline) {
-        SDL_Delay(10);
-    }
-    ASSERT_EQ(Mix_Playing(-1), 0) << "the sound did not end within 3 s";
+    ASSERT_TRUE(SoundsEnd()) << "the sound did not end within 3 s";
     audio.Update(1.0);
     EXPECT_TRUE(audio.Paused());
     EXPECT_EQ(DeviceStatus(), SDL_AUDIO_PAUSED);
@@ -55,23 +75,8 @@ TEST(SdlAudioTest, TheDevicePausesWhileNoSoundPlays) {
     EXPECT_FALSE(audio.Paused()) << "and the next sound plays again";
 }
 
-// Waits until no sound plays (the dummy driver plays in real time).
-bool SoundsEnd() {
-    Uint64 deadline = SDL_GetTicks64() + 3000;
-    while (Mix_Playing(-1) != 0 && SDL_GetTicks64() < deadline) {
-        SDL_Delay(10);
-    }
-    return Mix_Playing(-1) == 0;
-}
-
-TEST(SdlAudioTest, TheDeviceClosesAfterASilenceAndOpensForTheNextSound) {
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    SdlSystem sdl;
-    ASSERT_TRUE(sdl.Ok()) << sdl.Error();
-    AssetResolver assets(TOLVENA_SOURCE_DIR "/assets");
-    SdlAudio audio(assets);
-    ASSERT_TRUE(audio.Start());
+TEST_F(SdlAudioTest, TheDeviceClosesAfterASilenceAndOpensForTheNextSound) {
+    SdlAudio& audio = *audio_;
     const double rest = SdlAudio::kCloseAfterSeconds;
 
     audio.Play("Sounds/flip");
