@@ -36,7 +36,9 @@ class TweenEngine final : public Tweener {
     // Advances every running tween by dt, then runs the completion callbacks of the frame.
     void Advance(float dt);
 
-    static constexpr float kPulseSteps = 32.0f;
+    // 12 steps keep a one-second leg smooth to the eye (a step moves a glow's pixels by at most
+    // about 5 of 255 levels) while a window at rest draws about 12 frames a second for it.
+    static constexpr float kPulseSteps = 12.0f;
 
   private:
     enum class Kind : std::uint8_t { Move, Scale, Color, Sequence };

@@ -84,7 +84,7 @@ TEST_F(TweenTest, EndlessYoyoGoesForwardAndBackWithoutCompleting) {
     EXPECT_TRUE(tweens->IsTweening(*box));
 }
 
-// An endless colour loop is an ambient pulse: it moves in whole steps of 1/32 of its leg, so
+// An endless colour loop is an ambient pulse: it moves in whole steps of 1/12 of its leg, so
 // frames repeat and a window at rest draws only when the colour changes.
 TEST_F(TweenTest, EndlessColourLoopMovesInStepsSoItsFramesRepeat) {
     box->color = Color{1, 1, 1, 1};
@@ -96,12 +96,12 @@ TEST_F(TweenTest, EndlessColourLoopMovesInStepsSoItsFramesRepeat) {
     }
     int changes = 0;
     for (std::size_t i = 0; i < blues.size(); ++i) {
-        float step = (1.0f - blues[i]) / 0.70f * 32.0f;
+        float step = (1.0f - blues[i]) / 0.70f * 12.0f;
         EXPECT_NEAR(step, std::round(step), 1e-3f) << "frame " << i << ": off the steps";
         changes += i > 0 && blues[i] != blues[i - 1] ? 1 : 0;
     }
-    EXPECT_LE(changes, 4 * 33) << "at most one change a step";
-    EXPECT_GT(changes, 4 * 24) << "yet every step shows";
+    EXPECT_LE(changes, 4 * 12) << "at most one change a step";
+    EXPECT_GE(changes, 4 * 11) << "yet every step shows";
     EXPECT_LT(*std::min_element(blues.begin(), blues.end()), 0.31f) << "the pulse reaches its end";
     for (std::size_t i = 0; i + 120 < blues.size(); ++i) {
         EXPECT_EQ(blues[i], blues[i + 120]) << "frame " << i << " repeats one cycle later";

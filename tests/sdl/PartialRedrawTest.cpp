@@ -196,12 +196,14 @@ TEST_F(PartialRedrawTest, RecurringGlowStepsAreCopiedFromKeptPictures) {
         Step();
     }
     std::size_t before = partial_->Drawer().KeptAreasUsed();
-    int drawnInPart = 0;
+    std::size_t areasDrawn = 0;
     for (int i = 0; i < 360; ++i) {
-        drawnInPart += Step() ? 1 : 0;
+        auto areas = Step();
+        ASSERT_TRUE(areas) << "frame " << frame_ << " was drawn whole";
+        areasDrawn += areas->size();
     }
-    ASSERT_GT(drawnInPart, 100);
-    EXPECT_GT(partial_->Drawer().KeptAreasUsed() - before, static_cast<std::size_t>(drawnInPart))
+    ASSERT_GT(areasDrawn, 100u) << "the glows change about 12 times a second";
+    EXPECT_GT((partial_->Drawer().KeptAreasUsed() - before) * 10, areasDrawn * 9)
         << "most of the glows' areas come from kept pictures";
 
     // A card laid over a glow makes new looks there; they are drawn, not copied.

@@ -11,17 +11,7 @@
 SdlAudio::SdlAudio(const AssetResolver& resolver) : resolver_(resolver) {}
 
 SdlAudio::~SdlAudio() {
-    if (running_) {
-        Mix_HaltChannel(-1);
-    }
-    for (auto& [path, chunk] : chunks_) {
-        if (chunk != nullptr) {
-            Mix_FreeChunk(chunk);
-        }
-    }
-    if (running_) {
-        Mix_CloseAudio();
-    }
+    CloseDevice();
     if (subsystem_) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
@@ -31,11 +21,21 @@ bool SdlAudio::Start() {
     if (running_) {
         return true;
     }
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        Log::Warning(std::string("no sound: ") + SDL_GetError());
+    if (!subsystem_) {
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+            Log::Warning(std::string("no sound: ") + SDL_GetError());
+            return false;
+        }
+        subsystem_ = true;
+    }
+    if (!OpenDevice()) {
+        Log::Warning(std::string("no sound: ") + Mix_GetError());
         return false;
     }
-    subsystem_ = true;
+    return true;
+}
+
+bool SdlAudio::OpenDevice() {
     // SDL_mixer does not name the device it opens: it is the one that opens with it.
     constexpr SDL_AudioDeviceID kMostDevices = 16;
     auto open = [](SDL_AudioDeviceID id) {
@@ -48,7 +48,6 @@ bool SdlAudio::Start() {
         }
     }
     if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
-        Log::Warning(std::string("no sound: ") + Mix_GetError());
         return false;
     }
     int opened = 0;
@@ -63,8 +62,30 @@ bool SdlAudio::Start() {
     }
     Mix_AllocateChannels(16);
     running_ = true;
-    Update();
+    resting_ = false;
+    paused_ = false;
+    silentSince_.reset();
+    SetPaused(true);
     return true;
+}
+
+void SdlAudio::CloseDevice() {
+    if (!running_) {
+        return;
+    }
+    Mix_HaltChannel(-1);
+    // The sounds were converted to this device's format; a device opened later may have
+    // another, so they are loaded again.
+    for (auto& [path, chunk] : chunks_) {
+        if (chunk != nullptr) {
+            Mix_FreeChunk(chunk);
+        }
+    }
+    chunks_.clear();
+    Mix_CloseAudio();
+    running_ = false;
+    paused_ = false;
+    device_ = 0;
 }
 
 void SdlAudio::SetPaused(bool paused) {
@@ -74,9 +95,20 @@ void SdlAudio::SetPaused(bool paused) {
     }
 }
 
-void SdlAudio::Update() {
-    if (running_ && !paused_ && Mix_Playing(-1) == 0) {
-        SetPaused(true);
+void SdlAudio::Update(double seconds) {
+    if (!running_) {
+        return;
+    }
+    if (Mix_Playing(-1) != 0) {
+        silentSince_.reset();
+        return;
+    }
+    SetPaused(true);
+    if (!silentSince_) {
+        silentSince_ = seconds;
+    } else if (seconds - *silentSince_ >= kCloseAfterSeconds) {
+        CloseDevice();
+        resting_ = true;
     }
 }
 
@@ -99,12 +131,17 @@ Mix_Chunk* SdlAudio::Chunk(std::string_view assetPath) {
 }
 
 void SdlAudio::Play(std::string_view assetPath) {
+    if (!running_ && resting_ && !OpenDevice()) {
+        Log::Warning(std::string("no sound: ") + Mix_GetError());
+        resting_ = false;  // silent from now on, as without a device at start
+    }
     if (!running_) {
         return;
     }
     if (Mix_Chunk* chunk = Chunk(assetPath)) {
         if (Mix_PlayChannel(-1, chunk, 0) != -1) {
             SetPaused(false);
+            silentSince_.reset();
         }
     }
 }

@@ -146,7 +146,7 @@ int SdlBackend::TouchSlot(long long fingerId) {
 }
 
 bool SdlBackend::PumpEvents(InputState& input) {
-    audio_->Update();
+    audio_->Update(NowSeconds());
     bool keepRunning = true;
     SDL_Event e;
     while (SDL_PollEvent(&e) != 0) {
