@@ -145,6 +145,9 @@ Vec2 TableLayout::At(Spot spot) const {
             return {-0.15f, kTopBarY};
         case Spot::Alert:
             return {cx, 1.45f};
+        case Spot::ResultRibbon:
+            // Between the opponent's marks and the trophy over the piles, clear of both rows.
+            return {cx, 1.45f};
         case Spot::HintLine:
             return {cx - 0.15f, 1.58f};
         case Spot::SummaryCentre:

@@ -32,6 +32,7 @@ class TableLayout {
         MenuButton,
         ScoresButton,
         Alert,
+        ResultRibbon,  // the match's winner, above the trophy
         HintLine,
         SummaryCentre,  // the round-points panel
         SheetCentre,    // the score sheet
