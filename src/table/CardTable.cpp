@@ -463,12 +463,13 @@ void CardTable::ApplyLayout(TableLayout::Shape shape) {
     PlaceAt(playerPointsLabel, Spot::PlayerPoints);
     PlaceAt(cpuPointsLabel, Spot::RivalPoints);
     PlaceAt(alertMsg, Spot::Alert);
-    for (GameObject* o : {trophyPanel, totalWinsPanel, totalWinsPlayerLabel, totalWinsCpuLabel}) {
+    for (GameObject* o : {totalWinsPanel, totalWinsPlayerLabel, totalWinsCpuLabel}) {
         PlaceOverlay(o);
     }
     // On the wide table the winner's banner lies over the player's row, which the tall table
-    // needs whole.
+    // needs whole; the trophy goes clear of the piles.
     PlaceAt(localizedStringWin, Spot::ResultRibbon);
+    PlaceAt(trophyPanel, Spot::Trophy);
     const Vec2 summaryCentre = layout_.Tall() ? layout_.At(Spot::SummaryCentre) : kSummaryCentre;
     if (scorePanel != nullptr) {
         scorePanel->position = Vec3(summaryCentre, 0.0f);

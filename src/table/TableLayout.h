@@ -33,6 +33,7 @@ class TableLayout {
         ScoresButton,
         Alert,
         ResultRibbon,  // the match's winner, above the trophy
+        Trophy,        // right of the piles
         HintLine,
         SummaryCentre,  // the round-points panel
         SheetCentre,    // the score sheet

@@ -134,7 +134,7 @@ INSTANTIATE_TEST_SUITE_P(Windows, TallWindowTest,
 class TallGameOverTest : public TallLayoutTest, public ::testing::WithParamInterface<Vec2i> {};
 
 // The match's end on an upright window: the result's ribbon and the trophy stand inside the
-// window and clear of both rows, the buttons and the side icons.
+// window and clear of both rows, the piles, the buttons and the side icons.
 TEST_P(TallGameOverTest, TheResultCoversNothingThePlayerNeeds) {
     const Vec2i screen = GetParam();
     f.store.SetInt(SettingsKeys::TypeJoker, 0);
@@ -168,6 +168,8 @@ TEST_P(TallGameOverTest, TheResultCoversNothingThePlayerNeeds) {
         }
     }
     ASSERT_FALSE(needed.empty()) << "the rows stay on the table";
+    needed.push_back({"stock", BoxOf(m().Stock().front()->Object())});
+    needed.push_back({"pile", BoxOf(m().Pile().back()->Object())});
     needed.push_back({"continue button", BoxOf(m().ButtonOf(TableButton::Continue))});
     needed.push_back({"menu button", BoxOf(m().Home()->backButton)});
     needed.push_back({"scores button", BoxOf(f.driver.Find("scoreSheetButton"))});
