@@ -29,8 +29,8 @@ std::vector<std::pair<std::string, Vec2>> LobbyFit::TallPlaces() {
         {std::string(T::InputField), {kX, kTop - 3.75f}},
         {std::string(T::FindMatchButton), {kX, kTop - 4.8f}},
         {std::string(T::ConnectButton), {kX, kTop - 4.8f}},
-        {std::string(T::SoftSpikes), {kX, kTop - 4.8f}},
-        {std::string(T::CancelButton), {kX, kTop - 5.85f}},
+        {std::string(T::SoftSpikes), {kX, kTop - 4.55f}},
+        {std::string(T::CancelButton), {kX, kTop - 6.0f}},
         {std::string(T::LeaderboardButton), {kX, kTop - 6.8f}},
         {std::string(T::LastMatchesTitle), {kX, kTop - 7.6f}},
     };

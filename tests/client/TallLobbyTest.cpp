@@ -177,3 +177,24 @@ TEST(TallLobbyTurnTest, TheWideLobbyComesBackAsBuilt) {
 }
 
 }  // namespace
+
+namespace {
+
+// The waiting glow (shown with Cancel while connecting or searching) at its largest pulse stays
+// clear of Cancel, both inside the window.
+TEST(TallLobbyConnectingTest, TheWaitingGlowLeavesCancelClear) {
+    ClientHarness h("es", true, 2);
+    h.driver.Resize({720, 1280});
+    h.Step(ClientHarness::kDt, 2);
+    const Scene& scene = *h.driver.CurrentScene();
+    GameObject& glow = *h.driver.Find("softSpikes");
+    glow.scale = {1.35f, 1.35f, 1.0f};
+    const Box largest = ScreenBox(scene, glow);
+    const Box cancel = ScreenBox(scene, *h.driver.Find("cancelButton"));
+    const Box window{0, 0, 720, 1280};
+    EXPECT_TRUE(window.Holds(largest));
+    EXPECT_TRUE(window.Holds(cancel));
+    EXPECT_FALSE(largest.Overlaps(cancel));
+}
+
+}  // namespace
