@@ -13,6 +13,8 @@ namespace T = MultiplayerSceneTemplates;
 constexpr float kX = LobbyFit::kViewCentre.x;
 constexpr float kTop = LobbyFit::kViewCentre.y + LobbyFit::kViewSize.y / 2;
 constexpr float kLeft = kX - LobbyFit::kViewSize.x / 2;
+// The menu button's centre from the window's top-left corner.
+constexpr Vec2 kMenuInset{0.75f, 0.45f};
 
 std::string Numbered(std::string_view name, int i) {
     return std::string(name) + std::to_string(i);
@@ -69,7 +71,8 @@ void LobbyFit::Start() {
     }
     if (menuButton_ != nullptr) {
         const Vec3 built = menuButton_->position;
-        moved_.push_back({menuButton_, built, Vec3(kLeft + 0.75f, kTop - 0.45f, built.z)});
+        moved_.push_back(
+            {menuButton_, built, Vec3(kLeft + kMenuInset.x, kTop - kMenuInset.y, built.z)});
     }
     if (GameObject* panel = scene.Find(T::BoardPanel)) {
         builtBoardSize_ = panel->size;
@@ -134,5 +137,10 @@ void LobbyFit::FitCamera() {
         felt_->size = {2.0f * half * aspect + 0.1f, 2.0f * half + 0.1f};
         felt_->position.x = kViewCentre.x;
         felt_->position.y = kViewCentre.y;
+    }
+    if (menuButton_ != nullptr) {
+        // In the window's top-left corner, however much more than the view the window shows.
+        menuButton_->position.x = kViewCentre.x - half * aspect + kMenuInset.x;
+        menuButton_->position.y = kViewCentre.y + half - kMenuInset.y;
     }
 }

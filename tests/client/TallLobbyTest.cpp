@@ -82,6 +82,11 @@ TEST_P(TallLobbyTest, TheLobbyFillsTheWidthWithEveryControlInsideAndClear) {
         for (const auto& [name, box] : boxes) {
             EXPECT_TRUE(h.WindowBox().Holds(box)) << name;
         }
+        // The menu button in the window's top-left corner.
+        const Box menu = boxes.back().second;
+        const float height = static_cast<float>(GetParam().y);
+        EXPECT_LT(menu.x0, 0.05f * static_cast<float>(GetParam().x));
+        EXPECT_LT(std::min(menu.y0, height - menu.y1), 0.03f * height);
         for (std::size_t a = 0; a < boxes.size(); ++a) {
             for (std::size_t b = a + 1; b < boxes.size(); ++b) {
                 EXPECT_FALSE(boxes[a].second.Overlaps(boxes[b].second))
