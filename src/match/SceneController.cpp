@@ -734,6 +734,12 @@ void SceneController::HandlePointer(const InputState& input) {
         if (sortByManual && released && touchCard != nullptr) {
             touchCard = nullptr;
             SortHandPlayer();
+        } else if (sortByManual && touchCard != nullptr && Holds(player.handPlayer, touchCard)) {
+            // It stays under the pointer (the rest of the row may be moving to a new layout).
+            const Vec2 pos =
+                GetScene()->ScreenToWorld(touch ? input.GetTouch(0).position : input.mousePosition);
+            touchCard->Object()->position = Vec3(pos, 0.0f);
+            touchCard->Position = pos;
         }
         return;
     }

@@ -3,6 +3,7 @@
 #include "cards/Card.h"
 #include "frontend/AccessOptions.h"
 #include "frontend/HomePanel.h"
+#include "online/MultiplayerSceneLobbyFit.h"
 #include "online/MultiplayerSceneTemplates.h"
 #include "platform/GameObject.h"
 #include "platform/Scene.h"
@@ -229,6 +230,8 @@ GameClient& BuildMultiplayerScene(Scene& scene, GameClient::Services services) {
     camera.AddBehaviour<TableCameraFit>(
         scene.Find("Tapete"), [&client] { return client.Layout().GetShape(); }, false);
     HomePanel& home = HomePanel::AddTo(scene, store);
+    camera.AddBehaviour<LobbyFit>(scene.Find("Tapete"), home.backButton,
+                                  [&client] { return client.Layout().GetShape(); });
     home.YieldEscapeWhile([&client] { return client.Records().BoardOpen(); });
     client.AttachHomePanel(&home);
     return client;

@@ -82,10 +82,13 @@ void CardTable::AutoSortHandPlayer() {
     SortHandPlayer();
 }
 
-void CardTable::PlaceRow(const CardList& hand, TableLayout::Row row) {
+void CardTable::PlaceRow(const CardList& hand, TableLayout::Row row, const Card* held) {
     const int n = Size(hand);
     for (int i = 0; i < n; ++i) {
-        hand[static_cast<std::size_t>(i)]->StartTransition(timeTransition, layout_.Slot(row, i, n));
+        Card* card = hand[static_cast<std::size_t>(i)];
+        if (card != held) {
+            card->StartTransition(timeTransition, layout_.Slot(row, i, n));
+        }
     }
 }
 
@@ -323,8 +326,11 @@ void CardTable::CreateTableObjects(Scene& scene, const Templates& templates, boo
         CreatePicture(scene, "PlayerIcon", spanish ? "Images/PlayerIcon" : "Images/PlayerIconEn",
                       Vec3(World(60, 150), 0));
     cpuIcon = CreatePicture(scene, "CpuIcon", "Images/CpuIcon", Vec3(World(60, 500), 0));
+    // Both drawn at their pictures' own sizes, given so that their places can be checked.
     trophyPanel = hidden(CreatePicture(scene, "trophy", "Images/trophy", Vec3()));
+    trophyPanel->size = {1.6f, 2.0f};
     totalWinsPanel = hidden(CreatePicture(scene, "TotalWins", "Images/totalwinsplayers", Vec3()));
+    totalWinsPanel->size = {4.6f, 3.2f};
 
     deckAvailableAnimation = hidden(make(templates.glow));
     deckAvailableAnimation->position = Vec3(-4.97f, 0.0f, 0.0f);
@@ -457,10 +463,13 @@ void CardTable::ApplyLayout(TableLayout::Shape shape) {
     PlaceAt(playerPointsLabel, Spot::PlayerPoints);
     PlaceAt(cpuPointsLabel, Spot::RivalPoints);
     PlaceAt(alertMsg, Spot::Alert);
-    for (GameObject* o : {trophyPanel, totalWinsPanel, totalWinsPlayerLabel, totalWinsCpuLabel,
-                          localizedStringWin}) {
+    for (GameObject* o : {totalWinsPanel, totalWinsPlayerLabel, totalWinsCpuLabel}) {
         PlaceOverlay(o);
     }
+    // On the wide table the winner's banner lies over the player's row, which the tall table
+    // needs whole; the trophy goes clear of the piles.
+    PlaceAt(localizedStringWin, Spot::ResultRibbon);
+    PlaceAt(trophyPanel, Spot::Trophy);
     const Vec2 summaryCentre = layout_.Tall() ? layout_.At(Spot::SummaryCentre) : kSummaryCentre;
     if (scorePanel != nullptr) {
         scorePanel->position = Vec3(summaryCentre, 0.0f);
@@ -478,7 +487,10 @@ void CardTable::ApplyLayout(TableLayout::Shape shape) {
     }
     PlaceOwnObjects();
     if (!player.handPlayer.empty()) {
-        SortHandPlayer();
+        // A card being dragged stays under the pointer; it takes its slot when let go.
+        const bool held = std::find(player.handPlayer.begin(), player.handPlayer.end(),
+                                    touchCard) != player.handPlayer.end();
+        PlaceRow(player.handPlayer, TableLayout::Row::Player, held ? touchCard : nullptr);
     }
     if (!cpu.handPlayer.empty()) {
         PlaceHandCpu();

@@ -285,7 +285,8 @@ class CardTable {
   private:
     GameObject* ButtonObject(TableButton which) const;
     void DealRow(Player& hand, TableLayout::Row row, bool faceUp);
-    void PlaceRow(const CardList& hand, TableLayout::Row row);
+    // Sends every card of `hand` but `held` to its slot of `row`.
+    void PlaceRow(const CardList& hand, TableLayout::Row row, const Card* held = nullptr);
     // Where `object` was built, remembered the first time the layout places it.
     Vec3 BuiltPosition(GameObject* object);
 

@@ -145,6 +145,12 @@ Vec2 TableLayout::At(Spot spot) const {
             return {-0.15f, kTopBarY};
         case Spot::Alert:
             return {cx, 1.45f};
+        case Spot::ResultRibbon:
+            // Between the opponent's marks and the trophy over the piles, clear of both rows.
+            return {cx, 1.45f};
+        case Spot::Trophy:
+            // Midway between the discard pile's right edge and the table's.
+            return {(-3.14f + kCardWidth / 2 + kTallLeft + kTallWidth) / 2, 0.0f};
         case Spot::HintLine:
             return {cx - 0.15f, 1.58f};
         case Spot::SummaryCentre:

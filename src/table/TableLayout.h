@@ -32,6 +32,8 @@ class TableLayout {
         MenuButton,
         ScoresButton,
         Alert,
+        ResultRibbon,  // the match's winner, above the trophy
+        Trophy,        // right of the piles
         HintLine,
         SummaryCentre,  // the round-points panel
         SheetCentre,    // the score sheet

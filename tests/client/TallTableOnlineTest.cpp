@@ -1,4 +1,5 @@
 #include "ClientHarness.h"
+#include "online/MultiplayerSceneLobbyFit.h"
 #include "table/TableLayout.h"
 
 using GS = GameClient::GameState;
@@ -19,7 +20,7 @@ bool InWindow(const Scene& scene, Vec2 world, Vec2i screen) {
 }
 
 // The online table on an upright phone takes the tall layout of the match against the computer;
-// the lobby keeps the wide view it was drawn for.
+// the lobby before it has a view of its own.
 TEST(TallTableOnlineTest, AMatchOnAnUprightPhoneIsLaidOutTallAndPlayedByTaps) {
     const Vec2i phone{720, 1280};
     ClientHarness h;
@@ -27,7 +28,7 @@ TEST(TallTableOnlineTest, AMatchOnAnUprightPhoneIsLaidOutTallAndPlayedByTaps) {
     h.Step(ClientHarness::kDt, 2);
     EXPECT_FALSE(h.client->Layout().Tall()) << "the lobby";
     const Scene& scene = *h.driver.CurrentScene();
-    EXPECT_FLOAT_EQ(scene.MainCameraObject()->position.x, 0.0f);
+    EXPECT_FLOAT_EQ(scene.MainCameraObject()->position.x, LobbyFit::kViewCentre.x);
 
     h.StartMatch(false, kOrder);
     ASSERT_TRUE(h.client->Layout().Tall());

@@ -131,6 +131,65 @@ INSTANTIATE_TEST_SUITE_P(Windows, TallWindowTest,
                                     std::to_string(info.param.y);
                          });
 
+class TallGameOverTest : public TallLayoutTest, public ::testing::WithParamInterface<Vec2i> {};
+
+// The match's end on an upright window: the result's ribbon and the trophy stand inside the
+// window and clear of both rows, the piles, the buttons and the side icons.
+TEST_P(TallGameOverTest, TheResultCoversNothingThePlayerNeeds) {
+    const Vec2i screen = GetParam();
+    f.store.SetInt(SettingsKeys::TypeJoker, 0);
+    f.driver.Resize(screen);
+    f.Open();
+    ASSERT_TRUE(f.UntilPlaying());
+    f.Arrange({"5O", "6O", "7O", "8O", "9O", "10O", "11O", "12O"},
+              {"7C", "8C", "9C", "2E", "5B", "3C", "2B"}, {"10E"});
+    TableScript::SetTurn(m(), SceneController::TurnGame::SinglePlayer);
+    TableScript::SetDiscards(m(), 1, 1);
+    f.Frames(1);
+    ASSERT_TRUE(f.driver.Click("runColorButton"));
+    ASSERT_TRUE(f.Until([&] {
+        return m().State() == GameState::RoundEnd && m().Shows(TableButton::Continue) &&
+               !m().CheckAnimations();
+    }));
+    ASSERT_TRUE(f.driver.Click("continueButton"));
+    ASSERT_EQ(m().State(), GameState::GameOver);
+    ASSERT_TRUE(f.Until([&] { return m().Shows(TableButton::Continue); }));
+    ASSERT_TRUE(m().Layout().Tall());
+
+    const Box ribbon = BoxOf(m().ObjectOf(CardTable::TableObject::WinText));
+    const Box trophy = BoxOf(m().ObjectOf(CardTable::TableObject::Trophy));
+    ASSERT_TRUE(m().ObjectOf(CardTable::TableObject::WinText)->visible);
+    ASSERT_TRUE(m().ObjectOf(CardTable::TableObject::Trophy)->visible);
+    ASSERT_GT(trophy.Width(), 50.0f) << "the trophy has its picture's size";
+    std::vector<Named> needed;
+    for (const CardList* hand : {&m().PlayerHand().handPlayer, &m().RivalHand().handPlayer}) {
+        for (const Card* card : *hand) {
+            needed.push_back({"card " + card->CardID, BoxOf(card->Object())});
+        }
+    }
+    ASSERT_FALSE(needed.empty()) << "the rows stay on the table";
+    needed.push_back({"stock", BoxOf(m().Stock().front()->Object())});
+    needed.push_back({"pile", BoxOf(m().Pile().back()->Object())});
+    needed.push_back({"continue button", BoxOf(m().ButtonOf(TableButton::Continue))});
+    needed.push_back({"menu button", BoxOf(m().Home()->backButton)});
+    needed.push_back({"scores button", BoxOf(f.driver.Find("scoreSheetButton"))});
+    needed.push_back({"player icon", BoxOf(m().ObjectOf(CardTable::TableObject::PlayerIcon))});
+    needed.push_back({"rival icon", BoxOf(m().ObjectOf(CardTable::TableObject::RivalIcon))});
+    for (const auto& [name, piece] : {std::pair{"ribbon", ribbon}, std::pair{"trophy", trophy}}) {
+        EXPECT_TRUE(piece.Inside(screen)) << name;
+        for (const Named& n : needed) {
+            EXPECT_FALSE(piece.Overlaps(n.box)) << name << " covers the " << n.name;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, TallGameOverTest,
+                         ::testing::Values(kPhone, Vec2i{1080, 2400}, Vec2i{600, 900}),
+                         [](const ::testing::TestParamInfo<Vec2i>& info) {
+                             return std::to_string(info.param.x) + "x" +
+                                    std::to_string(info.param.y);
+                         });
+
 // On a phone held upright the wide table shrinks to the window's width; the tall layout's
 // cards are far wider.
 TEST_F(TallLayoutTest, CardsAreFarWiderThanOnTheWideTableShrunkToThePhone) {
@@ -227,6 +286,44 @@ TEST_F(TallLayoutTest, ADragReordersAcrossTheLinesAndAThrowNeedsTheCardAboveTheR
     f.Frames(1);
     EXPECT_EQ(row().size(), 7u);
     EXPECT_EQ(m().Pile().back(), card);
+}
+
+// A card held in the free order while the window turns upright stays in the player's hand:
+// it keeps following the pointer in the new layout, and let go over the row it takes its slot.
+TEST_F(TallLayoutTest, TurningTheWindowWhileACardIsHeldKeepsItUnderThePointer) {
+    Start({1136, 640}, {SettingsKeys::FreeValue});
+    ASSERT_TRUE(m().ManualOrder());
+    Card* card = row()[2];
+    f.driver.PointerDown(card->Object()->position.xy());
+    f.Frames(1);
+    ASSERT_EQ(m().TouchCard(), card);
+    f.driver.PointerMove(card->Object()->position.xy() + Vec2{0.2f, 0.3f});
+    f.Frames(2);
+
+    f.driver.Resize(kPhone);
+    f.Frames(1);
+    ASSERT_TRUE(m().Layout().Tall());
+    // Over the upper line, between its second and third cards.
+    const Vec2 over{
+        (m().Layout().Slot(Row::Player, 1, 8).x + m().Layout().Slot(Row::Player, 2, 8).x) / 2,
+        m().Layout().Slot(Row::Player, 1, 8).y + 0.2f};
+    for (int i = 0; i < 20; ++i) {
+        f.driver.PointerMove(over);
+        f.Frames(1);
+        ASSERT_EQ(m().TouchCard(), card) << "frame " << i;
+        EXPECT_NEAR(card->Object()->position.x, over.x, 0.01f) << "frame " << i;
+        EXPECT_NEAR(card->Object()->position.y, over.y, 0.01f) << "frame " << i;
+    }
+    f.driver.PointerUp(over);
+    f.Frames(1);
+    ASSERT_TRUE(f.UntilIdle());
+    ASSERT_EQ(row().size(), 8u);
+    const auto at = std::find(row().begin(), row().end(), card);
+    ASSERT_NE(at, row().end());
+    const Vec2 slot = m().Layout().Slot(Row::Player, static_cast<int>(at - row().begin()), 8);
+    EXPECT_FLOAT_EQ(card->Object()->position.x, slot.x);
+    EXPECT_FLOAT_EQ(card->Object()->position.y, slot.y);
+    EXPECT_EQ(m().Pile().back()->CardID, "10E") << "nothing was thrown";
 }
 
 // The window turning upright and back mid-round lays the table out again each time without
