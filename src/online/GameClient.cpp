@@ -193,13 +193,14 @@ void GameClient::Awake() {
     // A match left running by a restart of the game is taken back at once.
     if (services_.protocol >= 2 && !services_.dataFolder.empty()) {
         const auto kept = ResumeTokenFile(services_.dataFolder).Load();
-        if (kept && kept->host == config_.Serv_Address &&
-            kept->port == services_.deployment->serverPort) {
+        if (kept && KeptServerUsable(*kept)) {
             resumeToken_ = kept->token;
             gameID = kept->gameId;
             reconnecting_ = true;
             graceLeft_ = kGraceSeconds;
             retryPause_ = kFirstRetrySeconds;
+            resumeAddress_ = kept->host;
+            resumePort_ = kept->port;
         }
     }
 
@@ -371,9 +372,22 @@ void GameClient::OnDestroy() {
 
 // --- Connection ----------------------------------------------------------------------------------
 
+bool GameClient::KeptServerUsable(const ResumeTokenFile::Entry& kept) const {
+    if (kept.host == config_.Serv_Address && kept.port == services_.deployment->serverPort) {
+        return true;
+    }
+    // A match on another server (it was redirected there): an address a Redirect may name.
+    std::string address;
+    int port = 0;
+    return ParsePairingAddress(kept.host + ":" + std::to_string(kept.port), address, port) &&
+           address == kept.host && port == kept.port;
+}
+
 void GameClient::ConnectToServer() {
-    serverAddress_ = config_.Serv_Address;
-    serverPort_ = services_.deployment->serverPort;
+    // The server of a kept match first; home otherwise.
+    serverAddress_ = resumeAddress_.empty() ? config_.Serv_Address : resumeAddress_;
+    serverPort_ = resumeAddress_.empty() ? services_.deployment->serverPort : resumePort_;
+    resumeAddress_.clear();
     ticket_.reset();
     if (endpoint_ != nullptr && endpoint_->IsRunning()) {
         if (!endpoint_->Connect(serverAddress_, serverPort_, config_.Serv_Key)) {
@@ -567,8 +581,9 @@ void GameClient::StoreToken() {
     if (!resumeToken_ || services_.dataFolder.empty()) {
         return;
     }
+    // The server that holds the seat: home, or the one a Redirect sent the game to.
     ResumeTokenFile(services_.dataFolder)
-        .Save({config_.Serv_Address, services_.deployment->serverPort, gameID, *resumeToken_});
+        .Save({serverAddress_, serverPort_, gameID, *resumeToken_});
 }
 
 void GameClient::ForgetToken() {

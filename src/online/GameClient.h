@@ -20,6 +20,7 @@
 #include "online/OnlineRecords.h"
 #include "online/OnlineTexts.h"
 #include "online/RecordsView.h"
+#include "online/ResumeTokenFile.h"
 #include "platform/Behaviour.h"
 #include "platform/NetworkEndpoint.h"
 #include "platform/Vec.h"
@@ -120,6 +121,7 @@ class GameClient : public Behaviour, public NetworkEventHandler, public CardTabl
 
     // --- Connection and lobby ------------------------------------------------------------------
     void ConnectToServer();
+    bool KeptServerUsable(const ResumeTokenFile::Entry& kept) const;
     void InputFieldValueChangeCheck(const std::string& text);
     void PlayerIsReady();
     // Cancel while connecting or while the server looks for an opponent.
@@ -460,6 +462,9 @@ class GameClient : public Behaviour, public NetworkEventHandler, public CardTabl
     GameObject* rematchButton = nullptr;
     std::string serverAddress_;
     int serverPort_ = 0;
+    // The server of a match kept over a restart, for the first connection.
+    std::string resumeAddress_;
+    int resumePort_ = 0;
     // The ticket to present to the server this client is being sent to.
     std::optional<std::string> ticket_;
     // Ask for a match as soon as the lobby opens (back after a refused ticket).

@@ -179,6 +179,10 @@ void SharedWaitingList::Remove(std::int64_t row) {
     });
 }
 
+void SharedWaitingList::RemoveAll() {
+    Transact(db_, [&] { db_.Query("DELETE FROM waiting_players WHERE process = $1", {process_}); });
+}
+
 std::optional<WaitingPlayer> SharedWaitingList::Claim(std::optional<std::int64_t> ownRow,
                                                       int protocol, const std::string& address,
                                                       std::int64_t slot) {

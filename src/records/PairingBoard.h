@@ -61,6 +61,8 @@ class SharedWaitingList {
     std::vector<ClaimNotice> Claims();
     // Deletes a row of this process (a claimed player who is gone).
     void Remove(std::int64_t row);
+    // Deletes every row of this process (it stops).
+    void RemoveAll();
 
     const std::string& Process() const { return process_; }
 

@@ -2,6 +2,7 @@
 
 #include <sodium.h>
 
+#include <future>
 #include <vector>
 
 #include "platform/Log.h"
@@ -41,7 +42,23 @@ CrossPairing::CrossPairing(Settings settings)
     }
 }
 
-CrossPairing::~CrossPairing() = default;
+CrossPairing::~CrossPairing() {
+    std::promise<void> removed;
+    work_.Submit([this, &removed] {
+        if (SqlConnection* db = Connection()) {
+            try {
+                SharedWaitingList(*db, process_).RemoveAll();
+            } catch (const RecordStoreError& e) {
+                Log::Warning(std::string("pairing: the waiting players were not taken off the "
+                                         "shared list: ") +
+                             e.what());
+            }
+        }
+        removed.set_value();
+        return std::function<void()>([] {});
+    });
+    removed.get_future().wait();
+}
 
 SqlConnection* CrossPairing::Connection() {
     try {
@@ -112,12 +129,14 @@ void CrossPairing::Update(const std::deque<NetPeerId>& queue,
             ++it;
         }
     }
-    // The players that could still be paired here: those not promised elsewhere.
+    // The players that could still be paired here: those not promised elsewhere. One being
+    // withdrawn counts, or two players who both waited long would take turns on the list.
     std::vector<NetPeerId> open;
     for (NetPeerId peer : queue) {
         auto it = entries_.find(peer);
         if (it == entries_.end() || it->second.state == Entry::State::Publishing ||
-            it->second.state == Entry::State::Published) {
+            it->second.state == Entry::State::Published ||
+            it->second.state == Entry::State::Withdrawing) {
             open.push_back(peer);
         }
     }

@@ -37,8 +37,9 @@ class CrossPairing {
         int loneMilliseconds = 1500;
         // How often rows are refreshed and claims looked for.
         int pollMilliseconds = 250;
-        // How long a claimed player waits here for its opponent's ticket.
-        int hostWaitMilliseconds = 15000;
+        // How long a claimed player waits here for its opponent's ticket: no longer than a
+        // ticket lives. Then it is free again, first in the queue.
+        int hostWaitMilliseconds = static_cast<int>(TicketBook::kLifeMilliseconds);
     };
 
     // What the game server does for this object.
@@ -56,6 +57,7 @@ class CrossPairing {
     };
 
     explicit CrossPairing(Settings settings);
+    // Takes this process's rows off the shared list (after a crash they expire instead).
     ~CrossPairing();
     CrossPairing(const CrossPairing&) = delete;
     CrossPairing& operator=(const CrossPairing&) = delete;

@@ -690,11 +690,11 @@ TEST(Protocol2Test, ARestartTakesTheSeatBackAtOnceFromTheKeptToken) {
     EXPECT_EQ(h.client->GameId(), 4242);
     EXPECT_EQ(h.client->PlayerHand().handPlayer.size(), 7u);
 
-    // A token kept for another server is not used.
+    // A token kept for a server that no Redirect could name is not used.
     TempFolder other("-other");
     {
         std::ofstream out(other.Token());
-        out << "10.1.2.3 15500 4242 " << P2::kToken << "\n";
+        out << "0.0.0.0 15500 4242 " << P2::kToken << "\n";
     }
     P2 elsewhere("en", other.path);
     elsewhere.AnswerHello();

@@ -2,6 +2,10 @@
 // and comes back to search again when the ticket is refused.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -14,9 +18,20 @@ using GS = GameClient::GameState;
 
 constexpr int kHostPort = 15501;
 
+// A data folder of the game's own, gone after the test.
+struct DataFolder {
+    const std::filesystem::path path =
+        std::filesystem::temp_directory_path() / ("tolvena-redirect-" + std::to_string(::getpid()));
+    DataFolder() {
+        std::filesystem::remove_all(path);
+        std::filesystem::create_directories(path);
+    }
+    ~DataFolder() { std::filesystem::remove_all(path); }
+};
+
 class RedirectTest : public ::testing::Test {
   protected:
-    RedirectTest() : h("en", true, 2) {
+    RedirectTest() : h("en", true, 2, folder.path) {
         HostSettings settings = ClientHarness::ServerSettings();
         settings.port = kHostPort;
         host = h.net.CreateHost();
@@ -82,6 +97,7 @@ class RedirectTest : public ::testing::Test {
         Step();
     }
 
+    DataFolder folder;
     ClientHarness h;
     std::unique_ptr<NetworkHost> host;
     FakeServer hostServer;
@@ -144,6 +160,42 @@ TEST_F(RedirectTest, UnreachableHostSendsThePlayerBackHome) {
     AnswerHello(*h.host, h.server.peers.back());
     ASSERT_TRUE(StepUntil([&] { return h.server.Count(NetworkTags::Player_Ready) == 2; }));
     EXPECT_EQ(h.client->ServerPort(), 15500);
+}
+
+TEST_F(RedirectTest, ARestartTakesTheSeatBackOnTheServerThatHostsTheMatch) {
+    ArriveWithTicket();
+    AnswerTicket(true, TicketRefusal::None);
+    const std::string token(32, 'c');
+    NetDataWriter w;
+    w.PutInt(static_cast<std::int32_t>(NetworkTags::ResumeToken));
+    (void)w.PutString(token);
+    host->Send(hostServer.peers.back(), w.Data());
+    Step(3);
+    std::ifstream in(folder.path / "resume-token");
+    const std::string kept{std::istreambuf_iterator<char>(in), {}};
+    EXPECT_EQ(kept.rfind("127.0.0.1 " + std::to_string(kHostPort) + " ", 0), 0u) << kept;
+
+    // The game is stopped and started again (on a network of its own, where the host listens
+    // too): it goes straight to the host with its token.
+    ClientHarness again("en", false, 2, folder.path);
+    HostSettings settings = ClientHarness::ServerSettings();
+    settings.port = kHostPort;
+    std::unique_ptr<NetworkHost> sameHost = again.net.CreateHost();
+    ASSERT_TRUE(sameHost->Start(settings));
+    FakeServer sameServer;
+    auto stepUntil = [&](auto pred) {
+        for (int i = 0; i < 1200 && !pred(); ++i) {
+            again.Step();
+            sameHost->Poll(sameServer, 0);
+        }
+        return pred();
+    };
+    ASSERT_TRUE(stepUntil([&] { return sameServer.Count(NetworkTags::Hello) == 1; }));
+    EXPECT_EQ(again.client->ServerPort(), kHostPort);
+    AnswerHello(*sameHost, sameServer.peers.back());
+    ASSERT_TRUE(stepUntil([&] { return sameServer.Count(NetworkTags::Resume) == 1; }));
+    EXPECT_EQ(sameServer.LastText(NetworkTags::Resume), token);
+    EXPECT_EQ(sameServer.Count(NetworkTags::Player_Ready), 0);
 }
 
 }  // namespace

@@ -201,4 +201,28 @@ TEST_F(CrossPairingServerTest, ClaimWithAnUnusableAddressRedirectsNobody) {
     EXPECT_TRUE(db_->Query("SELECT 1 FROM pairing_tickets", {}).empty());
 }
 
+TEST_F(CrossPairingServerTest, HostWhoseTicketNeverComesPairsItsPlayerAgainWithinTheTicketsLife) {
+    TestClient& ana = Waiting("Ana");
+    // Berta's row is claimed, but nobody answers it (her process lost her).
+    OtherPlayerClaimed("Berta");
+    const auto claimedAt = h_->now;
+    TestClient& luis = Waiting("Luis");
+    ASSERT_TRUE(PumpUntil([&] { return h_->Server().MatchCount() == 1; }, 100ms));
+    EXPECT_LE(h_->now - claimedAt, std::chrono::milliseconds(TicketBook::kLifeMilliseconds) + 1s);
+    EXPECT_NE(ana.Last(NetworkTags::GameSetup), nullptr);
+    EXPECT_NE(luis.Last(NetworkTags::GameSetup), nullptr);
+}
+
+TEST_F(CrossPairingServerTest, CleanStopTakesTheProcesssRowsOffTheList) {
+    Waiting("Ana");
+    ASSERT_TRUE(PumpUntil([&] { return Rows("name = 'Ana'") == 1; }, 100ms));
+    WaitingPlayer berta;
+    berta.name = "Berta";
+    SharedWaitingList(*db_, kOther).Publish(berta, "127.0.0.1:15600");
+    h_.reset();
+    pairing_.reset();
+    EXPECT_EQ(Rows("name = 'Ana'"), 0);
+    EXPECT_EQ(Rows("name = 'Berta'"), 1);
+}
+
 }  // namespace
