@@ -89,7 +89,9 @@ class CrossPairingServerTest : public ::testing::Test {
         WaitingPlayer berta;
         berta.name = "Berta";
         const std::int64_t own = other.Publish(berta, "127.0.0.1:15600");
-        ASSERT_TRUE(other.Claim(own, 2, address, 42).has_value());
+        // A claim skips rows the server holds locked at that moment (its heartbeat, its own
+        // claim attempt): the other process tries again, as it would on its next pass.
+        ASSERT_TRUE(PumpUntil([&] { return other.Claim(own, 2, address, 42).has_value(); }));
     }
 
     std::unique_ptr<SqlConnection> db_;
