@@ -38,6 +38,11 @@ float MenuCameraFit::OrthographicSizeFor(Vec2i screen) {
     return std::max(kDesignHalfHeight, kDesignHalfWidth / AspectOf(screen));
 }
 
+float MenuCameraFit::HalfHeightFor(Vec2i screen) const {
+    return IsTall(screen) ? std::max(tallHalfHeight_, kTallHalfWidth / AspectOf(screen))
+                          : OrthographicSizeFor(screen);
+}
+
 MenuCameraFit::Placed& MenuCameraFit::Entry(GameObject& object) {
     for (Placed& p : placed_) {
         if (p.object == &object) {
@@ -105,8 +110,7 @@ void MenuCameraFit::Fit() {
     fitted_ = GetScene()->ScreenSize();
     const float aspect = AspectOf(fitted_);
     tall_ = IsTall(fitted_);
-    const float half =
-        tall_ ? std::max(tallHalfHeight_, kTallHalfWidth / aspect) : OrthographicSizeFor(fitted_);
+    const float half = HalfHeightFor(fitted_);
     Object()->GetCamera().orthographicSize = half;
     halfView_ = {half * aspect, half};
     if (background_ != nullptr) {

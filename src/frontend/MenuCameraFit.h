@@ -48,6 +48,8 @@ class MenuCameraFit : public Behaviour {
     // Half the height of the column the scene shows on a tall window.
     void SetTallHalfHeight(float half) { tallHalfHeight_ = half; }
     bool Tall() const { return tall_; }
+    // Orthographic half-height the camera takes on a screen of this size, wide or tall.
+    float HalfHeightFor(Vec2i screen) const;
 
     void Start() override;
     void LateUpdate(float dt) override;

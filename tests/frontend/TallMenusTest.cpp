@@ -16,6 +16,7 @@
 #include "frontend/FrontendStyle.h"
 #include "frontend/MenuCameraFit.h"
 #include "frontend/SettingsKeys.h"
+#include "frontend/TextWrap.h"
 #include "platform/DeploymentConfig.h"
 #include "platform/GameObject.h"
 #include "platform/Scene.h"
@@ -31,10 +32,12 @@ const char* const kLanguages[] = {"es", "en"};
 struct Box {
     float x0, y0, x1, y1;
     bool Overlaps(const Box& o) const { return x0 < o.x1 && o.x0 < x1 && y0 < o.y1 && o.y0 < y1; }
+    // Within half a pixel, for a piece that reaches the window's edge.
     bool Inside(Vec2i screen) const {
-        return x0 >= 0 && y0 >= 0 && x1 <= static_cast<float>(screen.x) &&
-               y1 <= static_cast<float>(screen.y);
+        return x0 >= -0.5f && y0 >= -0.5f && x1 <= static_cast<float>(screen.x) + 0.5f &&
+               y1 <= static_cast<float>(screen.y) + 0.5f;
     }
+    bool Within(const Box& o) const { return x0 >= o.x0 && x1 <= o.x1 && y0 >= o.y0 && y1 <= o.y1; }
 };
 
 struct Named {
@@ -121,7 +124,10 @@ class TallMenusTest : public ::testing::Test {
                                                                              : o.position.x - w / 2;
                 r = {x, o.position.y - h / 2, w, h};
             } else if (o.sprite != nullptr && o.size.x > 0.0f) {
-                r = {o.position.x - o.size.x / 2, o.position.y - o.size.y / 2, o.size.x, o.size.y};
+                // Turned a quarter (the rules' scroll track) it stands upright.
+                const bool upright = std::fabs(std::fabs(o.rotation) - 90.0f) < 0.1f;
+                const Vec2 size = upright ? Vec2{o.size.y, o.size.x} : o.size;
+                r = {o.position.x - size.x / 2, o.position.y - size.y / 2, size.x, size.y};
             } else {
                 continue;
             }
@@ -134,7 +140,12 @@ class TallMenusTest : public ::testing::Test {
         std::map<std::string, Laid> laid;
         for (const auto& p : scene().Objects()) {
             const GameObject& o = *p;
-            laid[o.name] = {o.position, o.size, o.hitRect, o.label ? o.label->size : 0.0f};
+            if (!o.IsVisibleInHierarchy()) {
+                continue;
+            }
+            // Many objects share a name (the rules' lines): the creation order tells them apart.
+            laid[o.name + "#" + std::to_string(o.CreationIndex())] = {
+                o.position, o.size, o.hitRect, o.label ? o.label->size : 0.0f};
         }
         if (const Camera* camera = scene().MainCamera()) {
             laid["camera size"] = {{}, {camera->orthographicSize, 0.0f}, {}, 0.0f};
@@ -271,6 +282,50 @@ TEST_F(TallMenusTest, TabWalksTheColumnTopToBottom) {
     }
 }
 
+// The rules: title, menu button and reading panel clear of each other inside the window; every
+// line shown, the scroll bar and its thumb within the panel; the text at least 1.6 times as high
+// as on the wide view shrunk to the same window.
+TEST_F(TallMenusTest, TheRulesAreWrappedToTheColumnInsideTheirPanel) {
+    for (const char* lang : kLanguages) {
+        for (Vec2i screen : kTallWindows) {
+            SCOPED_TRACE(CaseName("RulesScene", lang, screen));
+            Open("RulesScene", lang, screen);
+            ASSERT_TRUE(FrontendStyleTall());
+            std::map<std::string, Box> pieces;
+            for (const Named& piece : Pieces()) {
+                pieces.emplace(piece.name, piece.box);
+            }
+            const Box panel = pieces.at("rulesPanel");
+            for (const char* a : {"title", "backButton", "rulesPanel"}) {
+                EXPECT_TRUE(pieces.at(a).Inside(screen)) << a;
+                for (const char* b : {"title", "backButton", "rulesPanel"}) {
+                    EXPECT_TRUE(std::string_view(a) == b || !pieces.at(a).Overlaps(pieces.at(b)))
+                        << a << " and " << b;
+                }
+            }
+            int lines = 0;
+            const float wideHalf = MenuCameraFit::OrthographicSizeFor(screen);
+            const float tallHalf = scene().MainCamera()->orthographicSize;
+            for (const Named& piece : Pieces()) {
+                if (piece.name != "rulesLine" && piece.name != "scrollThumb" &&
+                    piece.name != "scrollTrack") {
+                    continue;
+                }
+                Box box = piece.box;
+                if (piece.name == "rulesLine") {
+                    ++lines;
+                    // As wide as the wrapping reckons it: the headless measure is wider than
+                    // any real font.
+                    box.x1 = box.x0 + (box.x1 - box.x0) * TextWrap::kCharWidth / 0.55f;
+                }
+                EXPECT_TRUE(box.Within(panel)) << piece.name;
+            }
+            EXPECT_GT(lines, 12);
+            EXPECT_GE(wideHalf / tallHalf, 1.6f);
+        }
+    }
+}
+
 // A tap near either end of a column button of the tall main menu presses it.
 TEST_F(TallMenusTest, TheWholeOfATallMenuButtonTakesATap) {
     struct Case {
@@ -292,7 +347,7 @@ TEST_F(TallMenusTest, TheWholeOfATallMenuButtonTakesATap) {
 }
 
 TEST_F(TallMenusTest, AWideWindowIsLaidOutAsBuiltAfterATallOne) {
-    for (const char* name : kScenes) {
+    for (const char* name : {"MainScene", "OptionsScene", "RulesScene"}) {
         for (Vec2i wide : {kWide, Vec2i{1920, 1080}, Vec2i{1024, 768}, Vec2i{1000, 1000}}) {
             SCOPED_TRACE(CaseName(name, "es", wide));
             Open(name, "es", wide);
@@ -304,7 +359,15 @@ TEST_F(TallMenusTest, AWideWindowIsLaidOutAsBuiltAfterATallOne) {
             EXPECT_NE(Snapshot(), asBuilt);
             driver.Resize(wide);
             driver.Step();
-            EXPECT_TRUE(Snapshot() == asBuilt);
+            const auto after = Snapshot();
+            EXPECT_EQ(after.size(), asBuilt.size());
+            for (const auto& [key, laid] : after) {
+                const auto was = asBuilt.find(key);
+                ASSERT_NE(was, asBuilt.end()) << key << " is drawn only after the tall layout";
+                EXPECT_TRUE(laid == was->second)
+                    << key << " at " << laid.position.x << "," << laid.position.y << ", built at "
+                    << was->second.position.x << "," << was->second.position.y;
+            }
         }
     }
 }
