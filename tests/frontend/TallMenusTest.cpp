@@ -25,7 +25,7 @@ namespace {
 
 constexpr Vec2i kWide{1136, 640};
 const std::vector<Vec2i> kTallWindows = {{720, 1280}, {1080, 2400}, {600, 900}};
-const char* const kScenes[] = {"MainScene", "OptionsScene"};
+const char* const kScenes[] = {"MainScene", "OptionsScene", "StatisticsScene"};
 const char* const kLanguages[] = {"es", "en"};
 
 // A rectangle in screen pixels.
@@ -66,12 +66,15 @@ class TallMenusTest : public ::testing::Test {
     }
 
     // A scene on a window of `screen` with every optional text showing: the damaged-settings
-    // notice and the match in progress on the main menu.
+    // notice and the match in progress on the main menu, the online record with a rating.
     void Open(std::string_view scene, std::string_view lang, Vec2i screen) {
         store.SetString(SettingsKeys::Lang, std::string(lang));
         store.SetInt(SettingsKeys::InitConf, 1);
         store.SetInt(SettingsKeys::TotalPointsPlayer, 38);
         store.SetInt(SettingsKeys::TotalPointsCpu, 61);
+        store.SetInt(SettingsKeys::OnlineRating, 1523);
+        store.SetInt(SettingsKeys::PlayerWinsOnline, 12);
+        store.SetInt(SettingsKeys::PlayerLosesOnline, 7);
         settingsSetAside = true;
         driver.Resize(screen);
         driver.LoadScene(scene);
@@ -251,7 +254,7 @@ TEST_F(TallMenusTest, CaptionsAreFarLargerThanOnTheWideViewAndFitTheirWidgets) {
 }
 
 TEST_F(TallMenusTest, TabWalksTheColumnTopToBottom) {
-    for (const char* name : kScenes) {
+    for (const char* name : {"MainScene", "OptionsScene"}) {
         for (Vec2i screen : kTallWindows) {
             SCOPED_TRACE(CaseName(name, "en", screen));
             Open(name, "en", screen);
@@ -347,7 +350,7 @@ TEST_F(TallMenusTest, TheWholeOfATallMenuButtonTakesATap) {
 }
 
 TEST_F(TallMenusTest, AWideWindowIsLaidOutAsBuiltAfterATallOne) {
-    for (const char* name : {"MainScene", "OptionsScene", "RulesScene"}) {
+    for (const char* name : {"MainScene", "OptionsScene", "RulesScene", "StatisticsScene"}) {
         for (Vec2i wide : {kWide, Vec2i{1920, 1080}, Vec2i{1024, 768}, Vec2i{1000, 1000}}) {
             SCOPED_TRACE(CaseName(name, "es", wide));
             Open(name, "es", wide);
