@@ -91,8 +91,8 @@ void MainMenuController::PlaceTall(MenuCameraFit& fit) {
         fit.PlaceTall(*button, Place{{0.0f, 0.0f}, {0.0f, y}, size, std::nullopt, 36.0f});
         y -= 1.1f;
     }
-    fit.PlaceTall(*logo_, Place{{0.0f, 0.0f}, {0.0f, 3.05f}});
-    fit.PlaceTall(*matchText_, Place{{0.0f, 0.0f}, {0.0f, -3.95f}});
+    fit.PlaceTall(*logo_, Vec2{0.0f, 3.05f});
+    fit.PlaceTall(*matchText_, Vec2{0.0f, -3.95f});
     fit.PlaceTall(*noticeText_,
                   Place{{0.0f, 1.0f}, {0.0f, -0.95f}, std::nullopt, std::nullopt, 15.0f});
     fit.PlaceTall(*esButton, Place{{0.0f, -1.0f}, {-0.85f, 0.75f}});

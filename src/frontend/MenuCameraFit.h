@@ -45,6 +45,8 @@ class MenuCameraFit : public Behaviour {
     // Where `object` stands on a tall window; on a wide one it keeps its anchor or where it
     // was built.
     void PlaceTall(GameObject& object, const Place& tall);
+    // The same at a fixed point of the world, sizes as built.
+    void PlaceTall(GameObject& object, Vec2 at) { PlaceTall(object, Place{{0.0f, 0.0f}, at}); }
     // Half the height of the column the scene shows on a tall window.
     void SetTallHalfHeight(float half) { tallHalfHeight_ = half; }
     bool Tall() const { return tall_; }

@@ -157,9 +157,7 @@ void OptionsController::PlaceTall(MenuCameraFit& fit) {
     // order Tab walks them, top to bottom.
     fit.SetTallHalfHeight(kTallHalfHeight);
     using Place = MenuCameraFit::Place;
-    auto at = [&](GameObject* o, float x, float y) {
-        fit.PlaceTall(*o, Place{{0.0f, 0.0f}, {x, y}});
-    };
+    auto at = [&](GameObject* o, float x, float y) { fit.PlaceTall(*o, Vec2{x, y}); };
     // A toggle whose box starts at `x`, its hit rectangle `width` wide.
     auto toggle = [&](GameObject* o, float x, float y, float width) {
         fit.PlaceTall(

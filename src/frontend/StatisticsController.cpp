@@ -99,10 +99,7 @@ void StatisticsController::BuildObjects() {
 
 void StatisticsController::PlaceTall(MenuCameraFit& fit) {
     fit.SetTallHalfHeight(kTallHalfHeight);
-    using Place = MenuCameraFit::Place;
-    auto at = [&](GameObject* o, float x, float y) {
-        fit.PlaceTall(*o, Place{{0.0f, 0.0f}, {x, y}});
-    };
+    auto at = [&](GameObject* o, float x, float y) { fit.PlaceTall(*o, Vec2{x, y}); };
     at(title_, 0.0f, 4.6f);
     for (int level = 0; level < MatchStatistics::kLevels; ++level) {
         const int half = level / kTallColumns;
