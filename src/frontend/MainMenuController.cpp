@@ -42,7 +42,8 @@ void MainMenuController::BuildObjects() {
     Scene& scene = *GetScene();
     MenuCameraFit& fit = FrontendStyle::AddCamera(scene);
     cam = fit.Object();
-    FrontendStyle::AddImage(scene, "logo", "Images/Logo", {0.0f, 1.85f, 0.0f}, {4.6f, 1.8f});
+    logo_ =
+        &FrontendStyle::AddImage(scene, "logo", "Images/Logo", {0.0f, 1.85f, 0.0f}, {4.6f, 1.8f});
 
     // Spanish labels are the scene's own; ChangeLang sets the current language's.
     const Vec2 size{3.0f, 0.72f};
@@ -74,6 +75,28 @@ void MainMenuController::BuildObjects() {
     fit.Anchor(*enButton, {1.0f, -1.0f}, {-0.98f, 0.4f});
     fit.Anchor(version, {-1.0f, -1.0f}, {0.18f, 0.25f});
     fit.Anchor(*noticeText_, {0.0f, 1.0f}, {0.0f, -0.22f});
+    PlaceTall(fit);
+}
+
+void MainMenuController::PlaceTall(MenuCameraFit& fit) {
+    // One column, the statistics button the last of the five so that Tab walks it top to
+    // bottom; the notice below the corner button, the language buttons side by side.
+    fit.SetTallHalfHeight(5.2f);
+    using Place = MenuCameraFit::Place;
+    const Vec2 size{4.4f, 0.9f};
+    GameObject* column[] = {playButton, multiplayerButton, optionsButton, rulesButton,
+                            statisticsButton};
+    float y = 1.35f;
+    for (GameObject* button : column) {
+        fit.PlaceTall(*button, Place{{0.0f, 0.0f}, {0.0f, y}, size, std::nullopt, 36.0f});
+        y -= 1.1f;
+    }
+    fit.PlaceTall(*logo_, Vec2{0.0f, 3.05f});
+    fit.PlaceTall(*matchText_, Vec2{0.0f, -3.95f});
+    fit.PlaceTall(*noticeText_,
+                  Place{{0.0f, 1.0f}, {0.0f, -0.95f}, std::nullopt, std::nullopt, 15.0f});
+    fit.PlaceTall(*esButton, Place{{0.0f, -1.0f}, {-0.85f, 0.75f}});
+    fit.PlaceTall(*enButton, Place{{0.0f, -1.0f}, {0.85f, 0.75f}});
 }
 
 void MainMenuController::Start() {

@@ -7,6 +7,7 @@
 
 class GameObject;
 class HomePanel;
+class MenuCameraFit;
 class PreferenceStore;
 
 // The main menu ("MainScene"), the first scene: starts a match against the computer or
@@ -48,10 +49,12 @@ class MainMenuController : public Behaviour {
 
   private:
     void BuildObjects();
+    void PlaceTall(MenuCameraFit& fit);
     void SetLanguageButtons();
 
     PreferenceStore& store_;
     HomePanel* quitDialog_ = nullptr;
+    GameObject* logo_ = nullptr;
     GameObject* matchText_ = nullptr;
     GameObject* noticeText_ = nullptr;
     bool* settingsNotice_ = nullptr;

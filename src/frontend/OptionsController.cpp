@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "frontend/FrontendStyle.h"
+#include "frontend/MenuCameraFit.h"
 #include "frontend/OptionGroups.h"
 #include "frontend/SettingsKeys.h"
 #include "platform/GameObject.h"
@@ -26,6 +27,9 @@ constexpr float kRowFlag[] = {-1.05f, -1.65f};
 constexpr float kRowAccess = -2.2f;
 constexpr float kAccessColumn[] = {kLeft, -2.85f, kRight, 2.9f, 5.5f};
 constexpr float kAccessTextSize = 22.0f;
+// The single column of a tall window.
+constexpr float kTallLeft = -3.0f;
+constexpr float kTallHalfHeight = 5.0f;
 
 int Trunc(float value) {
     return static_cast<int>(std::trunc(value));
@@ -47,7 +51,7 @@ void OptionsController::Awake() {
 
 void OptionsController::BuildObjects() {
     Scene& scene = *GetScene();
-    FrontendStyle::AddCamera(scene);
+    MenuCameraFit& fit = FrontendStyle::AddCamera(scene);
     title_ = &FrontendStyle::AddText(scene, "title", "Opciones", {0.0f, 2.78f, 0.0f}, 46.0f,
                                      TextAlignment::Center, FrontendStyle::kHeading);
     auto caption = [&](int index, std::string_view name, std::string_view text, float x, float y) {
@@ -145,6 +149,61 @@ void OptionsController::BuildObjects() {
     privacyButton =
         &FrontendStyle::AddButton(scene, "privacyButton", FrontendTexts::PrivacyLabel(true),
                                   {0.0f, -2.82f, 0.0f}, {3.6f, 0.5f}, 22.0f);
+    PlaceTall(fit);
+}
+
+void OptionsController::PlaceTall(MenuCameraFit& fit) {
+    // The left column, then the right one, then the accessibility toggles two by two: the
+    // order Tab walks them, top to bottom.
+    fit.SetTallHalfHeight(kTallHalfHeight);
+    using Place = MenuCameraFit::Place;
+    auto at = [&](GameObject* o, float x, float y) { fit.PlaceTall(*o, Vec2{x, y}); };
+    // A toggle whose box starts at `x`, its hit rectangle `width` wide.
+    auto toggle = [&](GameObject* o, float x, float y, float width) {
+        fit.PlaceTall(
+            *o,
+            Place{{0.0f, 0.0f}, {x + FrontendStyle::kToggleHeight + 0.1f, y}, std::nullopt, width});
+    };
+    const float left = kTallLeft;
+    const float right = -kTallLeft;
+    const float width = right - left;
+    at(title_, 0.0f, 4.55f);
+    GameObject* sliders[] = {velocitySlider, difficultySlider, closeSlider};
+    GameObject* values[] = {nullptr, textDifficulty, closeValueText};
+    const int captions[] = {3, 7, 0};
+    float y = 3.9f;
+    for (std::size_t i = 0; i < 3; ++i) {
+        at(options_text[static_cast<std::size_t>(captions[i])], left, y);
+        if (values[i] != nullptr) {
+            at(values[i], right, y);
+        }
+        fit.PlaceTall(*sliders[i], Place{{0.0f, 0.0f}, {0.0f, y - 0.38f}, std::nullopt, width});
+        y -= 0.82f;
+    }
+    toggle(soundToggle, left, 1.4f, width);
+    toggle(sixCardsToggle, left, 0.9f, width);
+    const float member = width / 3.0f;
+    y = 0.42f;
+    auto group = [&](int caption, std::initializer_list<GameObject*> members) {
+        at(options_text[static_cast<std::size_t>(caption)], left, y);
+        float x = left;
+        for (GameObject* o : members) {
+            toggle(o, x, y - 0.4f, member);
+            x += member;
+        }
+        y -= 0.84f;
+    };
+    group(1, {toggle40, toggle48});
+    group(2, {nojokersToggle, asJokerToggle, jokersToggle});
+    group(5, {rankToggle, suitToggle, freeToggle});
+    toggle(meldsToggle, left, -2.14f, width);
+    toggle(colorToggle, left, -2.62f, width);
+    for (std::size_t i = 0; i < accessToggles_.size(); ++i) {
+        const float x = i % 2 == 0 ? left : 0.1f;
+        toggle(accessToggles_[i], x, -3.15f - 0.5f * static_cast<float>(i / 2),
+               (i % 2 == 0 ? 0.0f : right) - x);
+    }
+    at(privacyButton, 0.0f, -4.3f);
 }
 
 void OptionsController::Start() {

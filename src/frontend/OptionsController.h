@@ -8,6 +8,7 @@
 #include "platform/Behaviour.h"
 
 class GameObject;
+class MenuCameraFit;
 class PreferenceStore;
 
 // The options screen ("OptionsScene"). Every control writes its setting through to the store
@@ -80,6 +81,7 @@ class OptionsController : public Behaviour {
 
   private:
     void BuildObjects();
+    void PlaceTall(MenuCameraFit& fit);
     void ReadToggles();
     // Stores 1 or 0 when the toggle's state differs from the value last written or read.
     void SyncFlag(const GameObject& toggle, std::int32_t& remembered, std::string_view key);

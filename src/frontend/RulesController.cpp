@@ -21,6 +21,8 @@ constexpr float kHeadingGap = 0.22f;
 constexpr float kParagraphGap = 0.12f;
 constexpr float kScrollBarX = 5.1f;
 constexpr float kThumbSize = 0.32f;
+constexpr float kTallTitleSize = 40.0f;
+constexpr float kTallHalfHeight = 5.2f;
 
 float LineHeight(float fontSize) {
     return fontSize * 1.32f / 100.0f;
@@ -36,6 +38,12 @@ void RulesController::Awake() {
     title_ = &FrontendStyle::AddText(scene, "title", RulesText::Title(true), {0.0f, 2.78f, 0.0f},
                                      46.0f, TextAlignment::Center, FrontendStyle::kHeading);
     fit_->Anchor(*title_, {0.0f, 1.0f}, {0.0f, -0.42f});
+    // On a tall window: beside the corner menu button, the column a little shorter than the
+    // window so that the text is drawn larger.
+    fit_->PlaceTall(*title_,
+                    MenuCameraFit::Place{
+                        {0.0f, 1.0f}, {0.7f, -0.42f}, std::nullopt, std::nullopt, kTallTitleSize});
+    fit_->SetTallHalfHeight(kTallHalfHeight);
     panel_ = &FrontendStyle::AddImage(scene, "rulesPanel", "Images/Panel", {}, {}, 0);
     panel_->color = {1.0f, 1.0f, 1.0f, 0.9f};
     track_ = &FrontendStyle::AddImage(scene, "scrollTrack", "Images/SliderTrack", {}, {}, 5);
@@ -43,25 +51,32 @@ void RulesController::Awake() {
     thumb_ = &FrontendStyle::AddImage(scene, "scrollThumb", "Images/SliderKnob",
                                       {kScrollBarX, kViewTop, 0.0f}, {kThumbSize, kThumbSize}, 6);
 
-    es_text = &scene.CreateObject("es_text");
-    es_ = BuildColumn(*es_text, true);
-    en_text = &scene.CreateObject("en_text");
-    en_ = BuildColumn(*en_text, false);
+    es_ = BuildColumn("es_text", true, kTextLeft, kTextWidth);
+    en_ = BuildColumn("en_text", false, kTextLeft, kTextWidth);
+    esTall_ = BuildColumn("es_tall_text", true, kTallTextLeft, kTallTextWidth);
+    enTall_ = BuildColumn("en_tall_text", false, kTallTextLeft, kTallTextWidth);
+    es_text = es_.parent;
+    en_text = en_.parent;
+    es_tall_text = esTall_.parent;
+    en_tall_text = enTall_.parent;
 }
 
-RulesController::Column RulesController::BuildColumn(GameObject& parent, bool spanish) {
+RulesController::Column RulesController::BuildColumn(std::string_view name, bool spanish,
+                                                     float left, float width) {
     Scene& scene = *GetScene();
     Column column;
+    GameObject& parent = scene.CreateObject(name);
+    column.parent = &parent;
     float y = 0.0f;
     auto add = [&](const std::string& text, float size, Color color) {
-        GameObject& o = FrontendStyle::AddText(scene, "rulesLine", text, {kTextLeft, 0.0f, 0.0f},
-                                               size, TextAlignment::Left, color);
+        GameObject& o = FrontendStyle::AddText(scene, "rulesLine", text, {left, 0.0f, 0.0f}, size,
+                                               TextAlignment::Left, color);
         o.parent = &parent;
         const float height = LineHeight(size * scene.TextScale());
         column.lines.push_back({&o, y, height});
         y += height;
     };
-    const float widthPixels = kTextWidth * 100.0f;
+    const float widthPixels = width * 100.0f;
     bool first = true;
     for (const auto& section : RulesText::Sections(spanish)) {
         if (!first) {
@@ -83,25 +98,41 @@ RulesController::Column RulesController::BuildColumn(GameObject& parent, bool sp
 
 void RulesController::Start() {
     lang = store_.GetString(SettingsKeys::Lang, "en");
-    const bool spanish = FrontendTexts::IsSpanish(lang);
-    es_text->visible = spanish;
-    en_text->visible = !spanish;
-    shown_ = spanish ? &es_ : &en_;
-    title_->Label().text = RulesText::Title(spanish);
+    title_->Label().text = RulesText::Title(FrontendTexts::IsSpanish(lang));
     FitView();
 }
 
+void RulesController::ShowColumn() {
+    const bool spanish = FrontendTexts::IsSpanish(lang);
+    for (Column* c : {&es_, &en_, &esTall_, &enTall_}) {
+        c->parent->visible = false;
+    }
+    shown_ = fittedTall_ ? (spanish ? &esTall_ : &enTall_) : (spanish ? &es_ : &en_);
+    shown_->parent->visible = true;
+}
+
 void RulesController::FitView() {
-    const float half = MenuCameraFit::OrthographicSizeFor(GetScene()->ScreenSize());
+    const Vec2i screen = GetScene()->ScreenSize();
+    const float half = fit_->HalfHeightFor(screen);
     fittedHalfHeight_ = half;
+    const bool tall = MenuCameraFit::IsTall(screen);
+    if (tall != fittedTall_ || shown_ == nullptr) {
+        fittedTall_ = tall;
+        // Another wrapping of the same text: reading starts over at its top.
+        scroll_.ScrollTo(0.0f);
+        ShowColumn();
+    }
     const float extra = half - MenuCameraFit::kDesignHalfHeight;
     viewTop_ = kViewTop + extra;
     viewBottom_ = kViewBottom - extra;
     const float height = viewTop_ - viewBottom_;
     const float middle = (viewTop_ + viewBottom_) / 2.0f;
+    const float panelWidth = tall ? 2.0f * MenuCameraFit::kTallHalfWidth - 0.2f : kTextWidth + 1.2f;
+    const float barX = tall ? kTallTextLeft + kTallTextWidth + 0.3f : kScrollBarX;
     panel_->position = {0.0f, middle, 0.0f};
-    panel_->size = {kTextWidth + 1.2f, height + 0.5f};
-    track_->position = {kScrollBarX, middle, 0.0f};
+    panel_->size = {panelWidth, height + 0.5f};
+    thumb_->position.x = barX;
+    track_->position = {barX, middle, 0.0f};
     track_->size = {height - 0.1f, 0.16f};
     scroll_.SetSizes(shown_->height + 0.1f, height);
     Place();
@@ -113,7 +144,9 @@ void RulesController::Update(float dt) {
         dragging_ = false;
         return;
     }
-    if (MenuCameraFit::OrthographicSizeFor(GetScene()->ScreenSize()) != fittedHalfHeight_) {
+    const Vec2i screen = GetScene()->ScreenSize();
+    if (fit_->HalfHeightFor(screen) != fittedHalfHeight_ ||
+        MenuCameraFit::IsTall(screen) != fittedTall_) {
         FitView();
     }
     HandleInput();
@@ -162,7 +195,7 @@ void RulesController::HandleInput() {
     const Vec2 world = scene.ScreenToWorld(screen);
     if (down) {
         dragging_ = world.y <= viewTop_ && world.y >= viewBottom_ &&
-                    std::fabs(world.x) <= kTextWidth / 2.0f + 0.8f;
+                    std::fabs(world.x) <= panel_->size.x / 2.0f + 0.2f;
         dragY_ = world.y;
     } else if (held && dragging_) {
         // The text follows the pointer: moving it up shows what lies further down.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "frontend/ScrollRange.h"
@@ -14,7 +15,8 @@ class PreferenceStore;
 // The rules screen ("RulesScene"): the rules in Spanish (`es_text`) and in English
 // (`en_text`), one of them shown by the stored language. The text scrolls with the mouse
 // wheel, by dragging, with the Up and Down keys, a page at a time with PageUp and PageDown,
-// and to either end with Home and End; lines outside the reading area hide.
+// and to either end with Home and End; lines outside the reading area hide. A tall window shows
+// the same text wrapped to a narrow column (`es_tall_text`, `en_tall_text`).
 class RulesController : public Behaviour {
   public:
     // The reading area on the design screen, in world units. A taller window gets a taller
@@ -24,6 +26,9 @@ class RulesController : public Behaviour {
     static constexpr float kTextLeft = -4.85f;
     static constexpr float kTextWidth = 9.5f;
     static constexpr float kLineStep = 0.34f;  // Up/Down and one wheel notch move this far
+    // On a tall window the text is wrapped to the narrower column, which the camera draws larger.
+    static constexpr float kTallTextLeft = -2.8f;
+    static constexpr float kTallTextWidth = 5.3f;
 
     explicit RulesController(PreferenceStore& store) : store_(store) {}
 
@@ -39,6 +44,8 @@ class RulesController : public Behaviour {
 
     GameObject* es_text = nullptr;
     GameObject* en_text = nullptr;
+    GameObject* es_tall_text = nullptr;
+    GameObject* en_tall_text = nullptr;
     std::string lang;
 
   private:
@@ -48,11 +55,14 @@ class RulesController : public Behaviour {
         float height = 0.0f;
     };
     struct Column {
+        GameObject* parent = nullptr;
         std::vector<Line> lines;
         float height = 0.0f;
     };
 
-    Column BuildColumn(GameObject& parent, bool spanish);
+    // The lines of one language, wrapped to `width` from `left`, under a new object `name`.
+    Column BuildColumn(std::string_view name, bool spanish, float left, float width);
+    void ShowColumn();
     void HandleInput();
     // Sizes the reading area to the window.
     void FitView();
@@ -62,6 +72,8 @@ class RulesController : public Behaviour {
     const HomePanel* homePanel_ = nullptr;
     Column es_;
     Column en_;
+    Column esTall_;
+    Column enTall_;
     Column* shown_ = nullptr;
     ScrollRange scroll_;
     GameObject* thumb_ = nullptr;
@@ -72,6 +84,7 @@ class RulesController : public Behaviour {
     float viewTop_ = kViewTop;
     float viewBottom_ = kViewBottom;
     float fittedHalfHeight_ = 0.0f;
+    bool fittedTall_ = false;
     bool dragging_ = false;
     float dragY_ = 0.0f;
     float placedOffset_ = -1.0f;

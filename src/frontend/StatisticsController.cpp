@@ -2,6 +2,7 @@
 
 #include "frontend/FrontendStyle.h"
 #include "frontend/FrontendTexts.h"
+#include "frontend/MenuCameraFit.h"
 #include "frontend/SettingsKeys.h"
 #include "platform/GameObject.h"
 #include "platform/PreferenceStore.h"
@@ -20,6 +21,13 @@ constexpr float kFirstRowY = 1.55f;
 constexpr float kRowStep = 0.36f;
 constexpr float kCellSize = 21.0f;
 constexpr int kDialogOrder = 500;
+// The tall table: captions at the left, three level columns, the upper half above the lower.
+constexpr float kTallHalfHeight = 5.3f;
+constexpr float kTallCaptionX = -3.0f;
+constexpr float kTallColumnX[] = {0.45f, 1.6f, 2.75f};
+constexpr float kTallHeaderY[] = {3.95f, 0.05f};
+constexpr float kTallRowStep = 0.34f;
+constexpr int kTallColumns = 3;
 
 std::string Signed(int value) {
     return value > 0 ? "+" + std::to_string(value) : std::to_string(value);
@@ -33,7 +41,7 @@ void StatisticsController::Awake() {
 
 void StatisticsController::BuildObjects() {
     Scene& scene = *GetScene();
-    FrontendStyle::AddCamera(scene);
+    MenuCameraFit& fit = FrontendStyle::AddCamera(scene);
     title_ = &FrontendStyle::AddText(scene, "statisticsTitle", StatisticsTexts::Title(true),
                                      {0.0f, 2.65f, 0.0f}, 40.0f, TextAlignment::Center,
                                      FrontendStyle::kHeading);
@@ -48,6 +56,10 @@ void StatisticsController::BuildObjects() {
         rowCaptions_[row] =
             &FrontendStyle::AddText(scene, "statRow" + std::to_string(row), "",
                                     {kCaptionX, y, 0.0f}, kCellSize, TextAlignment::Left);
+        lowerCaptions_[row] =
+            &FrontendStyle::AddText(scene, "statLowerRow" + std::to_string(row), "",
+                                    {kCaptionX, y, 0.0f}, kCellSize, TextAlignment::Left);
+        lowerCaptions_[row]->visible = false;
         for (int level = 0; level < MatchStatistics::kLevels; ++level) {
             const float x = kFirstColumnX + kColumnStep * static_cast<float>(level);
             cells_[row][level] = &FrontendStyle::AddText(
@@ -82,6 +94,38 @@ void StatisticsController::BuildObjects() {
     yesButton = &FrontendStyle::AddButton(scene, "resetYesButton", "Sí", {-1.1f, -0.6f, 0.0f},
                                           {1.7f, 0.7f});
     yesButton->sortingOrder = kDialogOrder + 2;
+    PlaceTall(fit);
+}
+
+void StatisticsController::PlaceTall(MenuCameraFit& fit) {
+    fit.SetTallHalfHeight(kTallHalfHeight);
+    auto at = [&](GameObject* o, float x, float y) { fit.PlaceTall(*o, Vec2{x, y}); };
+    at(title_, 0.0f, 4.6f);
+    for (int level = 0; level < MatchStatistics::kLevels; ++level) {
+        const int half = level / kTallColumns;
+        const float x = kTallColumnX[level % kTallColumns];
+        at(levelNames_[level], x, kTallHeaderY[half]);
+        for (int row = 0; row < StatisticsTexts::kRowCount; ++row) {
+            at(cells_[row][level], x,
+               kTallHeaderY[half] - kTallRowStep * static_cast<float>(row + 1));
+        }
+    }
+    for (int row = 0; row < StatisticsTexts::kRowCount; ++row) {
+        const float below = kTallRowStep * static_cast<float>(row + 1);
+        at(rowCaptions_[row], kTallCaptionX, kTallHeaderY[0] - below);
+        at(lowerCaptions_[row], kTallCaptionX, kTallHeaderY[1] - below);
+    }
+    at(hints_, kTallCaptionX, -3.8f);
+    at(online_, kTallCaptionX, -4.15f);
+    at(resetButton, 0.0f, -4.75f);
+}
+
+void StatisticsController::Update(float dt) {
+    (void)dt;
+    const bool tall = MenuCameraFit::IsTall(GetScene()->ScreenSize());
+    for (GameObject* caption : lowerCaptions_) {
+        caption->visible = tall;
+    }
 }
 
 void StatisticsController::Start() {
@@ -99,6 +143,7 @@ void StatisticsController::Refresh() {
     const auto& captions = StatisticsTexts::RowCaptions(spanish);
     for (int row = 0; row < StatisticsTexts::kRowCount; ++row) {
         rowCaptions_[row]->Label().text = captions[row];
+        lowerCaptions_[row]->Label().text = captions[row];
     }
     const MatchStatistics stats(store_);
     for (int level = 0; level < MatchStatistics::kLevels; ++level) {
