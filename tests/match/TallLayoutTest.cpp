@@ -364,6 +364,42 @@ TEST_F(TallLayoutTest, TurningTheWindowMidRoundKeepsTheRoundAndRestoresTheWideTa
     EXPECT_EQ(m().Pile().back(), card);
 }
 
+// A tap on a card that cannot be laid off holds nothing: turning the window afterwards lays
+// the whole row out, that card too.
+TEST_F(TallLayoutTest, ARefusedLayOffLeavesNoCardOutOfTheNextLayout) {
+    f.store.SetInt(SettingsKeys::TypeJoker, 0);
+    f.store.SetFloat(SettingsKeys::Difficulty, 0.1f);
+    f.driver.Resize({1136, 640});
+    f.Open();
+    ASSERT_TRUE(f.UntilPlaying());
+    f.Arrange({"8B", "1O", "5O", "9O", "11C", "3E", "12E"},
+              {"5B", "6B", "7B", "2O", "2C", "2E", "3C"}, {"10E"});
+    TableScript::SetDiscards(m(), 1, 1);
+    TableScript::SetTurn(m(), SceneController::TurnGame::MachinePlayer);
+    f.Frames(1);
+    ASSERT_EQ(m().State(), GameState::LayOff);
+    ASSERT_TRUE(f.Until([&] { return m().Shows(TableButton::Continue); }));
+    ASSERT_TRUE(f.UntilIdle());
+    Card* refused = f.CardById("12E");
+    f.TapAt(refused->Object()->position.xy() + Vec2{0.3f, 0.0f});
+    ASSERT_EQ(row().size(), 7u);
+
+    f.driver.Resize(kPhone);
+    f.Frames(1);
+    ASSERT_TRUE(f.UntilIdle());
+    ASSERT_TRUE(m().Layout().Tall());
+    const int n = static_cast<int>(row().size());
+    for (int i = 0; i < n; ++i) {
+        const Vec2 slot = m().Layout().Slot(Row::Player, i, n);
+        const Card* card = row()[static_cast<std::size_t>(i)];
+        EXPECT_FLOAT_EQ(card->Object()->position.x, slot.x) << card->CardID;
+        EXPECT_FLOAT_EQ(card->Object()->position.y, slot.y) << card->CardID;
+    }
+    // And it still lays off what fits.
+    f.TapAt(f.CardById("8B")->Object()->position.xy());
+    EXPECT_EQ(row().size(), 6u);
+}
+
 // The human's seat played through the pointer on an upright phone, to the round's end, the
 // table's invariants checked every frame.
 TEST_F(TallLayoutTest, ARoundPlaysToItsEndOnAnUprightPhone) {
