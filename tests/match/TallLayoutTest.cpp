@@ -225,6 +225,34 @@ TEST_F(TallLayoutTest, AClickOnEachCardOfTheTallRowsChoosesThatCard) {
     EXPECT_EQ(m().Pile().back(), last);
 }
 
+// The card chosen to throw stays chosen and raised when the window turns, on its new slot; the
+// rest of the row lies on its slots.
+TEST_F(TallLayoutTest, TheChosenDiscardStaysRaisedOnItsSlotWhenTheWindowTurns) {
+    Start({1136, 640}, {SettingsKeys::ConfirmDiscardValue});
+    Card* card = row()[5];
+    f.TapAt(card->Object()->position.xy());
+    ASSERT_EQ(m().DiscardChoice(), card);
+    ASSERT_TRUE(f.UntilIdle());
+    const float raise = card->Object()->position.y - m().Layout().Slot(Row::Player, 5, 8).y;
+    ASSERT_GT(raise, 0.1f);
+    for (Vec2i screen : {kPhone, Vec2i{1136, 640}, kPhone}) {
+        f.driver.Resize(screen);
+        f.Frames(1);
+        ASSERT_TRUE(f.UntilIdle());
+        f.Frames(2);
+        EXPECT_EQ(m().DiscardChoice(), card);
+        for (int i = 0; i < 8; ++i) {
+            const Card* c = row()[static_cast<std::size_t>(i)];
+            const Vec2 slot = m().Layout().Slot(Row::Player, i, 8);
+            EXPECT_FLOAT_EQ(c->Object()->position.x, slot.x) << c->CardID;
+            EXPECT_NEAR(c->Object()->position.y, slot.y + (c == card ? raise : 0.0f), 1e-4f)
+                << c->CardID;
+        }
+    }
+    f.TapAt(card->Object()->position.xy());
+    EXPECT_EQ(m().Pile().back(), card);
+}
+
 // The row reads left to right, line after line: the first four cards stand on the upper line.
 TEST_F(TallLayoutTest, TheHumansRowWrapsIntoTwoLinesInHandOrder) {
     Start(kPhone);
