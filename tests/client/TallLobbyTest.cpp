@@ -159,6 +159,42 @@ TEST_P(TallLobbyTest, TheLeaderboardPanelHoldsEveryRowInsideTheWindow) {
     EXPECT_TRUE(h.driver.IsVisible("findMatchButton"));
 }
 
+// The leaderboard open while the window turns upright is laid out in the tall lobby's column,
+// every row inside its panel; turned back, the open board is as it was.
+TEST(TallLobbyTurnTest, AnOpenLeaderboardFollowsTheWindowTurning) {
+    TallLobby h("en", {1136, 640});
+    ASSERT_TRUE(h.driver.Click("leaderboardButton"));
+    h.Step();
+    std::vector<Ranked> rows;
+    for (int i = 0; i < 20; ++i) {
+        rows.push_back({"Maximiliano Ruiz " + std::to_string(i), 2000 - 10 * i, 50 + i, 30 - i});
+    }
+    h.Send(LeaderboardAnswer(rows, 37, 1523));
+    h.Step(ClientHarness::kDt, 2);
+    ASSERT_TRUE(h.driver.IsVisible("leaderboardPanel"));
+    const std::string wide = h.driver.DumpObjects();
+
+    h.window = {720, 1280};
+    h.driver.Resize(h.window);
+    h.Step(ClientHarness::kDt, 2);
+    ASSERT_TRUE(h.driver.IsVisible("leaderboardPanel"));
+    const Box panel = h.BoxOf("leaderboardPanel");
+    EXPECT_TRUE(h.WindowBox().Holds(panel));
+    for (int i = 0; i < 20; ++i) {
+        for (const char* part : {"boardPlace", "boardName", "boardRating", "boardMatches"}) {
+            const std::string name = part + std::to_string(i);
+            EXPECT_TRUE(h.driver.IsVisible(name)) << name;
+            EXPECT_TRUE(panel.Holds(h.BoxOf(name))) << name;
+        }
+    }
+    EXPECT_TRUE(panel.Holds(h.BoxOf("leaderboardCloseButton")));
+
+    h.window = {1136, 640};
+    h.driver.Resize(h.window);
+    h.Step(ClientHarness::kDt, 2);
+    EXPECT_EQ(h.driver.DumpObjects(), wide);
+}
+
 INSTANTIATE_TEST_SUITE_P(Windows, TallLobbyTest,
                          ::testing::Values(Vec2i{720, 1280}, Vec2i{1080, 2400}, Vec2i{600, 900}),
                          [](const ::testing::TestParamInfo<Vec2i>& info) {
