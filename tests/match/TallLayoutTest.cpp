@@ -253,6 +253,33 @@ TEST_F(TallLayoutTest, TheChosenDiscardStaysRaisedOnItsSlotWhenTheWindowTurns) {
     EXPECT_EQ(m().Pile().back(), card);
 }
 
+// The window turning upright in the middle of the deal: both rows end on their tall slots, the
+// player's cards face up and the computer's face down.
+TEST_F(TallLayoutTest, TurningTheWindowDuringTheDealEndsWithBothRowsOnTheirSlots) {
+    f.store.SetInt(SettingsKeys::TypeJoker, 0);
+    f.driver.Resize({1136, 640});
+    f.Open();
+    ASSERT_TRUE(f.Until([&] {
+        return m().State() == GameState::DealCards && !row().empty() && m().CheckAnimations();
+    }));
+    f.driver.Resize(kPhone);
+    ASSERT_TRUE(f.UntilPlaying());
+    ASSERT_TRUE(m().Layout().Tall());
+    for (Row side : {Row::Player, Row::Rival}) {
+        const CardList& hand =
+            side == Row::Player ? m().PlayerHand().handPlayer : m().RivalHand().handPlayer;
+        const int n = static_cast<int>(hand.size());
+        for (int i = 0; i < n; ++i) {
+            const Card* card = hand[static_cast<std::size_t>(i)];
+            const Vec2 slot = m().Layout().Slot(side, i, n);
+            EXPECT_FLOAT_EQ(card->Object()->position.x, slot.x) << card->CardID;
+            EXPECT_FLOAT_EQ(card->Object()->position.y, slot.y) << card->CardID;
+            EXPECT_EQ(card->ShownImage(), side == Row::Player ? card->frontCard : card->backCard)
+                << card->CardID;
+        }
+    }
+}
+
 // The row reads left to right, line after line: the first four cards stand on the upper line.
 TEST_F(TallLayoutTest, TheHumansRowWrapsIntoTwoLinesInHandOrder) {
     Start(kPhone);
