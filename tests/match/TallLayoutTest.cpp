@@ -280,6 +280,64 @@ TEST_F(TallLayoutTest, TurningTheWindowDuringTheDealEndsWithBothRowsOnTheirSlots
     }
 }
 
+// The window turning while the round's summary shows moves the panel, its lines and the marks
+// of the revealed hands with the rows; turned back, the summary is as it was.
+TEST_F(TallLayoutTest, TurningTheWindowDuringTheRoundSummaryKeepsItOnItsPanel) {
+    f.store.SetInt(SettingsKeys::TypeJoker, 0);
+    f.store.SetFloat(SettingsKeys::Difficulty, 0.1f);
+    f.driver.Resize({1136, 640});
+    f.Open();
+    ASSERT_TRUE(f.UntilPlaying());
+    f.Arrange({"8B", "1O", "5O", "9O", "11C", "3E", "12E"},
+              {"5B", "6B", "7B", "2O", "2C", "2E", "3C"}, {"10E"});
+    TableScript::SetDiscards(m(), 1, 1);
+    TableScript::SetTurn(m(), SceneController::TurnGame::MachinePlayer);
+    f.Frames(1);
+    ASSERT_TRUE(f.Until([&] { return m().Shows(TableButton::Continue); }));
+    ASSERT_TRUE(m().Press(TableButton::Continue));
+    ASSERT_TRUE(f.Until([&] {
+        return m().State() == GameState::RoundEnd && m().Shows(TableButton::Continue) &&
+               !m().CheckAnimations();
+    }));
+    f.Frames(2);
+    const GameObject* panel = m().ObjectOf(CardTable::TableObject::ScorePanel);
+    ASSERT_TRUE(panel->visible);
+    const std::string wide = f.driver.DumpObjects();
+
+    f.driver.Resize(kPhone);
+    f.Frames(1);
+    ASSERT_TRUE(f.UntilIdle());
+    f.Frames(2);
+    ASSERT_TRUE(m().Layout().Tall());
+    EXPECT_TRUE(panel->visible);
+    const Box box = BoxOf(panel);
+    EXPECT_TRUE(box.Inside(kPhone));
+    for (int line = 0; line < RoundSummary::kLineCount; ++line) {
+        const GameObject* label = m().Summary().LabelOf(static_cast<RoundSummary::Line>(line));
+        if (label->visible) {
+            const Vec2 at = scene().WorldToScreen(label->position.xy());
+            EXPECT_TRUE(at.x > box.x0 && at.x < box.x1 && at.y > box.y0 && at.y < box.y1)
+                << "line " << line;
+        }
+    }
+    const CardList& rival = m().RivalHand().handPlayer;
+    int marks = 0;
+    for (const GameObject* circle : m().RivalMarks().Circles(0)) {
+        if (circle->visible) {
+            ++marks;
+            EXPECT_NEAR(circle->position.y,
+                        m().Layout().MarkY(Row::Rival, 0, static_cast<int>(rival.size())), 1e-4f);
+        }
+    }
+    EXPECT_GT(marks, 0) << "the computer's melds stay marked";
+
+    f.driver.Resize({1136, 640});
+    f.Frames(1);
+    ASSERT_TRUE(f.UntilIdle());
+    f.Frames(2);
+    EXPECT_EQ(f.driver.DumpObjects(), wide);
+}
+
 // The row reads left to right, line after line: the first four cards stand on the upper line.
 TEST_F(TallLayoutTest, TheHumansRowWrapsIntoTwoLinesInHandOrder) {
     Start(kPhone);
