@@ -65,6 +65,22 @@ class TallLayoutTest : public ::testing::Test {
         ASSERT_TRUE(f.UntilIdle());
         ASSERT_EQ(row().size(), 8u);
     }
+    // A wide table where the computer knocks at once, the human to lay off 8B onto its run of
+    // bastos (12E fits nothing).
+    void StartComputerKnock() {
+        f.store.SetInt(SettingsKeys::TypeJoker, 0);
+        f.store.SetFloat(SettingsKeys::Difficulty, 0.1f);
+        f.driver.Resize({1136, 640});
+        f.Open();
+        ASSERT_TRUE(f.UntilPlaying());
+        f.Arrange({"8B", "1O", "5O", "9O", "11C", "3E", "12E"},
+                  {"5B", "6B", "7B", "2O", "2C", "2E", "3C"}, {"10E"});
+        TableScript::SetDiscards(m(), 1, 1);
+        TableScript::SetTurn(m(), SceneController::TurnGame::MachinePlayer);
+        f.Frames(1);
+        ASSERT_EQ(m().State(), GameState::LayOff);
+        ASSERT_TRUE(f.Until([&] { return m().Shows(TableButton::Continue); }));
+    }
     SceneController& m() { return *f.match; }
     const Scene& scene() { return *f.driver.CurrentScene(); }
     const std::vector<Card*>& row() { return m().PlayerHand().handPlayer; }
@@ -283,17 +299,7 @@ TEST_F(TallLayoutTest, TurningTheWindowDuringTheDealEndsWithBothRowsOnTheirSlots
 // The window turning while the round's summary shows moves the panel, its lines and the marks
 // of the revealed hands with the rows; turned back, the summary is as it was.
 TEST_F(TallLayoutTest, TurningTheWindowDuringTheRoundSummaryKeepsItOnItsPanel) {
-    f.store.SetInt(SettingsKeys::TypeJoker, 0);
-    f.store.SetFloat(SettingsKeys::Difficulty, 0.1f);
-    f.driver.Resize({1136, 640});
-    f.Open();
-    ASSERT_TRUE(f.UntilPlaying());
-    f.Arrange({"8B", "1O", "5O", "9O", "11C", "3E", "12E"},
-              {"5B", "6B", "7B", "2O", "2C", "2E", "3C"}, {"10E"});
-    TableScript::SetDiscards(m(), 1, 1);
-    TableScript::SetTurn(m(), SceneController::TurnGame::MachinePlayer);
-    f.Frames(1);
-    ASSERT_TRUE(f.Until([&] { return m().Shows(TableButton::Continue); }));
+    ASSERT_NO_FATAL_FAILURE(StartComputerKnock());
     ASSERT_TRUE(m().Press(TableButton::Continue));
     ASSERT_TRUE(f.Until([&] {
         return m().State() == GameState::RoundEnd && m().Shows(TableButton::Continue) &&
@@ -480,18 +486,7 @@ TEST_F(TallLayoutTest, TurningTheWindowMidRoundKeepsTheRoundAndRestoresTheWideTa
 // A tap on a card that cannot be laid off holds nothing: turning the window afterwards lays
 // the whole row out, that card too.
 TEST_F(TallLayoutTest, ARefusedLayOffLeavesNoCardOutOfTheNextLayout) {
-    f.store.SetInt(SettingsKeys::TypeJoker, 0);
-    f.store.SetFloat(SettingsKeys::Difficulty, 0.1f);
-    f.driver.Resize({1136, 640});
-    f.Open();
-    ASSERT_TRUE(f.UntilPlaying());
-    f.Arrange({"8B", "1O", "5O", "9O", "11C", "3E", "12E"},
-              {"5B", "6B", "7B", "2O", "2C", "2E", "3C"}, {"10E"});
-    TableScript::SetDiscards(m(), 1, 1);
-    TableScript::SetTurn(m(), SceneController::TurnGame::MachinePlayer);
-    f.Frames(1);
-    ASSERT_EQ(m().State(), GameState::LayOff);
-    ASSERT_TRUE(f.Until([&] { return m().Shows(TableButton::Continue); }));
+    ASSERT_NO_FATAL_FAILURE(StartComputerKnock());
     ASSERT_TRUE(f.UntilIdle());
     Card* refused = f.CardById("12E");
     f.TapAt(refused->Object()->position.xy() + Vec2{0.3f, 0.0f});
