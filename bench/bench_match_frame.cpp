@@ -10,6 +10,7 @@
 #include "match/GameScene.h"
 #include "match/SceneController.h"
 #include "platform/RandomSource.h"
+#include "support/AllocationCounter.h"
 #include "tools/AutoPlayer.h"
 #include "tools/MatchSimulator.h"
 
@@ -17,7 +18,8 @@ namespace {
 
 // A match of Extreme against an automatic Extreme player that goes on from match to match.
 struct RunningMatch {
-    RunningMatch() {
+    explicit RunningMatch(Vec2i screen = {1136, 640}) {
+        driver.Resize(screen);
         store.SetFloat(SettingsKeys::Difficulty, 0.45f);
         store.SetInt(SettingsKeys::Sound, 0);
         driver.Registry().Register("GameScene", [this](Scene& scene) {
@@ -73,6 +75,31 @@ void BM_ControllerUpdatePlaying(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_ControllerUpdatePlaying);
+
+// A frame of the table at rest on the human's turn, on a wide window (0) or an upright one (1):
+// nothing moves and nothing is pressed, so the layout's shape check must find nothing to do.
+void BM_RestingTableFrame(benchmark::State& state) {
+    RunningMatch m(state.range(0) == 0 ? Vec2i{1136, 640} : Vec2i{720, 1280});
+    for (int i = 0; i < 20000; ++i) {
+        const SceneController& c = *m.match;
+        if (c.State() == SceneController::GameState::Playing &&
+            c.Turn() == SceneController::TurnGame::SinglePlayer && !c.CheckAnimations()) {
+            break;
+        }
+        m.Frame();
+    }
+    m.driver.Step(RunningMatch::kDt, 60);  // every pool at its working size
+    long long frames = 0;
+    const long long before = gAllocations.load();
+    for (auto _ : state) {
+        m.driver.Step(RunningMatch::kDt);
+        ++frames;
+    }
+    state.counters["allocs/frame"] =
+        static_cast<double>(gAllocations.load() - before) / static_cast<double>(frames);
+    state.counters["tall"] = m.match->Layout().Tall() ? 1 : 0;
+}
+BENCHMARK(BM_RestingTableFrame)->Arg(0)->Arg(1);
 
 void BM_SimulatedMatches(benchmark::State& state) {
     MatchSimulator::Options o;

@@ -762,6 +762,8 @@ void SceneController::HandleInput(Vec2 pos) {
     if (gameState == GameState::LayOff) {
         if (!sortByManual && FindTouchCard(pos)) {
             PointerPlaysCard();
+            // A tap holds nothing: a refused card would otherwise count as held.
+            touchCard = nullptr;
         }
         return;
     }

@@ -47,6 +47,18 @@ class TallLobby : public ClientHarness {
         Send(LastMatchesAnswer(played));
         Step(kDt, 2);
     }
+    // Opens the leaderboard with twenty rows of long names.
+    void OpenBoard() {
+        ASSERT_TRUE(driver.Click("leaderboardButton"));
+        Step();
+        std::vector<Ranked> rows;
+        for (int i = 0; i < 20; ++i) {
+            rows.push_back(
+                {"Maximiliano Ruiz " + std::to_string(i), 2000 - 10 * i, 50 + i, 30 - i});
+        }
+        Send(LeaderboardAnswer(rows, 37, 1523));
+        Step(kDt, 2);
+    }
     const Scene& scene() { return *driver.CurrentScene(); }
     Box BoxOf(std::string_view name) { return ScreenBox(scene(), *driver.Find(name)); }
     Box WindowBox() const {
@@ -121,14 +133,7 @@ TEST_P(TallLobbyTest, TheLobbyFillsTheWidthWithEveryControlInsideAndClear) {
 // The leaderboard's panel lies inside the window with all its rows, one column of them.
 TEST_P(TallLobbyTest, TheLeaderboardPanelHoldsEveryRowInsideTheWindow) {
     TallLobby h("en", GetParam());
-    ASSERT_TRUE(h.driver.Click("leaderboardButton"));
-    h.Step();
-    std::vector<Ranked> rows;
-    for (int i = 0; i < 20; ++i) {
-        rows.push_back({"Maximiliano Ruiz " + std::to_string(i), 2000 - 10 * i, 50 + i, 30 - i});
-    }
-    h.Send(LeaderboardAnswer(rows, 37, 1523));
-    h.Step(ClientHarness::kDt, 2);
+    h.OpenBoard();
     ASSERT_TRUE(h.driver.IsVisible("leaderboardPanel"));
     const Box panel = h.BoxOf("leaderboardPanel");
     EXPECT_TRUE(h.WindowBox().Holds(panel));
@@ -157,6 +162,35 @@ TEST_P(TallLobbyTest, TheLeaderboardPanelHoldsEveryRowInsideTheWindow) {
     ASSERT_TRUE(h.driver.Click("leaderboardCloseButton"));
     h.Step();
     EXPECT_TRUE(h.driver.IsVisible("findMatchButton"));
+}
+
+// The leaderboard open while the window turns upright is laid out in the tall lobby's column,
+// every row inside its panel; turned back, the open board is as it was.
+TEST(TallLobbyTurnTest, AnOpenLeaderboardFollowsTheWindowTurning) {
+    TallLobby h("en", {1136, 640});
+    h.OpenBoard();
+    ASSERT_TRUE(h.driver.IsVisible("leaderboardPanel"));
+    const std::string wide = h.driver.DumpObjects();
+
+    h.window = {720, 1280};
+    h.driver.Resize(h.window);
+    h.Step(ClientHarness::kDt, 2);
+    ASSERT_TRUE(h.driver.IsVisible("leaderboardPanel"));
+    const Box panel = h.BoxOf("leaderboardPanel");
+    EXPECT_TRUE(h.WindowBox().Holds(panel));
+    for (int i = 0; i < 20; ++i) {
+        for (const char* part : {"boardPlace", "boardName", "boardRating", "boardMatches"}) {
+            const std::string name = part + std::to_string(i);
+            EXPECT_TRUE(h.driver.IsVisible(name)) << name;
+            EXPECT_TRUE(panel.Holds(h.BoxOf(name))) << name;
+        }
+    }
+    EXPECT_TRUE(panel.Holds(h.BoxOf("leaderboardCloseButton")));
+
+    h.window = {1136, 640};
+    h.driver.Resize(h.window);
+    h.Step(ClientHarness::kDt, 2);
+    EXPECT_EQ(h.driver.DumpObjects(), wide);
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, TallLobbyTest,

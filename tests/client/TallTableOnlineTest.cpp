@@ -57,4 +57,40 @@ TEST(TallTableOnlineTest, AMatchOnAnUprightPhoneIsLaidOutTallAndPlayedByTaps) {
     EXPECT_EQ(h.client->State(), GS::Playing);
 }
 
+// With the confirmed discard the chosen card stays chosen and raised on its new slot while the
+// window turns, the rest of the row on its slots; a second tap throws it.
+TEST(TallTableOnlineTest, TheChosenDiscardStaysRaisedOnItsSlotWhenTheWindowTurns) {
+    ClientHarness h("en", true, 1, {}, {}, {SettingsKeys::ConfirmDiscardValue});
+    h.StartMatch(false, kOrder);
+    h.TapStock();
+    ASSERT_TRUE(h.WaitIdle());
+    h.Step();
+    const CardList& row = h.client->PlayerHand().handPlayer;
+    ASSERT_EQ(row.size(), 8u);
+    Card* chosen = row[5];
+    h.TapCard(chosen);
+    h.Step(ClientHarness::kDt, 10);
+    ASSERT_EQ(h.client->DiscardChoice(), chosen);
+    const float raise = chosen->Object()->position.y - h.client->Layout().Slot(Row::Player, 5, 8).y;
+    ASSERT_GT(raise, 0.1f);
+    for (Vec2i screen : {Vec2i{720, 1280}, Vec2i{1136, 640}, Vec2i{720, 1280}}) {
+        h.driver.Resize(screen);
+        h.Step();
+        ASSERT_TRUE(h.WaitIdle());
+        h.Step(ClientHarness::kDt, 3);
+        EXPECT_EQ(h.client->DiscardChoice(), chosen);
+        for (int i = 0; i < 8; ++i) {
+            const Card* c = row[static_cast<std::size_t>(i)];
+            const Vec2 slot = h.client->Layout().Slot(Row::Player, i, 8);
+            EXPECT_FLOAT_EQ(c->Object()->position.x, slot.x) << c->CardID;
+            EXPECT_NEAR(c->Object()->position.y, slot.y + (c == chosen ? raise : 0.0f), 1e-4f)
+                << c->CardID;
+        }
+        EXPECT_FLOAT_EQ(h.client->DiscardChoiceGlow()->position.x, chosen->Object()->position.x);
+    }
+    h.TapCard(chosen);
+    EXPECT_EQ(h.client->Pile().back(), chosen);
+    EXPECT_EQ(h.server.LastText(NetworkTags::PlayCard), chosen->CardID);
+}
+
 }  // namespace

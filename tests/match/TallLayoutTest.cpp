@@ -65,6 +65,22 @@ class TallLayoutTest : public ::testing::Test {
         ASSERT_TRUE(f.UntilIdle());
         ASSERT_EQ(row().size(), 8u);
     }
+    // A wide table where the computer knocks at once, the human to lay off 8B onto its run of
+    // bastos (12E fits nothing).
+    void StartComputerKnock() {
+        f.store.SetInt(SettingsKeys::TypeJoker, 0);
+        f.store.SetFloat(SettingsKeys::Difficulty, 0.1f);
+        f.driver.Resize({1136, 640});
+        f.Open();
+        ASSERT_TRUE(f.UntilPlaying());
+        f.Arrange({"8B", "1O", "5O", "9O", "11C", "3E", "12E"},
+                  {"5B", "6B", "7B", "2O", "2C", "2E", "3C"}, {"10E"});
+        TableScript::SetDiscards(m(), 1, 1);
+        TableScript::SetTurn(m(), SceneController::TurnGame::MachinePlayer);
+        f.Frames(1);
+        ASSERT_EQ(m().State(), GameState::LayOff);
+        ASSERT_TRUE(f.Until([&] { return m().Shows(TableButton::Continue); }));
+    }
     SceneController& m() { return *f.match; }
     const Scene& scene() { return *f.driver.CurrentScene(); }
     const std::vector<Card*>& row() { return m().PlayerHand().handPlayer; }
@@ -225,6 +241,109 @@ TEST_F(TallLayoutTest, AClickOnEachCardOfTheTallRowsChoosesThatCard) {
     EXPECT_EQ(m().Pile().back(), last);
 }
 
+// The card chosen to throw stays chosen and raised when the window turns, on its new slot; the
+// rest of the row lies on its slots.
+TEST_F(TallLayoutTest, TheChosenDiscardStaysRaisedOnItsSlotWhenTheWindowTurns) {
+    Start({1136, 640}, {SettingsKeys::ConfirmDiscardValue});
+    Card* card = row()[5];
+    f.TapAt(card->Object()->position.xy());
+    ASSERT_EQ(m().DiscardChoice(), card);
+    ASSERT_TRUE(f.UntilIdle());
+    const float raise = card->Object()->position.y - m().Layout().Slot(Row::Player, 5, 8).y;
+    ASSERT_GT(raise, 0.1f);
+    for (Vec2i screen : {kPhone, Vec2i{1136, 640}, kPhone}) {
+        f.driver.Resize(screen);
+        f.Frames(1);
+        ASSERT_TRUE(f.UntilIdle());
+        f.Frames(2);
+        EXPECT_EQ(m().DiscardChoice(), card);
+        for (int i = 0; i < 8; ++i) {
+            const Card* c = row()[static_cast<std::size_t>(i)];
+            const Vec2 slot = m().Layout().Slot(Row::Player, i, 8);
+            EXPECT_FLOAT_EQ(c->Object()->position.x, slot.x) << c->CardID;
+            EXPECT_NEAR(c->Object()->position.y, slot.y + (c == card ? raise : 0.0f), 1e-4f)
+                << c->CardID;
+        }
+    }
+    f.TapAt(card->Object()->position.xy());
+    EXPECT_EQ(m().Pile().back(), card);
+}
+
+// The window turning upright in the middle of the deal: both rows end on their tall slots, the
+// player's cards face up and the computer's face down.
+TEST_F(TallLayoutTest, TurningTheWindowDuringTheDealEndsWithBothRowsOnTheirSlots) {
+    f.store.SetInt(SettingsKeys::TypeJoker, 0);
+    f.driver.Resize({1136, 640});
+    f.Open();
+    ASSERT_TRUE(f.Until([&] {
+        return m().State() == GameState::DealCards && !row().empty() && m().CheckAnimations();
+    }));
+    f.driver.Resize(kPhone);
+    ASSERT_TRUE(f.UntilPlaying());
+    ASSERT_TRUE(m().Layout().Tall());
+    for (Row side : {Row::Player, Row::Rival}) {
+        const CardList& hand =
+            side == Row::Player ? m().PlayerHand().handPlayer : m().RivalHand().handPlayer;
+        const int n = static_cast<int>(hand.size());
+        for (int i = 0; i < n; ++i) {
+            const Card* card = hand[static_cast<std::size_t>(i)];
+            const Vec2 slot = m().Layout().Slot(side, i, n);
+            EXPECT_FLOAT_EQ(card->Object()->position.x, slot.x) << card->CardID;
+            EXPECT_FLOAT_EQ(card->Object()->position.y, slot.y) << card->CardID;
+            EXPECT_EQ(card->ShownImage(), side == Row::Player ? card->frontCard : card->backCard)
+                << card->CardID;
+        }
+    }
+}
+
+// The window turning while the round's summary shows moves the panel, its lines and the marks
+// of the revealed hands with the rows; turned back, the summary is as it was.
+TEST_F(TallLayoutTest, TurningTheWindowDuringTheRoundSummaryKeepsItOnItsPanel) {
+    ASSERT_NO_FATAL_FAILURE(StartComputerKnock());
+    ASSERT_TRUE(m().Press(TableButton::Continue));
+    ASSERT_TRUE(f.Until([&] {
+        return m().State() == GameState::RoundEnd && m().Shows(TableButton::Continue) &&
+               !m().CheckAnimations();
+    }));
+    f.Frames(2);
+    const GameObject* panel = m().ObjectOf(CardTable::TableObject::ScorePanel);
+    ASSERT_TRUE(panel->visible);
+    const std::string wide = f.driver.DumpObjects();
+
+    f.driver.Resize(kPhone);
+    f.Frames(1);
+    ASSERT_TRUE(f.UntilIdle());
+    f.Frames(2);
+    ASSERT_TRUE(m().Layout().Tall());
+    EXPECT_TRUE(panel->visible);
+    const Box box = BoxOf(panel);
+    EXPECT_TRUE(box.Inside(kPhone));
+    for (int line = 0; line < RoundSummary::kLineCount; ++line) {
+        const GameObject* label = m().Summary().LabelOf(static_cast<RoundSummary::Line>(line));
+        if (label->visible) {
+            const Vec2 at = scene().WorldToScreen(label->position.xy());
+            EXPECT_TRUE(at.x > box.x0 && at.x < box.x1 && at.y > box.y0 && at.y < box.y1)
+                << "line " << line;
+        }
+    }
+    const CardList& rival = m().RivalHand().handPlayer;
+    int marks = 0;
+    for (const GameObject* circle : m().RivalMarks().Circles(0)) {
+        if (circle->visible) {
+            ++marks;
+            EXPECT_NEAR(circle->position.y,
+                        m().Layout().MarkY(Row::Rival, 0, static_cast<int>(rival.size())), 1e-4f);
+        }
+    }
+    EXPECT_GT(marks, 0) << "the computer's melds stay marked";
+
+    f.driver.Resize({1136, 640});
+    f.Frames(1);
+    ASSERT_TRUE(f.UntilIdle());
+    f.Frames(2);
+    EXPECT_EQ(f.driver.DumpObjects(), wide);
+}
+
 // The row reads left to right, line after line: the first four cards stand on the upper line.
 TEST_F(TallLayoutTest, TheHumansRowWrapsIntoTwoLinesInHandOrder) {
     Start(kPhone);
@@ -362,6 +481,31 @@ TEST_F(TallLayoutTest, TurningTheWindowMidRoundKeepsTheRoundAndRestoresTheWideTa
     Card* card = row()[3];
     f.TapAt(card->Object()->position.xy());
     EXPECT_EQ(m().Pile().back(), card);
+}
+
+// A tap on a card that cannot be laid off holds nothing: turning the window afterwards lays
+// the whole row out, that card too.
+TEST_F(TallLayoutTest, ARefusedLayOffLeavesNoCardOutOfTheNextLayout) {
+    ASSERT_NO_FATAL_FAILURE(StartComputerKnock());
+    ASSERT_TRUE(f.UntilIdle());
+    Card* refused = f.CardById("12E");
+    f.TapAt(refused->Object()->position.xy() + Vec2{0.3f, 0.0f});
+    ASSERT_EQ(row().size(), 7u);
+
+    f.driver.Resize(kPhone);
+    f.Frames(1);
+    ASSERT_TRUE(f.UntilIdle());
+    ASSERT_TRUE(m().Layout().Tall());
+    const int n = static_cast<int>(row().size());
+    for (int i = 0; i < n; ++i) {
+        const Vec2 slot = m().Layout().Slot(Row::Player, i, n);
+        const Card* card = row()[static_cast<std::size_t>(i)];
+        EXPECT_FLOAT_EQ(card->Object()->position.x, slot.x) << card->CardID;
+        EXPECT_FLOAT_EQ(card->Object()->position.y, slot.y) << card->CardID;
+    }
+    // And it still lays off what fits.
+    f.TapAt(f.CardById("8B")->Object()->position.xy());
+    EXPECT_EQ(row().size(), 6u);
 }
 
 // The human's seat played through the pointer on an upright phone, to the round's end, the
