@@ -29,21 +29,6 @@ using Clock = std::chrono::steady_clock;
 const std::string kServer = std::string(TOLVENA_BINARY_DIR) + "/tolvena-server";
 const std::string kCli = std::string(TOLVENA_BINARY_DIR) + "/tolvena-cli";
 
-int FreeUdpPort() {
-    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    int port = 0;
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), size) == 0 &&
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) == 0) {
-        port = ntohs(address.sin_port);
-    }
-    ::close(fd);
-    return port;
-}
-
 std::string ReadAll(const fs::path& path) {
     std::ifstream in(path);
     return {std::istreambuf_iterator<char>(in), {}};
@@ -153,7 +138,7 @@ class CrossProcessPairing : public ::testing::Test {
     // A server on its own port and data folder; its port.
     int StartServer(const std::string& database) {
         const int index = static_cast<int>(servers_.size());
-        const int port = FreeUdpPort();
+        const int port = FreeLoopbackPort(SOCK_DGRAM);
         const std::string data = (folder_ / ("data" + std::to_string(index))).string();
         std::string command = kServer + " --bind 127.0.0.1 --port " + std::to_string(port) +
                               " --config " + (folder_ / "config.json").string() + " --data-dir " +

@@ -1,9 +1,6 @@
 #pragma once
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <pwd.h>
-#include <sys/socket.h>
 
 #include <libpq-fe.h>
 #include <unistd.h>
@@ -14,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "LoopbackPort.h"
 #include "records/IdentityToken.h"
 
 // A throw-away PostgreSQL cluster in a temporary folder, listening on 127.0.0.1 only on a free
@@ -115,7 +113,7 @@ class PostgresCluster {
             return false;
         }
         for (int attempt = 0; attempt < 5 && !running_; ++attempt) {
-            port_ = FreePort();
+            port_ = FreeLoopbackPort(SOCK_STREAM);
             Start();
         }
         if (!running_) {
@@ -136,21 +134,6 @@ class PostgresCluster {
             }
         }
         return best > 0;
-    }
-
-    static int FreePort() {
-        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t size = sizeof address;
-        int port = 0;
-        if (::bind(fd, reinterpret_cast<sockaddr*>(&address), size) == 0 &&
-            ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) == 0) {
-            port = ntohs(address.sin_port);
-        }
-        ::close(fd);
-        return port;
     }
 
     bool Run(const std::string& command) const {

@@ -2,10 +2,8 @@
 
 #include <gtest/gtest.h>
 #include <httplib.h>
-#include <netinet/in.h>
 #include <signal.h>
 #include <stdlib.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,6 +14,7 @@
 #include <string>
 #include <thread>
 
+#include "LoopbackPort.h"
 #include "server/ServerOptions.h"
 
 namespace {
@@ -32,17 +31,10 @@ ServerOptions::Parse ParseArgs(const std::vector<std::string>& args, ServerOptio
 
 // A TCP and a UDP port nobody holds right now.
 int FreePort() {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
-        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
+    const int port = FreeLoopbackPort(SOCK_STREAM);
+    if (port == 0) {
         ADD_FAILURE() << "no free port";
     }
-    const int port = ntohs(address.sin_port);
-    close(fd);
     return port;
 }
 
