@@ -13,10 +13,9 @@
 namespace {
 
 constexpr std::size_t kHandCapacity = Constants::HANDSIZE + 1;
-// Room for the groups and plays of an eight-card hand with two jokers, so that the first
-// evaluations do not have to grow the lists step by step.
+// Room for the groups of an eight-card hand with two jokers, so that the first evaluations do
+// not have to grow the list step by step.
 constexpr std::size_t kGroupCapacity = 128;
-constexpr std::size_t kPlayCapacity = 512;
 
 // Stable insertion sort: hands are a handful of cards and this needs no buffer.
 template <typename T, typename Less>
@@ -84,9 +83,6 @@ Player::Player() {
     handPlayer.reserve(kHandCapacity);
     handPlayerAux.reserve(kHandCapacity);
     multiList.reserve(kGroupCapacity);
-    meldSlots_ = kGroupCapacity;
-    melds_.resize(meldSlots_);
-    playCards.reserve(kPlayCapacity);
     bestPlayCards.Reset(0);
 }
 
@@ -111,11 +107,12 @@ void Player::FindBestPlay() {
     }
 
     PrepareHandTables();
+    SetPointsHand();
     StartGroups();
     BuildNaturalGroups();
     BuildJokerRuns();
     FormPlays();
-    SetBestPlay();
+    ChooseBestPlay();
     DetectCloses();
 }
 
@@ -125,10 +122,6 @@ void Player::InitPlayerHandAux() {
 }
 
 void Player::ResetMultiList(GroupList& groups) {
-    if (&groups == &multiList) {
-        groupCount_ = 0;
-        meldCount_ = 0;
-    }
     for (CardGroup& group : groups) {
         group.clear();
     }
@@ -244,20 +237,6 @@ void Player::PrepareHandTables() {
             positionOf_[s][v] = static_cast<std::int8_t>(p);
         }
     }
-    // Eight cards: the most points among the unmelded cards is read from two tables, one for
-    // each half of the hand.
-    if (handSize_ == static_cast<int>(kHandCapacity)) {
-        // The masks holding bit k are those below it with position k added.
-        mostPointsLow_[0] = std::numeric_limits<int>::min();
-        mostPointsHigh_[0] = std::numeric_limits<int>::min();
-        for (std::size_t k = 0; k < 4; ++k) {
-            const std::size_t bit = std::size_t{1} << k;
-            for (std::size_t m = 0; m < bit; ++m) {
-                mostPointsLow_[bit + m] = std::max(mostPointsLow_[m], points_[k]);
-                mostPointsHigh_[bit + m] = std::max(mostPointsHigh_[m], points_[k + 4]);
-            }
-        }
-    }
     // H is in value order: the cards of one value stand together, from the first position of
     // the value to the last, and the next value starts after the last.
     if (valuesInTable) {
@@ -297,6 +276,7 @@ inline int Player::PositionOf(int value, int suitCode) const {
 
 void Player::StartGroups() {
     ResetMultiList(multiList);
+    playCards.NewSearch().Start(handSize_, handPoints, points_);
 }
 
 inline void Player::Extend(Draft& draft, int p) const {
@@ -308,18 +288,9 @@ inline void Player::Extend(Draft& draft, int p) const {
 }
 
 inline void Player::AddGroup(const Draft& draft) {
-    const std::size_t g = groupCount_++;
     multiList.push_back(draft.cards);
-    if (groupCount_ == meldSlots_) [[unlikely]] {
-        meldSlots_ *= 2;
-        melds_.resize(meldSlots_);
-    }
-    // Written for every group, kept for a meld: the slot is there (melds_ is longer than
-    // multiList) and the hard-to-predict test of the size needs no branch.
-    const int size = static_cast<int>(draft.cards.size());
-    melds_[meldCount_] =
-        Meld{static_cast<int>(g), GroupSummary{draft.mask, draft.points, draft.jokers, size}};
-    meldCount_ += size >= 3 ? 1 : 0;
+    playCards.Search().Offer(draft.mask, draft.points, draft.jokers,
+                             static_cast<int>(draft.cards.size()));
 }
 
 void Player::BuildNaturalGroups() {
@@ -423,168 +394,47 @@ void Player::BuildJokerRuns() {
 
 void Player::SummarizeGroups() {
     const CardList& h = handPlayerAux;
-    meldCount_ = 0;
-    groupCount_ = multiList.size();
-    if (meldSlots_ <= groupCount_) {
-        meldSlots_ = 2 * groupCount_;
-        melds_.resize(meldSlots_);
-    }
-    for (std::size_t g = 0; g < multiList.size(); ++g) {
-        const CardGroup& group = multiList[g];
-        if (group.size() < 3) {
-            continue;
-        }
-        GroupSummary s;
-        s.size = static_cast<int>(group.size());
+    PlaySearch& search = playCards.NewSearch();
+    search.Start(handSize_, handPoints, points_);
+    for (const CardGroup& group : multiList) {
+        Mask cards = 0;
+        int points = 0;
+        int jokers = 0;
         for (const Card* card : group) {
-            s.points += card->points;
-            s.jokers += card->IsJoker() ? 1 : 0;
+            points += card->points;
+            jokers += card->IsJoker() ? 1 : 0;
             const auto it = std::find(h.begin(), h.end(), card);
             const auto p = static_cast<std::size_t>(it - h.begin());
             if (it != h.end() && p < static_cast<std::size_t>(MAX_EVALUATED_CARDS)) {
-                s.cards |= Mask{1} << p;
+                cards |= Mask{1} << p;
             }
         }
-        melds_[meldCount_++] = Meld{static_cast<int>(g), s};
+        search.Offer(cards, points, jokers, static_cast<int>(group.size()));
     }
 }
 
 void Player::FindPlays() {
+    SetPointsHand();
+    if (handPlayerAux.size() > static_cast<std::size_t>(MAX_EVALUATED_CARDS)) {
+        playCards.clear();
+        bestPlayCards.Reset(handPoints);
+        return;
+    }
     PrepareHandTables();
     SummarizeGroups();
     FormPlays();
 }
 
 void Player::FormPlays() {
-    SetPointsHand();
-    playCards.clear();
+    playCards.Search().Run();
     bestPlayCards.Reset(handPoints);
-    if (handPlayerAux.size() > static_cast<std::size_t>(MAX_EVALUATED_CARDS)) {
-        return;
-    }
-    FindFewestMeldCards();
-
-    // For each meld: a play with each meld that shares no card with it, in multiList order,
-    // then the meld alone. A pair thus gives two plays, one from each of its melds.
-    if (handSize_ <= 8 && meldCount_ <= kPackedMelds) {
-        IndexMeldsByCard();
-        for (std::size_t a = 0; a < meldCount_; ++a) {
-            for (std::uint64_t bits = PackedPartners(a); bits != 0; bits &= bits - 1) {
-                AddPairPlay(a, static_cast<std::size_t>(std::countr_zero(bits)));
-            }
-            AddSinglePlay(a);
-        }
-        return;
-    }
-    for (std::size_t a = 0; a < meldCount_; ++a) {
-        for (std::size_t b = 0; b < meldCount_; ++b) {
-            // Never the meld itself, not even one with no card of the hand.
-            if (b != a && (melds_[a].summary.cards & melds_[b].summary.cards) == 0) {
-                AddPairPlay(a, b);
-            }
-        }
-        AddSinglePlay(a);
-    }
 }
 
-void Player::FindFewestMeldCards() {
-    fewestMeldCards_ = MAX_EVALUATED_CARDS + 1;
-    for (std::size_t a = 0; a < meldCount_; ++a) {
-        fewestMeldCards_ = std::min(fewestMeldCards_, std::popcount(melds_[a].summary.cards));
+void Player::ChooseBestPlay() {
+    bestPlayCards = playCards.Search().Best();
+    if (Log::Enabled(LogLevel::Debug)) {
+        LogBestPlay();
     }
-}
-
-void Player::IndexMeldsByCard() {
-    // The meld bytes packed eight to a word; bit p of every byte gathered into one byte by a
-    // multiply gives the melds that hold hand position p.
-    constexpr std::uint64_t kEachByte = 0x0101010101010101;
-    constexpr std::uint64_t kGather = 0x0102040810204080;
-    std::array<std::uint64_t, kPackedMelds / 8> bytes{};
-    for (std::size_t a = 0; a < meldCount_; ++a) {
-        bytes[a / 8] |= std::uint64_t{melds_[a].summary.cards} << (8 * (a % 8));
-    }
-    std::array<std::uint64_t, 8> holding{};
-    for (std::size_t k = 0; k < (meldCount_ + 7) / 8; ++k) {
-        for (std::size_t p = 0; p < 8; ++p) {
-            holding[p] |= ((((bytes[k] >> p) & kEachByte) * kGather) >> 56) << (8 * k);
-        }
-    }
-    // Then the melds that hold any card of a 4-bit mask of positions 0-3, and of 4-7.
-    holdingLow_[0] = 0;
-    holdingHigh_[0] = 0;
-    for (unsigned m = 1; m < 16; ++m) {
-        const auto p = static_cast<std::size_t>(std::countr_zero(m));
-        holdingLow_[m] = holdingLow_[m & (m - 1)] | holding[p];
-        holdingHigh_[m] = holdingHigh_[m & (m - 1)] | holding[p + 4];
-    }
-    realMelds_ =
-        meldCount_ == kPackedMelds ? ~std::uint64_t{0} : (std::uint64_t{1} << meldCount_) - 1;
-}
-
-inline std::uint64_t Player::PackedPartners(std::size_t meld) const {
-    const Mask cards = melds_[meld].summary.cards;
-    // Never the meld itself, not even one with no card of the hand.
-    return ~(holdingLow_[cards & 15] | holdingHigh_[cards >> 4 & 15]) & realMelds_ &
-           ~(std::uint64_t{1} << meld);
-}
-
-inline void Player::AddPairPlay(std::size_t first, std::size_t second) {
-    const GroupSummary& gi = melds_[first].summary;
-    const GroupSummary& gj = melds_[second].summary;
-    PlayCards& play = playCards.emplace_back(handPoints);
-    play.melds.push_back(melds_[first].group);
-    play.melds.push_back(melds_[second].group);
-    Mask melded = gi.cards | gj.cards;
-    int meldPoints = gi.points + gj.points;
-    play.numCards = gi.size + gj.size;
-    play.numJokers = gi.jokers + gj.jokers;
-    // Later melds that fit beside the first two, taken in order; none can fit when fewer hand
-    // cards are free than the smallest meld holds (always so in a hand of eight or fewer).
-    const Mask handMask = (Mask{1} << handSize_) - 1;
-    int freeCards = std::popcount(handMask & ~melded);
-    for (std::size_t c = second + 1;
-         c < meldCount_ && !play.melds.full() && freeCards >= fewestMeldCards_; ++c) {
-        const GroupSummary& gk = melds_[c].summary;
-        if ((melded & gk.cards) != 0) {
-            continue;
-        }
-        freeCards -= std::popcount(gk.cards);
-        play.melds.push_back(melds_[c].group);
-        melded |= gk.cards;
-        meldPoints += gk.points;
-        play.numCards += gk.size;
-        play.numJokers += gk.jokers;
-    }
-    play.unusedCards = Constants::HANDSIZE - play.numCards;
-    play.deadwood = Deadwood(melded, meldPoints, play.numCards);
-}
-
-inline void Player::AddSinglePlay(std::size_t meld) {
-    const GroupSummary& s = melds_[meld].summary;
-    PlayCards& play = playCards.emplace_back(handPoints);
-    play.melds.push_back(melds_[meld].group);
-    play.numCards = s.size;
-    play.numJokers = s.jokers;
-    play.unusedCards = Constants::HANDSIZE - s.size;
-    play.deadwood = Deadwood(s.cards, s.points, s.size);
-}
-
-inline int Player::Deadwood(Mask melded, int meldPoints, int numCards) const {
-    if (handSize_ != static_cast<int>(kHandCapacity)) {
-        return handPoints - meldPoints;
-    }
-    // Eight cards: the highest unmelded card is the one to be discarded and does not count.
-    if (numCards == Constants::HANDSIZE) {
-        return 0;
-    }
-    const Mask unmelded = ((Mask{1} << kHandCapacity) - 1) & ~melded;
-    if (unmelded == 0) {
-        // All eight melded: the start value stays, so the play never becomes the best one.
-        return handPoints;
-    }
-    const int discard =
-        std::max(mostPointsLow_[unmelded & 15], mostPointsHigh_[unmelded >> 4 & 15]);
-    return handPoints - meldPoints - discard;
 }
 
 void Player::SetBestPlay() {

@@ -7,6 +7,7 @@
 
 #include "cards/Constants.h"
 #include "hand/PlayCards.h"
+#include "hand/PlaySearch.h"
 
 class Card;
 
@@ -70,7 +71,7 @@ class Player {
     CardList handPlayer;
     CardList handPlayerAux;
     GroupList multiList;
-    std::vector<PlayCards> playCards;
+    PlayList playCards;
     int handPoints = 0;
     int totalPoints = 0;
     int roundPoints = 0;
@@ -98,6 +99,8 @@ class Player {
 
     static_assert(MAX_EVALUATED_CARDS <= static_cast<int>(CardGroup::CAPACITY),
                   "a group of the search must fit a CardGroup");
+    static_assert(MAX_EVALUATED_CARDS <= PlaySearch::MAX_CARDS,
+                  "the play search must take every evaluated position");
     // A candidate group being grown: its cards in order and what the play search needs of it.
     struct Draft {
         CardGroup cards;
@@ -111,18 +114,6 @@ class Player {
             jokers = 0;
         }
     };
-    // What the play search needs of one group of multiList.
-    struct GroupSummary {
-        Mask cards = 0;
-        int points = 0;
-        int jokers = 0;
-        int size = 0;
-    };
-    // A group of three or more cards: a meld the plays may use.
-    struct Meld {
-        int group = 0;
-        GroupSummary summary;
-    };
 
     // Steps of FindBestPlay.
     void PrepareHandTables();
@@ -130,6 +121,8 @@ class Player {
     void BuildNaturalGroups();
     void BuildJokerRuns();
     void FormPlays();
+    // SetBestPlay's choice, made by the search while it formed the plays.
+    void ChooseBestPlay();
     void DetectCloses();
 
     void Extend(Draft& draft, int p) const;
@@ -139,18 +132,8 @@ class Player {
     int GrowRunUp(Draft& run, int top, int suit);
     // First position of handPlayerAux with this value and suit code, or -1.
     int PositionOf(int value, int suitCode) const;
-    // melds_ from multiList as it stands, from its cards.
+    // The search's offer of multiList as it stands, from its cards.
     void SummarizeGroups();
-    // fewestMeldCards_: the fewest hand cards of a meld.
-    void FindFewestMeldCards();
-    // holdingLow_, holdingHigh_ and realMelds_ from melds_, for a hand of up to eight cards
-    // and up to kPackedMelds melds.
-    void IndexMeldsByCard();
-    // Bit b set when meld b shares no card with `meld`, from the tables of IndexMeldsByCard.
-    std::uint64_t PackedPartners(std::size_t meld) const;
-    void AddPairPlay(std::size_t first, std::size_t second);
-    void AddSinglePlay(std::size_t meld);
-    int Deadwood(Mask melded, int meldPoints, int numCards) const;
     void LogBestPlay() const;
     bool InBestMelds(const Card* card) const;
     void OrderHandLike(const CardList& order);
@@ -173,26 +156,8 @@ class Player {
     std::array<Mask, SUIT_CODES> suitMask_{};
     // The codes above the joker's in use (suit texts other than the five letters).
     std::uint32_t otherSuits_ = 0;
-    // Eight cards: the most points among the cards at the positions of a 4-bit mask, over
-    // positions 0-3 and 4-7.
-    std::array<int, 16> mostPointsLow_{};
-    std::array<int, 16> mostPointsHigh_{};
     // First position of each value of each suit; an entry is valid where the suit's value mask
     // has the value's bit.
     std::array<std::uint64_t, SUIT_CODES> valuesOfSuit_{};
     std::array<std::array<std::int8_t, TABLE_VALUES>, SUIT_CODES> positionOf_{};
-    // multiList.size(), counted by the search.
-    std::size_t groupCount_ = 0;
-    // The groups of three or more cards, in multiList order: the first meldCount_ entries.
-    // meldSlots_ entries, more than multiList holds.
-    std::vector<Meld> melds_;
-    std::size_t meldSlots_ = 0;
-    std::size_t meldCount_ = 0;
-    // Up to eight cards and kPackedMelds melds: bit a set when meld a holds a card of a 4-bit
-    // mask of positions 0-3 (holdingLow_) or 4-7 (holdingHigh_); the bits of the melds.
-    static constexpr std::size_t kPackedMelds = 64;
-    std::array<std::uint64_t, 16> holdingLow_{};
-    std::array<std::uint64_t, 16> holdingHigh_{};
-    std::uint64_t realMelds_ = 0;
-    int fewestMeldCards_ = 0;
 };
