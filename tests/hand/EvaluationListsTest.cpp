@@ -89,6 +89,25 @@ TEST(EvaluationLists, ACopyKeepsItsEvaluation) {
     ExpectShows(p, ReadAtOnce(deck, kHands[3]), "original");
 }
 
+// The steps one by one: FindPlays lists the plays of multiList as it stands and resets the best
+// play; SetBestPlay then walks them to the choice FindBestPlay made while forming them.
+TEST(EvaluationLists, FindPlaysThenSetBestPlayChooseAsFindBestPlay) {
+    TestDeck deck(48, 2);
+    for (const char* ids : kHands) {
+        Player p = Evaluated(deck, ids);
+        const Shown evaluated = ReadAtOnce(deck, ids);
+        const PlayCards chosen = p.bestPlayCards;
+        p.FindPlays();
+        EXPECT_TRUE(p.bestPlayCards.melds.empty()) << ids;
+        EXPECT_EQ(p.bestPlayCards.deadwood, p.handPoints) << ids;
+        ExpectShows(p, evaluated, ids);
+        p.SetBestPlay();
+        EXPECT_EQ(p.bestPlayCards.melds, chosen.melds) << ids;
+        EXPECT_EQ(p.bestPlayCards.deadwood, chosen.deadwood) << ids;
+        EXPECT_EQ(p.bestPlayCards.numJokers, chosen.numJokers) << ids;
+    }
+}
+
 TEST(EvaluationLists, ChangesToAGroupStayUntilTheNextEvaluation) {
     TestDeck deck(48, 2);
     Player p = Evaluated(deck, "1O 2O 3O 4C 4E 4B 7C 12B");
