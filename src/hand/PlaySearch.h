@@ -10,8 +10,8 @@
 
 // The plays of one evaluation, formed on the positions of the evaluated hand: for each meld, a
 // play with each other meld that shares no card with it (then the later melds that still fit),
-// then the meld alone. It holds what scoring needs, so the best play is chosen
-// without listing the plays, and the list is written out only when someone reads it.
+// then the meld alone. It holds what scoring needs, so the best play is chosen without listing
+// the plays, and the list is written out only when someone reads it.
 class PlaySearch {
   public:
     using Mask = std::uint32_t;
@@ -38,7 +38,6 @@ class PlaySearch {
     // Forms the plays once every group was offered: counts them and keeps the best one.
     void Run();
 
-    int HandPoints() const { return handPoints_; }
     std::size_t PlayCount() const { return playCount_; }
     // Lowest deadwood, then fewer jokers or fewer melds, the first found among equals; the
     // start play when no play is below the hand's points.
@@ -102,11 +101,10 @@ class PlaySearch {
 };
 
 // Every play of the last evaluation, in order, as a list of PlayCards written out from its
-// search on the first read after an evaluation. Reads and changes go to the written list.
+// search on the first read after an evaluation. Reads and changes go to the written list; as a
+// first read writes, one list is never read from two threads at once.
 class PlayList {
   public:
-    using value_type = PlayCards;
-
     PlayList();
 
     // The search of a new evaluation; the written list is dropped.
@@ -117,7 +115,6 @@ class PlayList {
     }
     // The search of the current evaluation, while its groups are offered.
     PlaySearch& Search() { return search_; }
-    const PlaySearch& Search() const { return search_; }
 
     std::size_t size() const { return written_ ? plays_.size() : search_.PlayCount(); }
     bool empty() const { return size() == 0; }
@@ -134,8 +131,6 @@ class PlayList {
         plays_.clear();
         written_ = true;
     }
-
-    operator const std::vector<PlayCards>&() const { return Written(); }
 
   private:
     const std::vector<PlayCards>& Written() const {
