@@ -2,6 +2,7 @@
 
 #include "frontend/FrontendStyle.h"
 #include "frontend/FrontendTexts.h"
+#include "frontend/HomePanel.h"
 #include "frontend/MenuCameraFit.h"
 #include "frontend/SettingsKeys.h"
 #include "platform/GameObject.h"
@@ -20,7 +21,8 @@ constexpr float kHeaderY = 2.0f;
 constexpr float kFirstRowY = 1.55f;
 constexpr float kRowStep = 0.36f;
 constexpr float kCellSize = 21.0f;
-constexpr int kDialogOrder = 500;
+// Above the menu button: while the reset question shows, nothing else on the screen is live.
+constexpr int kDialogOrder = HomePanel::kSortingOrder + 10;
 // The tall table: captions at the left, three level columns, the upper half above the lower.
 constexpr float kTallHalfHeight = 5.3f;
 constexpr float kTallCaptionX = -3.0f;
@@ -126,6 +128,9 @@ void StatisticsController::Update(float dt) {
     for (GameObject* caption : lowerCaptions_) {
         caption->visible = tall;
     }
+    if (ConfirmationShown()) {
+        FrontendStyle::CoverCameraView(*GetScene(), *veil_);
+    }
 }
 
 void StatisticsController::Start() {
@@ -197,6 +202,14 @@ void StatisticsController::CancelReset() {
     SetConfirmation(false);
 }
 
+bool StatisticsController::TakeEscape() {
+    if (!ConfirmationShown()) {
+        return false;
+    }
+    CancelReset();
+    return true;
+}
+
 bool StatisticsController::ConfirmationShown() const {
     return panel_ != nullptr && panel_->visible;
 }
@@ -214,4 +227,7 @@ void StatisticsController::SetConfirmation(bool shown) {
     yesButton->visible = shown;
     noButton->visible = shown;
     resetButton->GetButton().interactable = !shown;
+    if (shown) {
+        FrontendStyle::CoverCameraView(*GetScene(), *veil_);
+    }
 }

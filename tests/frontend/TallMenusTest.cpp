@@ -349,6 +349,33 @@ TEST_F(TallMenusTest, TheWholeOfATallMenuButtonTakesATap) {
     }
 }
 
+// While the reset question shows, a tap anywhere else on a tall window, the menu button at its
+// top included, reaches nothing under the veil.
+TEST_F(TallMenusTest, TheResetQuestionVeilsTheWholeTallWindow) {
+    for (Vec2i screen : kTallWindows) {
+        SCOPED_TRACE(CaseName("StatisticsScene", "en", screen));
+        Open("StatisticsScene", "en", screen);
+        ASSERT_TRUE(driver.Click("resetButton"));
+        driver.Step(1.0f / 60.0f, 2);
+        const GameObject* veil = driver.Find("resetVeil");
+        const GameObject* menu = driver.Find("backButton");
+        ASSERT_NE(veil, nullptr);
+        ASSERT_NE(menu, nullptr);
+        ASSERT_TRUE(veil->visible);
+        const Box window{0.0f, 0.0f, static_cast<float>(screen.x), static_cast<float>(screen.y)};
+        EXPECT_TRUE(window.Within(ToScreen(veil->WorldHitRect())));
+        driver.Tap(menu->position.xy());
+        driver.Step(1.0f / 60.0f, 2);
+        EXPECT_FALSE(driver.Find("homeVeil")->visible) << "the menu button took the tap";
+        EXPECT_TRUE(driver.Find("resetPanel")->visible);
+        // Escape answers the question and leaves the menu's dialog closed.
+        driver.PressKey(Key::Escape);
+        driver.Step(1.0f / 60.0f, 2);
+        EXPECT_FALSE(driver.Find("resetPanel")->visible);
+        EXPECT_FALSE(driver.Find("homeVeil")->visible);
+    }
+}
+
 TEST_F(TallMenusTest, AWideWindowIsLaidOutAsBuiltAfterATallOne) {
     for (const char* name : {"MainScene", "OptionsScene", "RulesScene", "StatisticsScene"}) {
         for (Vec2i wide : {kWide, Vec2i{1920, 1080}, Vec2i{1024, 768}, Vec2i{1000, 1000}}) {
