@@ -30,6 +30,12 @@ constexpr float kTallColumnX[] = {0.45f, 1.6f, 2.75f};
 constexpr float kTallHeaderY[] = {3.95f, 0.05f};
 constexpr float kTallRowStep = 0.34f;
 constexpr int kTallColumns = 3;
+// Larger text on the tall table: each column's level names keep clear of the next column's and
+// of the view's edge (every name fits at the normal size), the lines below it within the view.
+constexpr float kTallViewHalfWidth = 3.2f;
+constexpr float kTallLevelNameWidth[] = {1.28f, 1.0f,
+                                         2.0f * (kTallViewHalfWidth - kTallColumnX[2]) - 0.04f};
+constexpr float kTallLineWidth = kTallViewHalfWidth - kTallCaptionX - 0.06f;
 
 std::string Signed(int value) {
     return value > 0 ? "+" + std::to_string(value) : std::to_string(value);
@@ -127,6 +133,13 @@ void StatisticsController::Update(float dt) {
     const bool tall = MenuCameraFit::IsTall(GetScene()->ScreenSize());
     for (GameObject* caption : lowerCaptions_) {
         caption->visible = tall;
+    }
+    for (int level = 0; level < MatchStatistics::kLevels; ++level) {
+        levelNames_[level]->Label().maxWidth =
+            tall ? kTallLevelNameWidth[level % kTallColumns] : 0.0f;
+    }
+    for (GameObject* line : {hints_, online_}) {
+        line->Label().maxWidth = tall ? kTallLineWidth : 0.0f;
     }
     if (ConfirmationShown()) {
         FrontendStyle::CoverCameraView(*GetScene(), *veil_);
