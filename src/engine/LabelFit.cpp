@@ -5,6 +5,9 @@
 #include "platform/GameObject.h"
 
 float LabelFit::Room(const GameObject& o) {
+    if (o.label && o.label->maxWidth > 0.0f) {
+        return o.label->maxWidth * 100.0f;
+    }
     if (!o.label || !o.hasHitRect) {
         return 0.0f;
     }

@@ -14,6 +14,7 @@ class LabelFit {
     using Measure = std::function<float(std::string_view text, float size)>;
 
     static float DrawSize(const GameObject& o, float textScale, const Measure& width);
-    // The room in design pixels a widget leaves its caption, or 0 for a plain label.
+    // The room in design pixels a widget leaves its caption or a label's own limit gives it,
+    // or 0 for none.
     static float Room(const GameObject& o);
 };

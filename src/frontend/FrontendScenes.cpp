@@ -72,8 +72,11 @@ void BuildStatisticsScene(Scene& scene, const FrontendServices& services) {
     if (!HasStore(services, scene)) {
         return;
     }
-    scene.CreateObject("StatisticsController").AddBehaviour<StatisticsController>(*services.store);
-    AddHomePanel(scene, *services.store);
+    auto& statistics = scene.CreateObject("StatisticsController")
+                           .AddBehaviour<StatisticsController>(*services.store);
+    AddHomePanel(scene, *services.store).YieldEscapeWhile([&statistics] {
+        return statistics.TakeEscape();
+    });
 }
 
 void RegisterFrontendScenes(SceneRegistry& registry, const FrontendServices& services) {

@@ -28,6 +28,24 @@ MenuCameraFit& FrontendStyle::AddCamera(Scene& scene) {
     return cam.AddBehaviour<MenuCameraFit>(&felt);
 }
 
+void FrontendStyle::CoverCameraView(Scene& scene, GameObject& veil) {
+    // Exactly what the camera sees: a larger picture would only cost texture memory.
+    const Vec2i screen = scene.ScreenSize();
+    const Camera* camera = scene.MainCamera();
+    const GameObject* cameraObject = scene.MainCameraObject();
+    const float half = camera != nullptr ? camera->orthographicSize : 3.2f;
+    const Rect viewport = camera != nullptr ? camera->viewport : Rect{0.0f, 0.0f, 1.0f, 1.0f};
+    const float pixelsHigh = static_cast<float>(screen.y) * viewport.height;
+    const float aspect =
+        pixelsHigh > 0.0f ? static_cast<float>(screen.x) * viewport.width / pixelsHigh : 1.775f;
+    const Vec2 size{2.0f * half * aspect + 0.1f, 2.0f * half + 0.1f};
+    veil.size = size;
+    veil.SetHitSize(size.x, size.y);
+    if (cameraObject != nullptr) {
+        veil.position = {cameraObject->position.x, cameraObject->position.y, 0.0f};
+    }
+}
+
 MenuCameraFit* FrontendStyle::CameraFitOf(Scene& scene) {
     GameObject* cam = scene.Find("MainCamera");
     return cam != nullptr ? cam->GetBehaviour<MenuCameraFit>() : nullptr;

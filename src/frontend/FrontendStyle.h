@@ -38,6 +38,9 @@ class FrontendStyle {
     // A toggle box at `position` with its caption to the right; the caption is clickable too.
     static GameObject& AddToggle(Scene& scene, std::string_view name, std::string_view caption,
                                  Vec3 position, float width, ToggleGroup* group = nullptr);
+    // Sizes and places `veil` (an image of the design screen's size) to exactly what the main
+    // camera sees, whatever the window's shape: a modal veil that leaves nothing uncovered.
+    static void CoverCameraView(Scene& scene, GameObject& veil);
     // A horizontal slider centred on `position`.
     static GameObject& AddSlider(Scene& scene, std::string_view name, Vec3 position, float width,
                                  float minValue, float maxValue, bool wholeNumbers = false);

@@ -99,22 +99,7 @@ void HomePanel::Cancel() {
 }
 
 void HomePanel::FitVeil() {
-    // Exactly what the camera sees: a larger picture would only cost texture memory.
-    Scene& scene = *GetScene();
-    const Vec2i screen = scene.ScreenSize();
-    const Camera* camera = scene.MainCamera();
-    const GameObject* cameraObject = scene.MainCameraObject();
-    const float half = camera != nullptr ? camera->orthographicSize : 3.2f;
-    const Rect viewport = camera != nullptr ? camera->viewport : Rect{0.0f, 0.0f, 1.0f, 1.0f};
-    const float pixelsHigh = static_cast<float>(screen.y) * viewport.height;
-    const float aspect =
-        pixelsHigh > 0.0f ? static_cast<float>(screen.x) * viewport.width / pixelsHigh : 1.775f;
-    const Vec2 size{2.0f * half * aspect + 0.1f, 2.0f * half + 0.1f};
-    veil_->size = size;
-    veil_->SetHitSize(size.x, size.y);
-    if (cameraObject != nullptr) {
-        veil_->position = {cameraObject->position.x, cameraObject->position.y, 0.0f};
-    }
+    FrontendStyle::CoverCameraView(*GetScene(), *veil_);
 }
 
 bool HomePanel::IsShown() const {

@@ -42,7 +42,8 @@ class HomePanel : public Behaviour {
     void ExitMainMenu();
     void Cancel();
     bool IsShown() const;
-    // While `taken` holds, Escape belongs to the scene (a panel of its own closes with it).
+    // Escape goes to the scene first: `taken` is asked on each press and returns whether the
+    // scene used it (a panel of its own closes with it).
     void YieldEscapeWhile(std::function<bool()> taken) { escapeTaken_ = std::move(taken); }
     // Relabels the dialog ("es" Spanish, anything else English); Start does it from the store.
     void SetLanguage(std::string_view language);

@@ -177,7 +177,7 @@ void OptionsController::PlaceTall(MenuCameraFit& fit) {
         if (values[i] != nullptr) {
             at(values[i], right, y);
         }
-        fit.PlaceTall(*sliders[i], Place{{0.0f, 0.0f}, {0.0f, y - 0.38f}, std::nullopt, width});
+        fit.PlaceTall(*sliders[i], Place{{0.0f, 0.0f}, {0.0f, y - 0.4f}, std::nullopt, width});
         y -= 0.82f;
     }
     toggle(soundToggle, left, 1.4f, width);

@@ -2,6 +2,7 @@
 
 #include "frontend/FrontendStyle.h"
 #include "frontend/FrontendTexts.h"
+#include "frontend/HomePanel.h"
 #include "frontend/MenuCameraFit.h"
 #include "frontend/SettingsKeys.h"
 #include "platform/GameObject.h"
@@ -20,7 +21,8 @@ constexpr float kHeaderY = 2.0f;
 constexpr float kFirstRowY = 1.55f;
 constexpr float kRowStep = 0.36f;
 constexpr float kCellSize = 21.0f;
-constexpr int kDialogOrder = 500;
+// Above the menu button: while the reset question shows, nothing else on the screen is live.
+constexpr int kDialogOrder = HomePanel::kSortingOrder + 10;
 // The tall table: captions at the left, three level columns, the upper half above the lower.
 constexpr float kTallHalfHeight = 5.3f;
 constexpr float kTallCaptionX = -3.0f;
@@ -28,6 +30,12 @@ constexpr float kTallColumnX[] = {0.45f, 1.6f, 2.75f};
 constexpr float kTallHeaderY[] = {3.95f, 0.05f};
 constexpr float kTallRowStep = 0.34f;
 constexpr int kTallColumns = 3;
+// Larger text on the tall table: each column's level names keep clear of the next column's and
+// of the view's edge (every name fits at the normal size), the lines below it within the view.
+constexpr float kTallViewHalfWidth = 3.2f;
+constexpr float kTallLevelNameWidth[] = {1.28f, 1.0f,
+                                         2.0f * (kTallViewHalfWidth - kTallColumnX[2]) - 0.04f};
+constexpr float kTallLineWidth = kTallViewHalfWidth - kTallCaptionX - 0.06f;
 
 std::string Signed(int value) {
     return value > 0 ? "+" + std::to_string(value) : std::to_string(value);
@@ -126,6 +134,16 @@ void StatisticsController::Update(float dt) {
     for (GameObject* caption : lowerCaptions_) {
         caption->visible = tall;
     }
+    for (int level = 0; level < MatchStatistics::kLevels; ++level) {
+        levelNames_[level]->Label().maxWidth =
+            tall ? kTallLevelNameWidth[level % kTallColumns] : 0.0f;
+    }
+    for (GameObject* line : {hints_, online_}) {
+        line->Label().maxWidth = tall ? kTallLineWidth : 0.0f;
+    }
+    if (ConfirmationShown()) {
+        FrontendStyle::CoverCameraView(*GetScene(), *veil_);
+    }
 }
 
 void StatisticsController::Start() {
@@ -197,6 +215,14 @@ void StatisticsController::CancelReset() {
     SetConfirmation(false);
 }
 
+bool StatisticsController::TakeEscape() {
+    if (!ConfirmationShown()) {
+        return false;
+    }
+    CancelReset();
+    return true;
+}
+
 bool StatisticsController::ConfirmationShown() const {
     return panel_ != nullptr && panel_->visible;
 }
@@ -214,4 +240,7 @@ void StatisticsController::SetConfirmation(bool shown) {
     yesButton->visible = shown;
     noButton->visible = shown;
     resetButton->GetButton().interactable = !shown;
+    if (shown) {
+        FrontendStyle::CoverCameraView(*GetScene(), *veil_);
+    }
 }

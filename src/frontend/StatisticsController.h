@@ -30,6 +30,8 @@ class StatisticsController : public Behaviour {
     void ConfirmReset();
     void CancelReset();
     bool ConfirmationShown() const;
+    // Escape answers the reset question "No"; returns whether the question was showing.
+    bool TakeEscape();
 
     // The text of one cell: row (a field of MatchStatistics::Fields()) by level column.
     const std::string& Cell(int row, int level) const;

@@ -1508,6 +1508,7 @@ void GameClient::PlaceOwnObjects() {
     PlaceAt(playerNameLabel, Spot::PlayerName);
     PlaceAt(rivalNameLabel, Spot::RivalName);
     PlaceAt(countdownLabel, Spot::Countdown);
+    PlaceAt(coin, Spot::Coin);
     if (homePanel != nullptr) {
         PlaceAt(homePanel->backButton, Spot::MenuButton);
     }

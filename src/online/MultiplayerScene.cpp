@@ -176,6 +176,7 @@ void CreateRecords(Scene& scene) {
         const Vec2 at{i < 5 ? -4.0f : 0.6f, -1.55f - 0.3f * static_cast<float>(i % 5)};
         label(Numbered(T::LastMatchRow, i), at, 19.0f, Color::White(), TextAlignment::Left, 21);
     }
+    label(T::NoMatchesLabel, {0.6f, -1.55f}, 19.0f, Color::White(), TextAlignment::Center, 21);
 
     // Clear of the menu button, and whole in windows as narrow as 16:10.
     constexpr int kOrder = 40;

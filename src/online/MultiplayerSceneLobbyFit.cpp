@@ -35,6 +35,7 @@ std::vector<std::pair<std::string, Vec2>> LobbyFit::TallPlaces() {
         {std::string(T::CancelButton), {kX, kTop - 6.0f}},
         {std::string(T::LeaderboardButton), {kX, kTop - 6.8f}},
         {std::string(T::LastMatchesTitle), {kX, kTop - 7.6f}},
+        {std::string(T::NoMatchesLabel), {kX, kTop - 8.0f}},
     };
     // The last matches in one column.
     for (int i = 0; i < T::LastMatchRows; ++i) {

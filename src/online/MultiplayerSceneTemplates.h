@@ -41,6 +41,8 @@ inline constexpr std::string_view Coin = "coin";
 inline constexpr std::string_view RatingLabel = "ratingLabel";
 inline constexpr std::string_view LastMatchesTitle = "lastMatchesTitle";
 inline constexpr std::string_view LastMatchRow = "lastMatch";
+// Under the title, centred on it, while the player has no match on record.
+inline constexpr std::string_view NoMatchesLabel = "noMatchesLabel";
 inline constexpr std::string_view LeaderboardButton = "leaderboardButton";
 inline constexpr std::string_view BoardPanel = "leaderboardPanel";
 inline constexpr std::string_view BoardTitle = "leaderboardTitle";

@@ -44,6 +44,7 @@ RecordsView::RecordsView(Scene& scene, const OnlineTexts& texts) : texts_(texts)
     for (int i = 0; i < T::LastMatchRows; ++i) {
         lastRows_.push_back(numbered(T::LastMatchRow, i));
     }
+    noMatches_ = find(T::NoMatchesLabel);
     boardButton_ = find(T::LeaderboardButton);
     panel_ = find(T::BoardPanel);
     title_ = find(T::BoardTitle);
@@ -61,6 +62,7 @@ RecordsView::RecordsView(Scene& scene, const OnlineTexts& texts) : texts_(texts)
     Write(title_, texts_.LeaderboardCaption());
     Write(closeButton_, texts_.CloseCaption());
     Write(lastTitle_, texts_.LastMatchesTitle());
+    Write(noMatches_, texts_.NoMatchesYet());
     SetLastMatches({});
     ShowBoard(false);
     Update(false);
@@ -78,11 +80,10 @@ void RecordsView::SetLastMatches(const std::vector<OnlineRecords::LastMatch>& ma
             const OnlineRecords::LastMatch& m = matches[i];
             text = texts_.LastMatch(m.won, Cut(m.opponent, kNameColumnCharacters), m.ending,
                                     m.ownTotal, m.opponentTotal);
-        } else if (i == 0 && matches.empty()) {
-            text = texts_.NoMatchesYet();
         }
         Write(lastRows_[i], text);
     }
+    noMatchesYet_ = matches.empty();
 }
 
 void RecordsView::OpenBoard() {
@@ -133,6 +134,7 @@ void RecordsView::Update(bool lobby) {
     for (GameObject* row : lastRows_) {
         Show(row, shown);
     }
+    Show(noMatches_, shown && noMatchesYet_);
 }
 
 void RecordsView::ShowBoard(bool shown) {

@@ -40,6 +40,8 @@ class RecordsView {
     GameObject* ratingLabel_ = nullptr;
     GameObject* lastTitle_ = nullptr;
     std::vector<GameObject*> lastRows_;
+    GameObject* noMatches_ = nullptr;
+    bool noMatchesYet_ = true;
     GameObject* boardButton_ = nullptr;
     GameObject* panel_ = nullptr;
     GameObject* title_ = nullptr;

@@ -14,4 +14,7 @@ struct TextLabel {
     float size = 32.0f;
     Color color = Color::White();
     TextAlignment alignment = TextAlignment::Center;
+    // Width in world units the text may take, 0 for no limit: a text the scene's text scale
+    // grows past it is drawn smaller again, never below `size`.
+    float maxWidth = 0.0f;
 };

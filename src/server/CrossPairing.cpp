@@ -131,7 +131,8 @@ void CrossPairing::Update(const std::deque<NetPeerId>& queue,
     }
     // The players that could still be paired here: those not promised elsewhere. One being
     // withdrawn counts, or two players who both waited long would take turns on the list.
-    std::vector<NetPeerId> open;
+    std::vector<NetPeerId>& open = open_;
+    open.clear();
     for (NetPeerId peer : queue) {
         auto it = entries_.find(peer);
         if (it == entries_.end() || it->second.state == Entry::State::Publishing ||

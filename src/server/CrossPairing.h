@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/NetworkEndpoint.h"
 #include "protocol/NetworkTags.h"
@@ -115,6 +116,8 @@ class CrossPairing {
     Hooks hooks_;
     std::string process_;
     std::unordered_map<NetPeerId, Entry> entries_;
+    // The queue's players that could still be paired here, rebuilt every tick in place.
+    std::vector<NetPeerId> open_;
     std::uint64_t nextGeneration_ = 1;
     Clock::time_point lastNow_;
     Clock::time_point nextPoll_;

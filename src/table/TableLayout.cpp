@@ -149,6 +149,7 @@ Vec2 TableLayout::At(Spot spot) const {
             // Between the opponent's marks and the trophy over the piles, clear of both rows.
             return {cx, 1.45f};
         case Spot::Trophy:
+        case Spot::Coin:
             // Midway between the discard pile's right edge and the table's.
             return {(-3.14f + kCardWidth / 2 + kTallLeft + kTallWidth) / 2, 0.0f};
         case Spot::HintLine:

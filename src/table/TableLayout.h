@@ -34,6 +34,7 @@ class TableLayout {
         Alert,
         ResultRibbon,  // the match's winner, above the trophy
         Trophy,        // right of the piles
+        Coin,          // online, the toss that opens a match: where the trophy stands
         HintLine,
         SummaryCentre,  // the round-points panel
         SheetCentre,    // the score sheet

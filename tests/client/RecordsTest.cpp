@@ -182,7 +182,9 @@ TEST(RecordsTest, TheLobbyShowsTheRatingAndTheLastMatchesInBothLanguages) {
         EXPECT_TRUE(h.driver.IsVisible("ratingLabel"));
         EXPECT_EQ(h.driver.TextOf("leaderboardButton"), c.button);
         EXPECT_EQ(h.driver.TextOf("lastMatchesTitle"), c.title);
-        EXPECT_EQ(h.driver.TextOf("lastMatch0"), c.none);
+        EXPECT_EQ(h.driver.TextOf("noMatchesLabel"), c.none);
+        EXPECT_TRUE(h.driver.IsVisible("noMatchesLabel"));
+        EXPECT_EQ(h.driver.TextOf("lastMatch0"), "");
         EXPECT_EQ(h.store.GetInt(SettingsKeys::OnlineRating, 0), 1523);
 
         h.Send(LastMatchesAnswer({{"Ana María", true, MatchEnd::Points, 45, 102, 1523},
@@ -191,6 +193,7 @@ TEST(RecordsTest, TheLobbyShowsTheRatingAndTheLastMatchesInBothLanguages) {
         EXPECT_EQ(h.driver.TextOf("lastMatch0"), c.first);
         EXPECT_EQ(h.driver.TextOf("lastMatch1"), c.second);
         EXPECT_EQ(h.driver.TextOf("lastMatch2"), "");
+        EXPECT_FALSE(h.driver.IsVisible("noMatchesLabel"));
         EXPECT_EQ(h.driver.TextOf("ratingLabel"), c.rating) << "no match was played here";
 
         // The lobby's record goes with the lobby.

@@ -57,6 +57,32 @@ TEST(TallTableOnlineTest, AMatchOnAnUprightPhoneIsLaidOutTallAndPlayedByTaps) {
     EXPECT_EQ(h.client->State(), GS::Playing);
 }
 
+// The coin toss that opens a match is shown whole on the tall table; a wide window has it where
+// the wide table does.
+TEST(TallTableOnlineTest, TheCoinTossOnAnUprightPhoneIsWholeOnTheTallTable) {
+    const Vec2i phone{720, 1280};
+    ClientHarness h;
+    h.driver.Resize(phone);
+    h.Step(ClientHarness::kDt, 2);
+    h.SendGameSetup(false, kOrder);
+    h.Step(ClientHarness::kDt, 2);
+    const GameObject* coin = h.driver.Find("coin");
+    ASSERT_TRUE(coin->visible);
+    ASSERT_TRUE(h.client->Layout().Tall());
+    const Scene& scene = *h.driver.CurrentScene();
+    const Vec2 half = coin->size * 0.5f;
+    for (Vec2 corner : {coin->position.xy() - half, coin->position.xy() + half}) {
+        EXPECT_TRUE(InWindow(scene, corner, phone)) << corner.x << "," << corner.y;
+    }
+
+    h.driver.Resize({1136, 640});
+    h.Step(ClientHarness::kDt, 2);
+    ASSERT_TRUE(coin->visible) << "still turning";
+    EXPECT_FALSE(h.client->Layout().Tall());
+    EXPECT_FLOAT_EQ(coin->position.x, 0.6f);
+    EXPECT_FLOAT_EQ(coin->position.y, 0.0f);
+}
+
 // With the confirmed discard the chosen card stays chosen and raised on its new slot while the
 // window turns, the rest of the row on its slots; a second tap throws it.
 TEST(TallTableOnlineTest, TheChosenDiscardStaysRaisedOnItsSlotWhenTheWindowTurns) {

@@ -94,9 +94,17 @@ class TallMenusTest : public ::testing::Test {
         return {std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
     }
 
+    // Font size in design pixels of a label as drawn.
+    float DrawnSize(const GameObject& o) {
+        const float scale = scene().TextScale();
+        return LabelFit::DrawSize(o, scale, [this, scale](std::string_view text, float size) {
+            return scene().MeasureText(text, size / scale).x;
+        });
+    }
+
     // Width in world units of a label as drawn.
     float TextWidth(const GameObject& o) {
-        return scene().MeasureText(o.label->text, o.label->size).x / 100.0f;
+        return scene().MeasureText(o.label->text, DrawnSize(o) / scene().TextScale()).x / 100.0f;
     }
 
     // The world rectangle each visible piece takes: a widget's hit rectangle, a plain text's
@@ -121,7 +129,7 @@ class TallMenusTest : public ::testing::Test {
                 }
             } else if (o.label && !o.label->text.empty()) {
                 const float w = TextWidth(o);
-                const float h = o.label->size * scene().TextScale() / 100.0f;
+                const float h = DrawnSize(o) / 100.0f;
                 const float x = o.label->alignment == TextAlignment::Left    ? o.position.x
                                 : o.label->alignment == TextAlignment::Right ? o.position.x - w
                                                                              : o.position.x - w / 2;
@@ -181,16 +189,19 @@ TEST_F(TallMenusTest, EveryPieceLiesInsideTheWindowClearOfTheOthers) {
     for (const char* name : kScenes) {
         for (const char* lang : kLanguages) {
             for (Vec2i screen : kTallWindows) {
-                SCOPED_TRACE(CaseName(name, lang, screen));
-                Open(name, lang, screen);
-                ASSERT_TRUE(FrontendStyleTall());
-                const std::vector<Named> pieces = Pieces();
-                ASSERT_GT(pieces.size(), 8u);
-                for (std::size_t a = 0; a < pieces.size(); ++a) {
-                    EXPECT_TRUE(pieces[a].box.Inside(screen)) << pieces[a].name;
-                    for (std::size_t b = a + 1; b < pieces.size(); ++b) {
-                        EXPECT_FALSE(pieces[a].box.Overlaps(pieces[b].box))
-                            << pieces[a].name << " and " << pieces[b].name;
+                for (int largeText : {0, 1}) {
+                    SCOPED_TRACE(CaseName(name, lang, screen) + (largeText ? " larger text" : ""));
+                    store.SetInt(SettingsKeys::LargeTextValue, largeText);
+                    Open(name, lang, screen);
+                    ASSERT_TRUE(FrontendStyleTall());
+                    const std::vector<Named> pieces = Pieces();
+                    ASSERT_GT(pieces.size(), 8u);
+                    for (std::size_t a = 0; a < pieces.size(); ++a) {
+                        EXPECT_TRUE(pieces[a].box.Inside(screen)) << pieces[a].name;
+                        for (std::size_t b = a + 1; b < pieces.size(); ++b) {
+                            EXPECT_FALSE(pieces[a].box.Overlaps(pieces[b].box))
+                                << pieces[a].name << " and " << pieces[b].name;
+                        }
                     }
                 }
             }
@@ -346,6 +357,33 @@ TEST_F(TallMenusTest, TheWholeOfATallMenuButtonTakesATap) {
             driver.Step(1.0f / 60.0f, 2);
             EXPECT_EQ(driver.CurrentSceneName(), c.opens);
         }
+    }
+}
+
+// While the reset question shows, a tap anywhere else on a tall window, the menu button at its
+// top included, reaches nothing under the veil.
+TEST_F(TallMenusTest, TheResetQuestionVeilsTheWholeTallWindow) {
+    for (Vec2i screen : kTallWindows) {
+        SCOPED_TRACE(CaseName("StatisticsScene", "en", screen));
+        Open("StatisticsScene", "en", screen);
+        ASSERT_TRUE(driver.Click("resetButton"));
+        driver.Step(1.0f / 60.0f, 2);
+        const GameObject* veil = driver.Find("resetVeil");
+        const GameObject* menu = driver.Find("backButton");
+        ASSERT_NE(veil, nullptr);
+        ASSERT_NE(menu, nullptr);
+        ASSERT_TRUE(veil->visible);
+        const Box window{0.0f, 0.0f, static_cast<float>(screen.x), static_cast<float>(screen.y)};
+        EXPECT_TRUE(window.Within(ToScreen(veil->WorldHitRect())));
+        driver.Tap(menu->position.xy());
+        driver.Step(1.0f / 60.0f, 2);
+        EXPECT_FALSE(driver.Find("homeVeil")->visible) << "the menu button took the tap";
+        EXPECT_TRUE(driver.Find("resetPanel")->visible);
+        // Escape answers the question and leaves the menu's dialog closed.
+        driver.PressKey(Key::Escape);
+        driver.Step(1.0f / 60.0f, 2);
+        EXPECT_FALSE(driver.Find("resetPanel")->visible);
+        EXPECT_FALSE(driver.Find("homeVeil")->visible);
     }
 }
 
