@@ -1,6 +1,5 @@
 #pragma once
 
-#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <initializer_list>
@@ -73,10 +72,15 @@ class CardGroup {
     // Slots copied whole, whatever the size: groups are mostly this short, and a copy of fixed
     // length needs no loop. Every constructor sets them.
     static constexpr std::size_t SHORT = 4;
+    static_assert(SHORT == 4, "CopyCards assigns the short slots one by one");
 
-    // Between two distinct groups.
+    // Between two distinct groups. The short slots are assigned one by one: a copy routine
+    // would be an out-of-line call, after which every field of the caller is loaded again.
     void CopyCards(const CardGroup& other) {
-        std::copy_n(other.cards_.begin(), SHORT, cards_.begin());
+        cards_[0] = other.cards_[0];
+        cards_[1] = other.cards_[1];
+        cards_[2] = other.cards_[2];
+        cards_[3] = other.cards_[3];
         if (size_ > SHORT) [[unlikely]] {
             CopyLongCards(other);
         }
