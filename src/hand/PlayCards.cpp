@@ -9,9 +9,9 @@ CardGroup::CardGroup(CardView cards) : cards_{}, size_(std::min(cards.size(), CA
     std::copy_n(cards.begin(), size_, cards_.begin());
 }
 
-void CardGroup::CopyLongCards(const CardGroup& other) {
-    std::copy(other.cards_.begin() + SHORT,
-              other.cards_.begin() + static_cast<std::ptrdiff_t>(size_), cards_.begin() + SHORT);
+void CardGroup::CopyLongCards(const std::array<Card*, CAPACITY>& cards) {
+    std::copy(cards.begin() + SHORT, cards.begin() + static_cast<std::ptrdiff_t>(size_),
+              cards_.begin() + SHORT);
 }
 
 bool CardGroup::operator==(const CardGroup& other) const {

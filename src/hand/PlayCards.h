@@ -28,6 +28,11 @@ class CardGroup {
         : CardGroup(CardView(cards.begin(), cards.size())) {}
     // The first CAPACITY cards of `cards`.
     explicit CardGroup(CardView cards);
+    // The first `size` (at most CAPACITY) cards of `cards`: a group grown in a buffer of its
+    // own, copied without a loop for the short groups.
+    CardGroup(const std::array<Card*, CAPACITY>& cards, std::size_t size) : size_(size) {
+        CopyCards(cards);
+    }
     CardGroup(const CardGroup& other) : size_(other.size_) { CopyCards(other); }
     CardGroup& operator=(const CardGroup& other) {
         if (this != &other) {
@@ -76,16 +81,17 @@ class CardGroup {
 
     // Between two distinct groups. The short slots are assigned one by one: a copy routine
     // would be an out-of-line call, after which every field of the caller is loaded again.
-    void CopyCards(const CardGroup& other) {
-        cards_[0] = other.cards_[0];
-        cards_[1] = other.cards_[1];
-        cards_[2] = other.cards_[2];
-        cards_[3] = other.cards_[3];
+    void CopyCards(const CardGroup& other) { CopyCards(other.cards_); }
+    void CopyCards(const std::array<Card*, CAPACITY>& cards) {
+        cards_[0] = cards[0];
+        cards_[1] = cards[1];
+        cards_[2] = cards[2];
+        cards_[3] = cards[3];
         if (size_ > SHORT) [[unlikely]] {
-            CopyLongCards(other);
+            CopyLongCards(cards);
         }
     }
-    void CopyLongCards(const CardGroup& other);
+    void CopyLongCards(const std::array<Card*, CAPACITY>& cards);
 
     // Only the first size_ cards and the SHORT first slots are ever read.
     std::array<Card*, CAPACITY> cards_;

@@ -368,26 +368,64 @@ inline int Player::GrowRunUp(Draft& run, int top, int suit) {
 
 void Player::BuildJokerRuns() {
     const int n = handSize_;
-    Draft& run = drafts_[0];
+    const int jokers = jokerCount_;
+    // Everything the loops read, held in locals: the group stores could otherwise change any of
+    // it as far as the compiler knows, and it would be loaded again after each group.
+    Card* const* const hand = handPlayerAux.data();
+    const int* const points = points_.data();
+    const int* const jokerPositions = jokerPositions_.data();
+    PlaySearch& search = playCards.Search();
+    // The run so far, its cards in order in a buffer the groups are copied from.
+    std::array<Card*, CardGroup::CAPACITY> cards{};
     // Each pass places the remaining jokers, the first one at the lowest gap; then the first
     // joker is dropped and the rest are placed again.
     const Mask naturals = ((Mask{1} << n) - 1) & ~jokerMask_;
-    for (int first = 0; first < jokerCount_; ++first) {
+    for (int first = 0; first < jokers; ++first) {
         for (Mask ts = naturals; ts != 0; ts &= ts - 1) {
             const int t = std::countr_zero(ts);
             const int suit = suit_[static_cast<std::size_t>(t)];
+            const std::uint64_t values = valuesOfSuit_[static_cast<std::size_t>(suit)];
+            const std::int8_t* const positions = positionOf_[static_cast<std::size_t>(suit)].data();
+            // The card of the suit with value v, the first in H, or -1.
+            auto positionOf = [&](int v) {
+                if (static_cast<unsigned>(v) < TABLE_VALUES) {
+                    return (values >> v & 1) != 0 ? int{positions[v]} : -1;
+                }
+                return PositionOf(v, suit);
+            };
+            std::size_t size = 0;
+            Mask mask = 0;
+            int runPoints = 0;
+            int runJokers = 0;
+            auto extend = [&](int p, int joker) {
+                cards[size++] = hand[p];
+                mask |= Mask{1} << p;
+                runPoints += points[p];
+                runJokers += joker;
+            };
+            auto addGroup = [&] {
+                multiList.emplace_back(cards, size);
+                search.Offer(mask, runPoints, runJokers, static_cast<int>(size));
+            };
+            // Adds the cards of the suit that continue the run upwards, a group at each card.
             // The value the run has reached: a natural card sets it, a joker adds one.
             int top = value_[static_cast<std::size_t>(t)];
-            run.Clear();
-            Extend(run, t);
+            auto growUp = [&] {
+                for (int next = positionOf(top + 1); next >= 0; next = positionOf(top + 1)) {
+                    extend(next, 0);
+                    ++top;
+                    addGroup();
+                }
+            };
+            extend(t, 0);
             // Each joker fills the first gap above the natural cards that continue the run.
-            for (int j = first; j < jokerCount_; ++j) {
-                top = GrowRunUp(run, top, suit);
-                Extend(run, jokerPositions_[static_cast<std::size_t>(j)]);
+            for (int j = first; j < jokers; ++j) {
+                growUp();
+                extend(jokerPositions[j], 1);
                 ++top;
-                AddGroup(run);
+                addGroup();
             }
-            GrowRunUp(run, top, suit);
+            growUp();
         }
     }
 }
