@@ -32,15 +32,22 @@ void PlaySearch::Start(int handSize, int handPoints, const std::array<int, MAX_C
     if (handSize != kEightCards) {
         return;
     }
-    // The masks holding bit k are those below it with position k added.
-    mostPointsLow_[0] = std::numeric_limits<int>::min();
-    mostPointsHigh_[0] = std::numeric_limits<int>::min();
-    for (std::size_t k = 0; k < 4; ++k) {
-        const std::size_t bit = std::size_t{1} << k;
-        for (std::size_t m = 0; m < bit; ++m) {
-            mostPointsLow_[bit + m] = std::max(mostPointsLow_[m], points[k]);
-            mostPointsHigh_[bit + m] = std::max(mostPointsHigh_[m], points[k + 4]);
-        }
+    FillMostPoints(mostPointsLow_, points[0], points[1], points[2], points[3]);
+    FillMostPoints(mostPointsHigh_, points[4], points[5], points[6], points[7]);
+}
+
+void PlaySearch::FillMostPoints(std::array<int, 16>& most, int p0, int p1, int p2, int p3) {
+    // The masks holding bit k are those below it with position k added; the loops are of fixed
+    // length, so they compile to straight code.
+    most[0] = std::numeric_limits<int>::min();
+    most[1] = p0;
+    most[2] = p1;
+    most[3] = std::max(p0, p1);
+    for (std::size_t m = 0; m < 4; ++m) {
+        most[4 + m] = std::max(most[m], p2);
+    }
+    for (std::size_t m = 0; m < 8; ++m) {
+        most[8 + m] = std::max(most[m], p3);
     }
 }
 

@@ -70,6 +70,8 @@ class PlaySearch {
     // Bit b set when meld b shares no card with `meld`, from the packed melds.
     std::uint64_t Partners(std::size_t meld) const;
     int Deadwood(Mask melded, int meldPoints, int numCards) const;
+    // most[m] = the most of the points p0-p3 of the positions in the 4-bit mask m.
+    static void FillMostPoints(std::array<int, 16>& most, int p0, int p1, int p2, int p3);
     void Write(const Candidate& candidate, PlayCards& play) const;
 
     // Melds packed a byte each, for hands of up to eight cards.

@@ -275,7 +275,8 @@ inline int Player::PositionOf(int value, int suitCode) const {
 }
 
 void Player::StartGroups() {
-    ResetMultiList(multiList);
+    // The groups are dropped with the list: emptying each one first would change nothing.
+    multiList.clear();
     playCards.NewSearch().Start(handSize_, handPoints, points_);
 }
 
