@@ -83,24 +83,65 @@ void PlaySearch::Run() {
     best.deadwood = handPoints_;
     bool found = false;
     std::size_t count = 0;
-    ForEachPlay([&](const Candidate& play) {
-        ++count;
-        // Written without short-circuits, so that the choice needs no branch.
-        const bool better =
-            (play.deadwood < best.deadwood) |
-            ((play.deadwood == best.deadwood) &
-             ((play.numJokers < best.numJokers) | (play.melds.size() < best.melds.size())));
-        if (better) {
-            best = play;
-            found = true;
-        }
-    });
+    if (packed_ && handSize_ < 3 * fewestMeldCards_) {
+        found = ChooseAmongPairs(best, count);
+    } else {
+        ForEachPlay([&](const Candidate& play) {
+            ++count;
+            if (Better(play.deadwood, play.numJokers, play.melds.size(), best)) {
+                best = play;
+                found = true;
+            }
+        });
+    }
     playCount_ = count;
     if (found) {
         Write(best, best_);
     } else {
         best_.Reset(handPoints_);
     }
+}
+
+inline bool PlaySearch::Better(int deadwood, int numJokers, std::size_t numMelds,
+                               const Candidate& best) {
+    // Written without short-circuits, so that the choice needs no branch.
+    return (deadwood < best.deadwood) |
+           ((deadwood == best.deadwood) &
+            ((numJokers < best.numJokers) | (numMelds < best.melds.size())));
+}
+
+bool PlaySearch::ChooseAmongPairs(Candidate& best, std::size_t& count) const {
+    // The plays of ForEachPlay in the same order, scored without being formed: each pair of
+    // disjoint melds, then the meld alone. Only a better play is written to `best`.
+    bool found = false;
+    auto choose = [&](std::size_t first, std::size_t second, std::size_t numMelds, Mask melded,
+                      int meldPoints, int numCards, int numJokers) {
+        const int deadwood = Deadwood(melded, meldPoints, numCards);
+        if (Better(deadwood, numJokers, numMelds, best)) {
+            best.melds.clear();
+            best.melds.push_back(static_cast<int>(first));
+            if (numMelds == 2) {
+                best.melds.push_back(static_cast<int>(second));
+            }
+            best.numCards = numCards;
+            best.numJokers = numJokers;
+            best.deadwood = deadwood;
+            found = true;
+        }
+    };
+    for (std::size_t a = 0; a < meldCount_; ++a) {
+        const Meld& m = melds_[a];
+        const std::uint64_t partners = Partners(a);
+        count += static_cast<std::size_t>(std::popcount(partners)) + 1;
+        for (std::uint64_t bits = partners; bits != 0; bits &= bits - 1) {
+            const auto b = static_cast<std::size_t>(std::countr_zero(bits));
+            const Meld& n = melds_[b];
+            choose(a, b, 2, m.cards | n.cards, m.points + n.points, m.size + n.size,
+                   m.jokers + n.jokers);
+        }
+        choose(a, a, 1, m.cards, m.points, m.size, m.jokers);
+    }
+    return found;
 }
 
 void PlaySearch::WritePlays(std::vector<PlayCards>& plays) const {

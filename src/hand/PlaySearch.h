@@ -61,6 +61,11 @@ class PlaySearch {
         int deadwood = 0;
     };
 
+    // Lower deadwood, or as low with fewer jokers or fewer melds, than `best`.
+    static bool Better(int deadwood, int numJokers, std::size_t numMelds, const Candidate& best);
+    // Run's choice when no third meld fits beside two (fewer cards left than a meld holds);
+    // counts the plays into `count`, true when one beat `best`.
+    bool ChooseAmongPairs(Candidate& best, std::size_t& count) const;
     template <typename Visit>
     void ForEachPlay(Visit visit) const;
     template <typename Visit>
