@@ -192,8 +192,6 @@ void Player::SetPointsHand() {
 void Player::PrepareHandTables() {
     const CardList& h = handPlayerAux;
     handSize_ = static_cast<int>(std::min(h.size(), static_cast<std::size_t>(MAX_EVALUATED_CARDS)));
-    jokerCount_ = 0;
-    jokerMask_ = 0;
     // Clear the suit tables of the previous hand: the five letters, and any other suit text.
     for (std::size_t code = 0; code <= kJokerSuitCode; ++code) {
         valuesOfSuit_[code] = 0;
@@ -207,7 +205,12 @@ void Player::PrepareHandTables() {
     // The positions of each value, while every value has an entry.
     std::array<Mask, TABLE_VALUES> byValue{};
     bool valuesInTable = true;
-    for (int p = 0; p < handSize_; ++p) {
+    // Counted in locals: the table stores could otherwise change them as far as the compiler
+    // knows.
+    const int n = handSize_;
+    int jokers = 0;
+    Mask jokerMask = 0;
+    for (int p = 0; p < n; ++p) {
         const Card& card = *h[static_cast<std::size_t>(p)];
         const auto i = static_cast<std::size_t>(p);
         // Equal codes for equal suit texts; the joker letter has its own code.
@@ -223,10 +226,11 @@ void Player::PrepareHandTables() {
         value_[i] = card.Value;
         suit_[i] = code;
         points_[i] = card.points;
-        joker_[i] = code == static_cast<int>(kJokerSuitCode);
-        jokerPositions_[static_cast<std::size_t>(jokerCount_)] = p;
-        jokerCount_ += joker_[i] ? 1 : 0;
-        jokerMask_ |= static_cast<Mask>(joker_[i]) << p;
+        const bool joker = code == static_cast<int>(kJokerSuitCode);
+        joker_[i] = joker;
+        jokerPositions_[static_cast<std::size_t>(jokers)] = p;
+        jokers += joker ? 1 : 0;
+        jokerMask |= static_cast<Mask>(joker) << p;
         const auto s = static_cast<std::size_t>(code);
         suitMask_[s] |= Mask{1} << p;
         const auto v = static_cast<unsigned>(card.Value);
@@ -237,10 +241,12 @@ void Player::PrepareHandTables() {
             positionOf_[s][v] = static_cast<std::int8_t>(p);
         }
     }
+    jokerCount_ = jokers;
+    jokerMask_ = jokerMask;
     // H is in value order: the cards of one value stand together, from the first position of
     // the value to the last, and the next value starts after the last.
     if (valuesInTable) {
-        for (int p = 0; p < handSize_; ++p) {
+        for (int p = 0; p < n; ++p) {
             const auto i = static_cast<std::size_t>(p);
             sameValue_[i] = byValue[static_cast<std::size_t>(value_[i])];
             nextValue_[i] = std::bit_width(sameValue_[i]);
