@@ -84,7 +84,8 @@ void PlaySearch::Run() {
     bool found = false;
     std::size_t count = 0;
     if (packed_ && handSize_ < 3 * fewestMeldCards_) {
-        found = ChooseAmongPairs(best, count);
+        found = handSize_ == kEightCards ? ChooseAmongPairs<true>(best, count)
+                                         : ChooseAmongPairs<false>(best, count);
     } else {
         ForEachPlay([&](const Candidate& play) {
             ++count;
@@ -110,13 +111,14 @@ inline bool PlaySearch::Better(int deadwood, int numJokers, std::size_t numMelds
             ((numJokers < best.numJokers) | (numMelds < best.melds.size())));
 }
 
+template <bool kEight>
 bool PlaySearch::ChooseAmongPairs(Candidate& best, std::size_t& count) const {
     // The plays of ForEachPlay in the same order, scored without being formed: each pair of
     // disjoint melds, then the meld alone. Only a better play is written to `best`.
     bool found = false;
     auto choose = [&](std::size_t first, std::size_t second, std::size_t numMelds, Mask melded,
                       int meldPoints, int numCards, int numJokers) {
-        const int deadwood = Deadwood(melded, meldPoints, numCards);
+        const int deadwood = Deadwood<kEight>(melded, meldPoints, numCards);
         if (Better(deadwood, numJokers, numMelds, best)) {
             best.melds.clear();
             best.melds.push_back(static_cast<int>(first));
@@ -226,7 +228,13 @@ inline void PlaySearch::VisitSingle(std::size_t meld, Candidate& play, Visit& vi
 }
 
 inline int PlaySearch::Deadwood(Mask melded, int meldPoints, int numCards) const {
-    if (handSize_ != kEightCards) {
+    return handSize_ == kEightCards ? Deadwood<true>(melded, meldPoints, numCards)
+                                    : Deadwood<false>(melded, meldPoints, numCards);
+}
+
+template <bool kEight>
+inline int PlaySearch::Deadwood(Mask melded, int meldPoints, int numCards) const {
+    if constexpr (!kEight) {
         return handPoints_ - meldPoints;
     }
     // Eight cards: the highest unmelded card is the one to be discarded and does not count.

@@ -65,6 +65,7 @@ class PlaySearch {
     static bool Better(int deadwood, int numJokers, std::size_t numMelds, const Candidate& best);
     // Run's choice when no third meld fits beside two (fewer cards left than a meld holds);
     // counts the plays into `count`, true when one beat `best`.
+    template <bool kEight>
     bool ChooseAmongPairs(Candidate& best, std::size_t& count) const;
     template <typename Visit>
     void ForEachPlay(Visit visit) const;
@@ -74,6 +75,9 @@ class PlaySearch {
     void VisitSingle(std::size_t meld, Candidate& play, Visit& visit) const;
     // Bit b set when meld b shares no card with `meld`, from the packed melds.
     std::uint64_t Partners(std::size_t meld) const;
+    int Deadwood(Mask melded, int meldPoints, int numCards) const;
+    // Deadwood for a hand known to hold eight cards (kEight) or not.
+    template <bool kEight>
     int Deadwood(Mask melded, int meldPoints, int numCards) const;
     // most[m] = the most of the points p0-p3 of the positions in the 4-bit mask m.
     static void FillMostPoints(std::array<int, 16>& most, int p0, int p1, int p2, int p3);
