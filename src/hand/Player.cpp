@@ -411,7 +411,8 @@ void Player::BuildJokerRuns() {
                 runJokers += joker;
             };
             auto addGroup = [&] {
-                multiList.emplace_back(cards, size);
+                // A copy of the size: the list would otherwise take the address of the counter.
+                multiList.emplace_back(cards, std::size_t{size});
                 search.Offer(mask, runPoints, runJokers, static_cast<int>(size));
             };
             // Adds the cards of the suit that continue the run upwards, a group at each card.
