@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+
 #include "hand/HandTestSupport.h"
 #include "platform/Log.h"
 
@@ -325,6 +328,9 @@ TEST(CardGroup, CopiesHoldEveryCard) {
         cards.push_back(card.get());
     }
     const CardList longest(cards.begin(), cards.begin() + CardGroup::CAPACITY);
+    // A buffer whose every slot holds a card: a prefix of it must stop at its size.
+    std::array<Card*, CardGroup::CAPACITY> buffer{};
+    std::copy_n(cards.begin() + 20, CardGroup::CAPACITY, buffer.begin());
     for (std::size_t size : {0u, 2u, 4u, 5u, 8u, 9u, 16u}) {
         const CardList wanted(cards.begin() + 20, cards.begin() + 20 + size);
         const CardGroup group(wanted);
@@ -333,8 +339,9 @@ TEST(CardGroup, CopiesHoldEveryCard) {
         overLong = group;
         CardGroup overShort{cards[0]};
         overShort = group;
-        for (const CardGroup* g :
-             std::initializer_list<const CardGroup*>{&group, &copied, &overLong, &overShort}) {
+        const CardGroup prefix(buffer, size);
+        for (const CardGroup* g : std::initializer_list<const CardGroup*>{
+                 &group, &copied, &overLong, &overShort, &prefix}) {
             EXPECT_EQ(Ids(*g), Ids(wanted)) << size;
         }
     }
