@@ -32,7 +32,7 @@ constexpr float kTallRowStep = 0.34f;
 constexpr int kTallColumns = 3;
 // Larger text on the tall table: each column's level names keep clear of the next column's and
 // of the view's edge (every name fits at the normal size), the lines below it within the view.
-constexpr float kTallViewHalfWidth = 3.2f;
+constexpr float kTallViewHalfWidth = MenuCameraFit::kTallHalfWidth;
 constexpr float kTallLevelNameWidth[] = {1.28f, 1.0f,
                                          2.0f * (kTallViewHalfWidth - kTallColumnX[2]) - 0.04f};
 constexpr float kTallLineWidth = kTallViewHalfWidth - kTallCaptionX - 0.06f;
